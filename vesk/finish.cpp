@@ -1,0 +1,203 @@
+// Finishing of a spectrum: fill the output arrays for the pass, then either
+// scale them to the block's power ("raw") or smooth the bin magnitudes with a
+// rational kernel, keeping each bin's phase, and scale to the same level.
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "vesk/precision.hpp"
+#include "vesk/vesk.hpp"
+
+namespace vesk4 {
+
+namespace {
+
+// Coefficients of the kernel weight 1 / (1 + c2 d^2 + c8 d^8), fixed by the
+// weights 1/1.41 at d = alpha and 1/10 at d = beta.
+struct kernel {
+    double c2;
+    double c8;
+};
+
+kernel make_kernel(double alpha, double beta)
+{
+    const double rho = (beta / alpha) * (beta / alpha);
+    const double delta = ((rho * rho) * rho) - 1;
+    double c2 = (((rho * 0.41) * rho) * rho) * rho - 9;
+    c2 = c2 / alpha / alpha / rho / delta;
+    double c8 = 9 - 0.41 * rho;
+    c8 = c8 / alpha / alpha / rho / delta;
+    for (int i = 0; i < 6; ++i) c8 = c8 / alpha;
+    return {c2, c8};
+}
+
+// Denominator of the term at offset d; d^2 is formed exactly as an integer.
+double kernel_denominator(const kernel& k, long long d)
+{
+    const double l = static_cast<double>(d * d);
+    return (k.c8 * ((l * l) * (l * l))) + ((k.c2 * l) + 1);
+}
+
+}  // namespace
+
+template <class T>
+void vesk<T>::ensure_output(int length)
+{
+    if (length < 0)
+        throw std::invalid_argument("output length " + std::to_string(length) +
+                                    " is negative");
+    const std::size_t size = static_cast<std::size_t>(length);
+    if (!out_re && !out_im) {
+        out_re = new T[size]();
+        out_im = new T[size]();
+        out_size = size;
+        return;
+    }
+    if (!out_re || !out_im)
+        throw std::invalid_argument("only one of out_re and out_im exists; both or neither");
+    if (out_size < size)
+        throw std::invalid_argument("out_re and out_im hold " + std::to_string(out_size) +
+                                    " entries, fewer than the " + std::to_string(length) +
+                                    " required");
+}
+
+template <class T>
+void vesk<T>::finish(double inner_width, double outer_width, std::string tag)
+{
+    using detail::magnitude;
+    using detail::modulus;
+
+    int edge;
+    if (tag == "F0") {
+        if (!re || !im || nfft < 0 || work_size < static_cast<std::size_t>(nfft))
+            throw std::invalid_argument("finish: re and im hold " + std::to_string(work_size) +
+                                        " entries, fewer than nfft = " + std::to_string(nfft));
+        ensure_output(nfft);
+        for (int i = 0; i < nfft; ++i) {
+            out_re[i] = re[i];
+            out_im[i] = im[i];
+        }
+        edge = 0;
+    } else if (tag == "F1") {
+        f1();
+        edge = 4;
+    } else if (tag == "F2") {
+        f2();
+        edge = 4;
+    } else if (tag == "F4") {
+        f4();
+        edge = 5;
+    } else if (tag == "FC" || tag == "FX" || tag == "FE" || tag == "FW") {
+        if (!out_re || !out_im || nfft < 0 || out_size < static_cast<std::size_t>(nfft))
+            throw std::invalid_argument("finish: tag " + tag +
+                                        " needs out_re and out_im of nfft = " +
+                                        std::to_string(nfft) + " entries");
+        edge = 0;
+    } else {
+        return;
+    }
+    const int n = nfft;
+
+    if (raw) {
+        double power = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double a = magnitude(out_re[i]);
+            power = power + a * a;
+            const double b = magnitude(out_im[i]);
+            power = power + b * b;
+        }
+        // An all-zero output keeps its values rather than dividing by zero.
+        const double factor =
+            power == 0.0 ? 1.0 : std::sqrt(((static_cast<double>(n) * rms) * rms) / power);
+        for (int i = 0; i < n; ++i) {
+            out_re[i] *= factor;
+            out_im[i] *= factor;
+        }
+        return;
+    }
+
+    if (outer_width < 1.472 * inner_width || outer_width > 4.684 * inner_width) return;
+    const double alpha = pad_factor * inner_width;
+    const double beta = pad_factor * outer_width;
+    // Widths that define no kernel (zero, NaN, infinite) leave the output as it is.
+    if (!(std::isfinite(alpha) && alpha > 0.0 && std::isfinite(beta))) return;
+    const kernel k = make_kernel(alpha, beta);
+
+    // Half-width; when 2K reaches the length every bin is a margin bin, so
+    // K is clamped to the length before it is converted.
+    const double half = beta * 1.2;
+    const long long K = half >= static_cast<double>(n) ? n : static_cast<long long>(half);
+
+    // Margins stay zero: the work arrays start as zero elements.
+    const std::size_t size = static_cast<std::size_t>(n);
+    std::unique_ptr<T[]> smooth_re(new T[size]());
+    std::unique_ptr<T[]> smooth_im(new T[size]());
+    std::unique_ptr<double[]> mag(new double[size]);
+
+    for (int i = 0; i < n; ++i) {
+        const double a = magnitude(out_re[i]);
+        const double b = magnitude(out_im[i]);
+        mag[i] = std::sqrt(a * a + b * b);
+    }
+
+    if (2 * K < n) {
+        std::vector<double> denominator(static_cast<std::size_t>(2 * K + 1));
+        for (long long d = -K; d <= K; ++d) denominator[d + K] = kernel_denominator(k, d);
+        for (long long j = K; j < n - K; ++j) {
+            double s = 0.0;
+            for (long long d = -K; d <= K; ++d) s += mag[j + d] / denominator[d + K];
+            if (mag[j] < 1e-20) {
+                smooth_re[j] = T(0);
+                smooth_im[j] = T(0);
+            } else {
+                smooth_re[j] = (out_re[j] * s) / mag[j];
+                smooth_im[j] = (out_im[j] * s) / mag[j];
+            }
+        }
+    }
+
+    // Empty bins take the mean of their smoothed neighbours; an end bin of the
+    // whole array has one neighbour and takes its value.
+    for (int l = edge; l <= n - edge - 1; ++l) {
+        if (mag[l] != 0.0) continue;
+        if (l == 0 || l == n - 1) {
+            if (n < 2) continue;
+            const int neighbour = l == 0 ? 1 : n - 2;
+            smooth_re[l] = smooth_re[neighbour];
+            smooth_im[l] = smooth_im[neighbour];
+        } else {
+            smooth_re[l] = (smooth_re[l + 1] + smooth_re[l - 1]) * 0.5;
+            smooth_im[l] = (smooth_im[l + 1] + smooth_im[l - 1]) * 0.5;
+        }
+    }
+
+    long double power = 0.0L;
+    for (int l = edge; l < n - edge; ++l) {
+        const long double a = modulus(smooth_re[l]);
+        power += a * a;
+        const long double b = modulus(smooth_im[l]);
+        power += b * b;
+    }
+    const double target = static_cast<double>(n - 2 * edge) * (rms * rms);
+    const double factor =
+        power == 0.0L ? 1.0 : std::sqrt(static_cast<double>(static_cast<long double>(target) / power));
+    const long double wide_factor = factor;
+    for (int l = edge; l < n - edge; ++l) {
+        out_re[l] = detail::narrow<T>(wide_factor * smooth_re[l]);
+        out_im[l] = detail::narrow<T>(wide_factor * smooth_im[l]);
+    }
+
+    for (int e = 0; e < edge; ++e) {
+        out_re[e] = out_im[e] = T(0);
+        out_re[n - 1 - e] = out_im[n - 1 - e] = T(0);
+    }
+}
+
+template class vesk<double>;
+template class vesk<long double>;
+template class vesk<duon4::duon<double>>;
+template class vesk<duon4::duon<long double>>;
+
+}  // namespace vesk4

@@ -1,0 +1,210 @@
+// The analyzer's construction pipeline: level, length, mode, staging, one
+// processing branch, finishing, and the final half-length rotation.
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "vesk/precision.hpp"
+#include "vesk/vesk.hpp"
+#include "vesk/windows.hpp"
+
+namespace vesk4 {
+
+namespace {
+
+const char* const tags[] = {"F0", "F1", "F2", "F4", "F8", "F16",
+                            "GX", "FC", "FX", "FE", "FW"};
+
+// The last tag of the fixed list that occurs in the text, or "" for none.
+std::string mode_tag(const std::string& mode)
+{
+    std::string tag;
+    for (const char* candidate : tags)
+        if (mode.find(candidate) != std::string::npos) tag = candidate;
+    return tag;
+}
+
+bool is_segmented(const std::string& tag)
+{
+    return tag == "FC" || tag == "FX" || tag == "FE" || tag == "FW";
+}
+
+// sqrt(E / n / n), with E the block energy summed as (E + a^2) + b^2 in double.
+template <class T>
+double block_level(const T* x, const T* y, int n)
+{
+    double energy = 0.0;
+    for (int j = 0; j < n; ++j) {
+        const double a = detail::magnitude(x[j]);
+        const double b = detail::magnitude(y[j]);
+        energy = (energy + a * a) + b * b;
+    }
+    return std::sqrt((energy / static_cast<double>(n)) / static_cast<double>(n));
+}
+
+// Samples into the work arrays: copy, zero padding to `size`, or folding of a
+// longer block (entry k sums samples k, k + size, ... in that order).
+template <class T>
+void stage(T* re, T* im, std::size_t size, const T* x, const T* y, int n)
+{
+    const std::size_t count = static_cast<std::size_t>(n);
+    if (count <= size) {
+        for (std::size_t j = 0; j < count; ++j) {
+            re[j] = x[j];
+            im[j] = y[j];
+        }
+        return;
+    }
+    for (std::size_t j = 0; j < count; ++j) {
+        re[j % size] += x[j];
+        im[j % size] += y[j];
+    }
+}
+
+// Weighted samples w_j x_j, w_j y_j.  A block longer than the arrays is
+// weighted over all n samples and then folded exactly as the plain staging folds.
+template <class T, class Weight>
+void apply_window(T* re, T* im, std::size_t size, const T* x, const T* y, int n, Weight weight)
+{
+    const std::size_t count = static_cast<std::size_t>(n);
+    if (count <= size) {
+        for (int j = 0; j < n; ++j) {
+            const double w = weight(j);
+            re[j] = x[j] * w;
+            im[j] = y[j] * w;
+        }
+        return;
+    }
+    for (std::size_t k = 0; k < size; ++k) re[k] = im[k] = T(0);
+    for (int j = 0; j < n; ++j) {
+        const double w = weight(j);
+        re[static_cast<std::size_t>(j) % size] += x[j] * w;
+        im[static_cast<std::size_t>(j) % size] += y[j] * w;
+    }
+}
+
+// New a[i] = old a[(i + h) mod size] with h = size / 2.
+template <class T>
+void rotate_half(T* a, std::size_t size)
+{
+    const std::size_t h = size / 2;
+    std::unique_ptr<T[]> tmp(new T[size]);
+    for (std::size_t k = h; k < size; ++k) tmp[k - h] = a[k];
+    for (std::size_t j = 0; j < h; ++j) tmp[size - h + j] = a[j];
+    for (std::size_t k = 0; k < size; ++k) a[k] = tmp[k];
+}
+
+}  // namespace
+
+template <class T>
+vesk<T>::vesk() noexcept
+    : re(nullptr), im(nullptr), out_re(nullptr), out_im(nullptr), nfft(0), pad_factor(0.0),
+      rms(0.0), raw(false), work_size(0), out_size(0)
+{
+}
+
+// Each public form delegates to the empty object first, so that an exception
+// thrown by the pipeline runs the destructor and releases what was created.
+template <class T>
+vesk<T>::vesk(const T* x, const T* y, int n, int p, std::string mode, double par1, double par2)
+    : vesk()
+{
+    build(x, y, n, p, std::move(mode), {par1, par2, 0.0, 0.0});
+}
+
+template <class T>
+vesk<T>::vesk(const T* x, const T* y, int n, int p, std::string mode, double par1, double par2,
+              double par3)
+    : vesk()
+{
+    build(x, y, n, p, std::move(mode), {par1, par2, par3, 0.0});
+}
+
+template <class T>
+vesk<T>::vesk(const T* x, const T* y, int n, int p, std::string mode, double par1, double par2,
+              double par3, double par4)
+    : vesk()
+{
+    build(x, y, n, p, std::move(mode), {par1, par2, par3, par4});
+}
+
+template <class T>
+void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
+                    const double (&par)[4])
+{
+    if (n < 0) throw std::bad_array_new_length();
+    if (p > 30)
+        throw std::invalid_argument("vesk: transform exponent p = " + std::to_string(p) +
+                                    " exceeds the limit 30");
+
+    rms = block_level(x, y, n);  // sqrt(E) / n until the level step below
+    nfft = p >= 1 ? 1 << p : 1;
+    raw = mode.find("raw") != std::string::npos;
+    const std::string tag = mode_tag(mode);
+    const bool segmented_mode = is_segmented(tag);
+
+    pad_factor = 1.0;
+    if (nfft > n) pad_factor = static_cast<double>(nfft) / static_cast<double>(n);
+
+    // Segmented modes keep the n samples and remember the requested length.
+    const std::size_t size = segmented_mode ? static_cast<std::size_t>(n)
+                                            : static_cast<std::size_t>(nfft);
+    if (segmented_mode) pad_factor = static_cast<double>(nfft);
+    re = new T[size]();
+    im = new T[size]();
+    work_size = size;
+    stage(re, im, size, x, y, n);
+
+    const double inner = raw ? 1.0 : par[0];
+    const double outer = raw ? 1.5 : par[1];
+    if (tag == "F0" || tag == "F1" || tag == "F2" || tag == "F4") {
+        cooley();
+        finish(inner, outer, tag);
+    } else if (tag == "F8" || tag == "F16" || tag == "GX") {
+        if (tag == "F8")
+            apply_window(re, im, size, x, y, n, [n](int j) { return detail::w8_weight(j, n); });
+        else if (tag == "F16")
+            apply_window(re, im, size, x, y, n, [n](int j) { return detail::w16_weight(j, n); });
+        else
+            apply_window(re, im, size, x, y, n,
+                         [n, &par](int j) { return detail::gauss_weight(j, n, par[0]); });
+        cooley();
+        if (tag == "GX")
+            finish(raw ? 1.0 : par[1], raw ? 1.5 : par[2], "F0");
+        else
+            finish(inner, outer, "F0");
+    } else if (segmented_mode) {
+        nfft = n;
+        if (par[1] > static_cast<double>(n)) {
+            std::fputs("VESK4: reduce sigma !", stdout);
+            throw std::runtime_error("VESK4: sigma too large");
+        }
+        if (tag == "FC") fc(par[0], par[1]);
+        if (tag == "FX") fx(par[0], par[1]);
+        if (tag == "FE") fe(par[0], par[1]);
+        if (tag == "FW") fw(par[0], par[1]);
+        finish(raw ? 1.0 : par[2], raw ? 1.5 : par[3], tag);
+        pad_factor = 1.0;
+    }
+
+    rms = rms * std::sqrt(static_cast<double>(n));
+
+    // Back to natural order.  A segment transform longer than the block leaves
+    // the staged samples as they are: there are not nfft of them to rotate.
+    const std::size_t length = static_cast<std::size_t>(nfft);
+    if (length <= work_size) {
+        rotate_half(re, length);
+        rotate_half(im, length);
+    }
+}
+
+template class vesk<double>;
+template class vesk<long double>;
+template class vesk<duon4::duon<double>>;
+template class vesk<duon4::duon<long double>>;
+
+}  // namespace vesk4

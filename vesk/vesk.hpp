@@ -1,0 +1,85 @@
+// vesk4::vesk<T>: spectrum analyzer of a block of complex samples.
+//
+// All work happens in the constructor; afterwards read the public members:
+//   re, im          transform of the staged block, natural order (N entries;
+//                   the n staged samples for the segmented modes)
+//   out_re, out_im  finished spectrum, centred order (zero frequency at nfft/2)
+//   nfft            transform length, pad_factor, rms (RMS modulus of the input)
+//   raw             whether the mode text asked for "raw" scaling
+// T is double, long double, duon4::duon<double> or duon4::duon<long double>.
+//
+// The public methods may also be called on a constructed object.  They refuse
+// (std::invalid_argument) a call whose arrays are too short for nfft, judged by
+// the lengths of the arrays the object itself created; a caller who repoints
+// re, im, out_re or out_im at arrays of its own answers for their length.
+#ifndef VESK4_VESK_HPP
+#define VESK4_VESK_HPP
+
+#include <cstddef>
+#include <string>
+
+#include "duon/duon.hpp"
+
+namespace vesk4 {
+
+template <class T>
+class vesk {
+public:
+    T* re;
+    T* im;
+    T* out_re;
+    T* out_im;
+    int nfft;
+    double pad_factor;
+    double rms;
+    bool raw;
+
+    // x, y: the n real and imaginary parts; p: transform exponent (N = 2^p);
+    // mode: "raw" and one tag; then two, three or four parameters.
+    vesk(const T* x, const T* y, int n, int p, std::string mode, double par1, double par2);
+    vesk(const T* x, const T* y, int n, int p, std::string mode, double par1, double par2,
+         double par3);
+    vesk(const T* x, const T* y, int n, int p, std::string mode, double par1, double par2,
+         double par3, double par4);
+
+    vesk(const vesk&) = delete;
+    vesk& operator=(const vesk&) = delete;
+
+    ~vesk()
+    {
+        if (re) delete[] re;
+        if (im) delete[] im;
+        if (out_re) delete[] out_re;
+        if (out_im) delete[] out_im;
+    }
+
+    // Radix-2 forward transform of re/im in place, left in centred order.
+    void cooley();
+    // Fill out_re/out_im for the pass named by tag, then scale or smooth them.
+    void finish(double inner_width, double outer_width, std::string tag);
+    // Derivative spectra of re/im into out_re/out_im.
+    void f1();
+    void f2();
+    void f4();
+    // Segmented, phase-coherent spectra added into out_re/out_im.
+    void fc(double freq, double sigma);
+    void fx(double freq, double sigma);
+    void fe(double freq, double sigma);
+    void fw(double freq, double sigma);
+
+private:
+    // Lengths of the arrays the object created: re/im and out_re/out_im.
+    std::size_t work_size;
+    std::size_t out_size;
+
+    enum class taper { none, gauss, exponential, welch };
+
+    vesk() noexcept;
+    void build(const T* x, const T* y, int n, int p, std::string mode, const double (&par)[4]);
+    void segmented(double freq, double sigma, taper kind);
+    void ensure_output(int length);
+};
+
+}  // namespace vesk4
+
+#endif
