@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
 need_packages cmake make g++
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$(jobs)" --target demo
+# Build messages go to standard error, so standard output is the program's own.
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >&2
+cmake --build build/release -j "$(jobs)" --target demo >&2
 cd demo && ../build/release/demo/demo
