@@ -56,12 +56,13 @@ void fill_edges(T* a, int n, int edge)
 }
 
 // Checks shared by the three methods: the length and the input arrays.
-void require_length(const char* method, int nfft, int minimum, std::size_t work_size,
-                           bool arrays)
+void require_length(const char* method, const char* mode, int nfft, int minimum,
+                    std::size_t work_size, bool arrays)
 {
     if (nfft < minimum)
-        throw std::invalid_argument(std::string(method) + " needs nfft of at least " +
-                                    std::to_string(minimum) + ", got " + std::to_string(nfft));
+        throw std::invalid_argument(std::string(method) + " (mode \"" + mode +
+                                    "\") needs nfft of at least " + std::to_string(minimum) +
+                                    ", got " + std::to_string(nfft));
     if (!arrays || work_size < static_cast<std::size_t>(nfft))
         throw std::invalid_argument(std::string(method) + ": re and im hold " +
                                     std::to_string(work_size) + " entries, fewer than nfft = " +
@@ -73,7 +74,7 @@ void require_length(const char* method, int nfft, int minimum, std::size_t work_
 template <class T>
 void vesk<T>::f1()
 {
-    require_length("f1", nfft, 9, work_size, re && im);
+    require_length("f1", "F1", nfft, 9, work_size, re && im);
     ensure_output(nfft);
     const int n = nfft;
     const factors f = make_factors(n, pad_factor);
@@ -90,7 +91,7 @@ void vesk<T>::f1()
 template <class T>
 void vesk<T>::f2()
 {
-    require_length("f2", nfft, 9, work_size, re && im);
+    require_length("f2", "F2", nfft, 9, work_size, re && im);
     ensure_output(nfft);
     const int n = nfft;
     const factors f = make_factors(n, pad_factor);
@@ -112,7 +113,7 @@ void vesk<T>::f2()
 template <class T>
 void vesk<T>::f4()
 {
-    require_length("f4", nfft, 11, work_size, re && im);
+    require_length("f4", "F4", nfft, 11, work_size, re && im);
     ensure_output(nfft);
     const int n = nfft;
     const factors f = make_factors(n, pad_factor);
