@@ -119,43 +119,45 @@ class Derivative : public ::testing::Test {};
 using element_types = ::testing::Types<double, long double, cd, cld>;
 TYPED_TEST_SUITE(Derivative, element_types);
 
-// S = 64 samples zero-padded to 1024 (pad factor 16): every computed position
-// agrees with the transform of the weighted block to 1e-4 of the largest input
-// magnitude.
+// S samples zero-padded to 16 S (pad factor 16): every computed position agrees
+// with the transform of the weighted block to 1e-4 of the largest input
+// magnitude.  The short block gives the 1/S terms of the factors weight.
 TYPED_TEST(Derivative, MatchesWeightedBlockSpectrum)
 {
     using T = TypeParam;
-    const int S = 64, p = 10, N = 1 << p;
-    lcg g(21);
-    std::vector<T> x, y;
-    for (int j = 0; j < S; ++j) {
-        const long double a = g.next(), b = g.next(), c = g.next(), d = g.next();
-        x.push_back(make<T>(a, b));
-        y.push_back(make<T>(c, d));
-    }
-    for (const std::string mode : {"F1", "F2", "F4"}) {
-        analyzer<T> v(x.data(), y.data(), S, p, mode, 0.0, 1.0);  // widths rejected
-        ASSERT_EQ(v.pad_factor, 16.0);
-        const int h = half_width(mode);
-        for (int c = 0; c < parts<T>(); ++c) {
-            std::vector<long double> xr(S), xi(S), wr(S), wi(S), yr, yi, zr, zi;
-            for (int j = 0; j < S; ++j) {
-                xr[j] = part(x[j], c);
-                xi[j] = part(y[j], c);
-                wr[j] = weight(mode, j, S) * xr[j];
-                wi[j] = weight(mode, j, S) * xi[j];
+    for (const int p : {10, 7}) {
+        const int N = 1 << p, S = N / 16;
+        lcg g(21);
+        std::vector<T> x, y;
+        for (int j = 0; j < S; ++j) {
+            const long double a = g.next(), b = g.next(), c = g.next(), d = g.next();
+            x.push_back(make<T>(a, b));
+            y.push_back(make<T>(c, d));
+        }
+        for (const std::string mode : {"F1", "F2", "F4"}) {
+            analyzer<T> v(x.data(), y.data(), S, p, mode, 0.0, 1.0);  // widths rejected
+            ASSERT_EQ(v.pad_factor, 16.0);
+            const int h = half_width(mode);
+            for (int c = 0; c < parts<T>(); ++c) {
+                std::vector<long double> xr(S), xi(S), wr(S), wi(S), yr, yi, zr, zi;
+                for (int j = 0; j < S; ++j) {
+                    xr[j] = part(x[j], c);
+                    xi[j] = part(y[j], c);
+                    wr[j] = weight(mode, j, S) * xr[j];
+                    wi[j] = weight(mode, j, S) * xi[j];
+                }
+                padded_dft(xr, xi, N, yr, yi);
+                padded_dft(wr, wi, N, zr, zi);
+                long double largest = 0;
+                for (int k = 0; k < N; ++k) largest = std::max(largest, std::hypot(yr[k], yi[k]));
+                long double worst = 0;
+                for (int k = h; k < N - h; ++k) {
+                    worst = std::max(worst, std::fabs(part(v.out_re[k], c) - zr[k]));
+                    worst = std::max(worst, std::fabs(part(v.out_im[k], c) - zi[k]));
+                }
+                EXPECT_LT(worst, 1e-4L * largest) << mode << " S " << S << " part " << c;
+                EXPECT_GT(largest, 1.0L);
             }
-            padded_dft(xr, xi, N, yr, yi);
-            padded_dft(wr, wi, N, zr, zi);
-            long double largest = 0;
-            for (int k = 0; k < N; ++k) largest = std::max(largest, std::hypot(yr[k], yi[k]));
-            long double worst = 0;
-            for (int k = h; k < N - h; ++k) {
-                worst = std::max(worst, std::fabs(part(v.out_re[k], c) - zr[k]));
-                worst = std::max(worst, std::fabs(part(v.out_im[k], c) - zi[k]));
-            }
-            EXPECT_LT(worst, 1e-4L * largest) << mode << " part " << c;
-            EXPECT_GT(largest, 1.0L);
         }
     }
 }

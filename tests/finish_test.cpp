@@ -382,29 +382,41 @@ TYPED_TEST(Finish, RenormalisedPowerAndBlanking)
     }
 }
 
-// Rejected widths leave exactly what the derivative method wrote.
+// Rejected widths, and widths that define no kernel, leave exactly what the
+// derivative method wrote, edge positions included.
 TYPED_TEST(Finish, RejectedWidthsKeepDerivativeOutput)
 {
     using T = TypeParam;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
     for (const char* mode : {"F1", "F2", "F4"}) {
-        analysed<T> a(40, 6, mode, 1.0, 1.4719);
-        // The same block transformed by hand, then the method called directly.
-        auto d = std::unique_ptr<vesk4::vesk<T>>(
-            new vesk4::vesk<T>(a.x.data(), a.y.data(), 40, 6, "", 0.0, 0.0));
-        d->pad_factor = a.v->pad_factor;
+        // The block transformed by hand, then the method called directly.
+        analysed<T> d(40, 6, "", 0.0, 0.0);
+        d.v->pad_factor = 64.0 / 40.0;
         // The empty tag leaves the staged block rotated; undo that before the transform.
-        std::vector<T> r(d->re, d->re + 64), q(d->im, d->im + 64);
+        std::vector<T> r(d.v->re, d.v->re + 64), q(d.v->im, d.v->im + 64);
         for (int i = 0; i < 64; ++i) {
-            d->re[(i + 32) % 64] = r[i];
-            d->im[(i + 32) % 64] = q[i];
+            d.v->re[(i + 32) % 64] = r[i];
+            d.v->im[(i + 32) % 64] = q[i];
         }
-        d->cooley();
-        if (std::string(mode) == "F1") d->f1();
-        if (std::string(mode) == "F2") d->f2();
-        if (std::string(mode) == "F4") d->f4();
-        for (int i = 0; i < 64; ++i) {
-            ASSERT_TRUE(same_bits(a.v->out_re[i], d->out_re[i])) << mode << " bin " << i;
-            ASSERT_TRUE(same_bits(a.v->out_im[i], d->out_im[i])) << mode << " bin " << i;
+        d.v->cooley();
+        if (std::string(mode) == "F1") d.v->f1();
+        if (std::string(mode) == "F2") d.v->f2();
+        if (std::string(mode) == "F4") d.v->f4();
+
+        struct width_case {
+            double inner, outer;
+        };
+        for (const width_case w : {width_case{1.0, 1.4719}, width_case{1.0, 4.6841},
+                                   width_case{0.0, 0.0}, width_case{nan, nan},
+                                   width_case{inf, inf}}) {
+            analysed<T> a(40, 6, mode, w.inner, w.outer);
+            for (int i = 0; i < 64; ++i) {
+                ASSERT_TRUE(same_bits(a.v->out_re[i], d.v->out_re[i]))
+                    << mode << " " << w.inner << " " << w.outer << " bin " << i;
+                ASSERT_TRUE(same_bits(a.v->out_im[i], d.v->out_im[i]))
+                    << mode << " " << w.inner << " " << w.outer << " bin " << i;
+            }
         }
     }
 }
