@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <sstream>
 
 namespace {
@@ -18,8 +19,10 @@ struct file_closer {
 
 void fread(double* real_parts, double* imag_parts, const char* file_name, int sample_count)
 {
-    // Zero-initialised, so samples that are never read count as 0.  A negative
-    // count throws std::bad_array_new_length here, before the file is touched.
+    // A negative count is refused before the file is touched.  Thrown here, not
+    // left to the array-new below: not every compiler throws for a negative size.
+    if (sample_count < 0) throw std::bad_array_new_length();
+    // Zero-initialised, so samples that are never read count as 0.
     std::unique_ptr<double[]> samples(new double[sample_count]());
 
     std::unique_ptr<std::FILE, file_closer> file(std::fopen(file_name, "r"));
