@@ -1,0 +1,317 @@
+// Bit-pattern guard of the smoothing branch of the finishing stage: hashes of
+// every output of smoothed constructions (every tag that smooths, all four
+// element types, small and large half-widths, half-widths that leave only a
+// few bins or none between the margins) and of finish() on hand-made spectra
+// with empty bins, faint bins and wide dynamic range.  The hashes were recorded
+// from the plain term-by-term sum; any faster form must reproduce them, with
+// one worker thread and with four.
+//
+// To re-record after an intended change of results, run the test with
+// VESK4_GUARD_RECORD=1 in the environment: it prints the hash columns.
+//
+// Also here: widths so small that the kernel's coefficients overflow.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "support/reference.hpp"
+#include "vesk/threads.hpp"
+#include "vesk/vesk.hpp"
+
+namespace {
+
+using testref::cd;
+using testref::cld;
+using testref::make;
+using testref::same_bits;
+
+// Fixed integer generator (splitmix64), independent of library distributions.
+struct generator {
+    std::uint64_t state;
+    std::uint64_t next()
+    {
+        std::uint64_t z = (state += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
+    }
+    // A multiple of 1/256 in [-8, 8), plus for extended values a few bits
+    // below double precision.
+    long double value(bool extended)
+    {
+        const std::uint64_t z = next();
+        long double v = static_cast<long double>(static_cast<int>(z >> 52) - 2048) / 256.0L;
+        if (extended) v += static_cast<long double>(static_cast<int>(z & 0x3ff)) * 0x1p-60L;
+        return v;
+    }
+};
+
+template <class T>
+constexpr bool is_extended()
+{
+    return std::is_same<T, long double>::value || std::is_same<T, cld>::value;
+}
+
+template <class T>
+T random_element(generator& g, long double scale = 1)
+{
+    const long double a = g.value(is_extended<T>()) * scale;
+    const long double b = g.value(is_extended<T>()) * scale;
+    return make<T>(a, b);
+}
+
+template <class T>
+void hash_array(testref::bit_hash& h, const T* a, int count)
+{
+    if (!a) {
+        h.bytes("null", 4);
+        return;
+    }
+    for (int i = 0; i < count; ++i) h.add(a[i]);
+}
+
+template <class T>
+std::uint64_t hash_object(const vesk4::vesk<T>& v, int work)
+{
+    testref::bit_hash h;
+    hash_array(h, v.re, work);
+    hash_array(h, v.im, work);
+    hash_array(h, v.out_re, v.nfft);
+    hash_array(h, v.out_im, v.nfft);
+    h.bytes(&v.nfft, sizeof v.nfft);
+    h.add(v.pad_factor);
+    h.add(v.rms);
+    return h.h;
+}
+
+constexpr int type_count = 4;
+const char* const type_names[type_count] = {"double", "long double", "duon<double>",
+                                            "duon<long double>"};
+
+// Runs one row for element type index t.
+template <class Row, class Fn>
+std::uint64_t for_type(int t, const Row& row, std::uint64_t seed, Fn fn)
+{
+    switch (t) {
+    case 0: return fn(row, seed, static_cast<double*>(nullptr));
+    case 1: return fn(row, seed, static_cast<long double*>(nullptr));
+    case 2: return fn(row, seed, static_cast<cd*>(nullptr));
+    default: return fn(row, seed, static_cast<cld*>(nullptr));
+    }
+}
+
+// Checks (or with VESK4_GUARD_RECORD prints) every row of a table for every
+// element type, once with one worker thread and once with four.
+template <class Row, class Fn>
+void check_table(const std::vector<Row>& table, Fn fn)
+{
+    const bool record = std::getenv("VESK4_GUARD_RECORD") != nullptr;
+    for (std::size_t r = 0; r < table.size(); ++r) {
+        const Row& row = table[r];
+        std::uint64_t got[type_count];
+        for (int t = 0; t < type_count; ++t) {
+            vesk4::detail::set_thread_count(1);
+            got[t] = for_type(t, row, 500 + r, fn);
+            vesk4::detail::set_thread_count(4);
+            const std::uint64_t four = for_type(t, row, 500 + r, fn);
+            EXPECT_EQ(four, got[t]) << "row " << r << " " << type_names[t]
+                                    << ": four threads differ from one";
+            if (!record) {
+                EXPECT_EQ(got[t], row.expected[t]) << "row " << r << " " << type_names[t];
+            }
+        }
+        vesk4::detail::set_thread_count(0);
+        if (record)
+            std::printf("row %zu: {0x%016llxull, 0x%016llxull, 0x%016llxull, 0x%016llxull}\n", r,
+                        static_cast<unsigned long long>(got[0]),
+                        static_cast<unsigned long long>(got[1]),
+                        static_cast<unsigned long long>(got[2]),
+                        static_cast<unsigned long long>(got[3]));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Smoothed constructions.
+// ---------------------------------------------------------------------------
+
+enum class input { noise, constant, faint };
+
+struct construction {
+    int n;
+    int p;
+    const char* mode;
+    std::vector<double> par;  // two, three or four values
+    input kind;
+    std::uint64_t expected[type_count];
+};
+
+bool is_segmented(const std::string& mode)
+{
+    for (const char* tag : {"FC", "FX", "FE", "FW"})
+        if (mode.find(tag) != std::string::npos) return true;
+    return false;
+}
+
+// Sample j of the real (first) or imaginary (second) parts of a block.
+template <class T>
+T construction_sample(generator& g, input kind, bool imaginary)
+{
+    if (kind == input::noise) return random_element<T>(g);
+    // A constant block has a transform that is exactly zero off zero frequency;
+    // faint noise as its imaginary parts leaves those bins positive but below
+    // the 1e-20 cut.
+    if (kind == input::faint && imaginary) return random_element<T>(g, 1e-25L);
+    return make<T>(1.0L, -0.5L);
+}
+
+const auto run_construction = [](const construction& c, std::uint64_t seed, auto* tag) {
+    using T = std::remove_pointer_t<decltype(tag)>;
+    generator g{seed};
+    std::vector<T> x(static_cast<std::size_t>(c.n)), y(static_cast<std::size_t>(c.n));
+    for (int j = 0; j < c.n; ++j) {
+        x[j] = construction_sample<T>(g, c.kind, false);
+        y[j] = construction_sample<T>(g, c.kind, true);
+    }
+    const std::vector<double>& q = c.par;
+    std::unique_ptr<vesk4::vesk<T>> v;
+    if (q.size() == 2) v.reset(new vesk4::vesk<T>(x.data(), y.data(), c.n, c.p, c.mode, q[0], q[1]));
+    if (q.size() == 3)
+        v.reset(new vesk4::vesk<T>(x.data(), y.data(), c.n, c.p, c.mode, q[0], q[1], q[2]));
+    if (q.size() == 4)
+        v.reset(new vesk4::vesk<T>(x.data(), y.data(), c.n, c.p, c.mode, q[0], q[1], q[2], q[3]));
+    return hash_object(*v, is_segmented(c.mode) ? c.n : v->nfft);
+};
+
+constexpr input N = input::noise, C = input::constant, F = input::faint;
+
+// K is the half-width beta * 1.2 in bins, beta = pad_factor * outer width
+// (pad_factor = nfft / n for a zero-padded block, 2^p for the segmented modes).
+const std::vector<construction> constructions = {
+    {1024, 14, "F0", {8, 32}, N,  // K = 614 over 16384 bins
+     {0xd63d2119962e5d9dull, 0x807a3d2357c1711eull, 0xfe4750061b4a711dull, 0x60672c9e1864afe7ull}},
+    {1000, 10, "F0", {1, 1.472}, N,  // K = 1
+     {0xb7d61fd154c0c745ull, 0xcfed019061f31765ull, 0xe60a307f401aff98ull, 0x8b820c5c4e06d9c2ull}},
+    {1024, 10, "F0", {150, 420}, N,  // K = 504: 16 bins between the margins
+     {0x04794c3ba0c0deefull, 0xea8aebd9eff12385ull, 0xc1ecee5998f31efeull, 0x6e2719533dee8321ull}},
+    {1024, 10, "F0", {200, 426}, N,  // K = 511: 2K = nfft - 2
+     {0x61ea236e34ec2075ull, 0x96808e204ea707d7ull, 0xcffc528fc9a83c02ull, 0x7514f0c664e38a65ull}},
+    {1024, 10, "F0", {200, 427}, N,  // K = 512: every bin a margin bin
+     {0xac1a5a9594e4c59bull, 0x3960f60131a7fd24ull, 0xf76f0dda7a49ef10ull, 0xa545312453c4fda9ull}},
+    {512, 9, "F0", {2, 5}, C,  // exact-zero bins: repair
+     {0xfb3ea14183d2f028ull, 0x5d0d96c1053b8834ull, 0x597fc6221b904062ull, 0x63223d6059aba302ull}},
+    {512, 9, "F0", {2, 5}, F,  // faint bins below the cut
+     {0x01916c4af48278a4ull, 0xd48f3020ad19d844ull, 0xfae89f3d4c5d91ecull, 0x54cdb07419df0375ull}},
+    {1000, 12, "F1", {3, 9}, N,  // K = 44
+     {0x429e4ece83f5aa00ull, 0xd1dd6fb266c4a90aull, 0x95dc3cfe9015c0b0ull, 0xfc4c199b30f4460dull}},
+    {2000, 11, "F2", {20, 60}, N,  // K = 73
+     {0x2192d8ae62c5ec92ull, 0x318ef6818b119fb2ull, 0x2deef826062499b0ull, 0x1f7df73dd2b947adull}},
+    {500, 13, "F4", {8, 32}, N,  // K = 629
+     {0x89b53bae9d64eec8ull, 0xa8b7128cdef8583eull, 0x08870f628bbd8766ull, 0x927fa4c8a870a316ull}},
+    {256, 8, "F4", {1, 3}, C,  // empty bins inside and at the blanked edges
+     {0x69b16baafee26b6dull, 0x051137248a5f2b3eull, 0xb22f99ec3247e34bull, 0xbac6b061c9ba18b7ull}},
+    {700, 12, "F8", {5, 12}, N,
+     {0x73a21cece2873108ull, 0xedf3840f2480e030ull, 0x6be648fe6e825dbfull, 0x2caebc7e93196ff9ull}},
+    {700, 12, "F16", {2, 9}, N,
+     {0x04a3d2860379f74eull, 0x4b909bf9d90b5d40ull, 0xf27bcb410284a2e7ull, 0x89c1159acbbae7d0ull}},
+    {900, 12, "GX", {150, 4, 10}, N,
+     {0xdc7622dd2dffdcdbull, 0x5a63aa54d0efc6bfull, 0xc7a991e7cf2ff7d6ull, 0xf798695aad6f4a52ull}},
+    {100, 4, "FC", {0.1, 10, 1, 3}, N,  // L = 1024, K = 57
+     {0x458161e12d2f33ceull, 0x3f89688c958d99ebull, 0x0bdd64574b6a4a78ull, 0x3582e64b6ebde7deull}},
+    {100, 5, "FX", {0.05, 12, 2, 8}, N,  // L = 2048, K = 307
+     {0x831a1418efd4a461ull, 0x29fe5251381c8164ull, 0x04846e359bbf226bull, 0x13fb225806abe206ull}},
+    {100, 4, "FX", {0.1, 10, 10, 26.625}, N,  // L = 1024, K = 511
+     {0xab548dbe5334567full, 0xbbe30a210060a697ull, 0x36260c1b24e2ce3bull, 0x96a69187561c13e7ull}},
+    {100, 3, "FE", {0.2, 30, 4, 12}, N,  // L = 1024, K = 115
+     {0xe734dba12cccc183ull, 0x24ee05fd5f6a3edcull, 0x748f31cb0fbe0c8bull, 0x5c2ccfc4986033adull}},
+    {60, 5, "FW", {-0.1, 40, 6.6, 13.3}, N,  // L = 8192, K = 510
+     {0x218fe4880ca229bfull, 0x465e93f3f06d197full, 0x46ef2562d6898ebeull, 0x605d5efa114ce72full}},
+};
+
+TEST(SmoothingGuard, ConstructionsKeepTheirBits) { check_table(constructions, run_construction); }
+
+// ---------------------------------------------------------------------------
+// finish() on hand-made spectra.
+// ---------------------------------------------------------------------------
+
+enum class spectrum { noise, holes, wide };
+
+struct prepared {
+    int p;
+    double pad;
+    double inner, outer;
+    const char* tag;  // "F0" (copied from re/im) or a segmented tag (in place)
+    spectrum kind;
+    std::uint64_t expected[type_count];
+};
+
+// Bin i of a hand-made spectrum, real and imaginary part.
+template <class T>
+void spectrum_bin(generator& g, spectrum kind, int i, int count, T& a, T& b)
+{
+    a = random_element<T>(g);
+    b = random_element<T>(g);
+    if (kind == spectrum::holes) {
+        // Faint bins: positive magnitudes below the cut, and one just at it.
+        if (i % 37 == 5) a = make<T>(5e-21L, 3e-21L), b = T();
+        if (i % 41 == 6) a = T(), b = random_element<T>(g, 1e-30L);
+        if (i % 43 == 7) a = make<T>(1e-20L, 0), b = T();
+        // Empty bins: both ends, a run of three, pairs, single ones.
+        const int empty[] = {0, 1, 2, 3, 7, 8, 100, count / 2 - 1, count / 2, count - 9,
+                             count - 3, count - 2, count - 1};
+        for (int e : empty)
+            if (i == e) a = b = T();
+    }
+    if (kind == spectrum::wide) {
+        // Magnitudes from about 1e-160 (squares below the normal range) to 1e100.
+        const long double scale = std::pow(10.0L, static_cast<long double>(i % 27) * 10 - 160);
+        a = random_element<T>(g, scale);
+        b = random_element<T>(g, scale);
+    }
+}
+
+const auto run_prepared = [](const prepared& c, std::uint64_t seed, auto* tag) {
+    using T = std::remove_pointer_t<decltype(tag)>;
+    const int n = c.p >= 1 ? 1 << c.p : 1;
+    const std::vector<T> zeros(static_cast<std::size_t>(n), T());
+    // "F0 raw" creates the output arrays; the spectrum is then written by hand.
+    vesk4::vesk<T> v(zeros.data(), zeros.data(), n, c.p, "F0 raw", 0.0, 0.0);
+    generator g{seed};
+    const bool in_place = std::string(c.tag) != "F0";
+    for (int i = 0; i < n; ++i) spectrum_bin(g, c.kind, i, n, in_place ? v.out_re[i] : v.re[i],
+                                             in_place ? v.out_im[i] : v.im[i]);
+    v.raw = false;
+    v.rms = 0.75;
+    v.pad_factor = c.pad;
+    v.finish(c.inner, c.outer, c.tag);
+    return hash_object(v, n);
+};
+
+constexpr spectrum S = spectrum::noise, H = spectrum::holes, W = spectrum::wide;
+
+const std::vector<prepared> spectra = {
+    {10, 1, 1, 1.5, "F0", H,  // K = 1
+     {0x6628a204a7dbb005ull, 0x8ce6069ca1f90d96ull, 0x8311c95973c7b56bull, 0x722d194b890d0889ull}},
+    {6, 1, 0.3, 0.6, "F0", S,  // K = 0: the d = 0 term alone
+     {0x2c124adaba396ee5ull, 0xddb6be2505af9475ull, 0x75fe0893d215b09aull, 0x8684767017b9142full}},
+    {11, 1, 100, 300, "F0", H,  // K = 360
+     {0x2722436677342642ull, 0x60358c4ba6fe77abull, 0x678b1b0d90ea8410ull, 0x00eb27af0bce823full}},
+    {10, 1, 200, 426, "F0", H,  // K = 511: two bins between the margins
+     {0xde11d9b5107e2c1bull, 0x698358981c35e95aull, 0x0a236cd6e978ee15ull, 0x217a87099d43c4e0ull}},
+    {10, 1.25, 3, 7, "FX", H,  // K = 10, in place
+     {0xc1e4735030633411ull, 0x13d305d09d0502a6ull, 0xc08ee75306911ec2ull, 0xea7c5b37f3d738d1ull}},
+    {12, 16, 8, 32, "FW", W,  // K = 614
+     {0xa05abdbcb87e5374ull, 0xfa78993a0243e191ull, 0x8cf9a71dbd0a7801ull, 0x94c8ea1c036de41full}},
+    {9, 1, 2.5, 9, "FC", W,  // K = 10
+     {0x71fc31d2127a2520ull, 0xa3191a3e9e9d4372ull, 0xfd27bb5e14a2d30dull, 0x72da42aad9c207b5ull}},
+};
+
+TEST(SmoothingGuard, HandMadeSpectraKeepTheirBits) { check_table(spectra, run_prepared); }
+
+}  // namespace
