@@ -2,7 +2,8 @@
 // significant bytes of each value, must stay exactly what the plain form of the
 // library produced when the table was recorded.  Speed work on the transform,
 // the segmented modes or the finishing stage must leave all of them unchanged,
-// whatever number of worker threads the library uses.
+// whatever number of worker threads the library uses (each table runs with
+// 1, 3 and 4 threads).
 //
 // To re-record after an intended change of results, run the test with
 // VESK4_GUARD_RECORD=1 in the environment: it prints the table's hash column.
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "support/reference.hpp"
+#include "vesk/threads.hpp"
 #include "vesk/vesk.hpp"
 
 namespace {
@@ -236,11 +238,40 @@ const std::vector<config> plain_table = {
 // the plain form of the segmented transforms.
 // ---------------------------------------------------------------------------
 const std::vector<config> segmented_table = {
+    // double: every tag raw and smoothed; L = 4096 unless noted
+    {D, 200, 4, "FC raw", {0.1, 30}, N, 0x22929fdc5a850acdull},
+    {D, 200, 4, "FC", {0.1, 30, 1, 3}, N, 0x90343c8d558f84ddull},
+    {D, 200, 4, "FX raw", {0.05, 30}, N, 0x42f93f08293f84b1ull},
+    {D, 200, 4, "FX", {-0.2, 30, 2, 5}, N, 0x4add0dc1e6e090acull},
+    {D, 200, 2, "FE raw", {0.1, 60}, N, 0x1e3d57ec00ba9ed8ull},          // L = 1024
+    {D, 200, 2, "FE", {0.1, 60, 1, 3}, N, 0x4f16892c1de307deull},
+    {D, 200, 4, "FW raw", {0.3, 30}, N, 0x131fd1ccbb2ff59full},
+    {D, 200, 4, "FW", {0.3, 30, 1, 3}, N, 0xcb47b3ceabf30451ull},
+    {D, 200, 6, "FC raw", {0.004, 30}, N, 0x5775f84f2458a8a5ull},        // L = 16384
+    {D, 300, 0, "FX raw", {0.1, 20}, N, 0x8f545d1c2036b55bull},          // L = 128 = M
+    {D, 200, 4, "FC", {0.1, 30}, N, 0x6851d310e0ec806aull},              // two-value form: widths 0, 0
+    {D, 200, 4, "FW", {0.1, 30, 1, 1.472}, K, 0xdf42d7ccc5bd8698ull},
+    // long double
+    {LD, 200, 4, "FC raw", {0.1, 30}, N, 0x9c25237b67603f46ull},
+    {LD, 200, 4, "FX", {0.05, 30, 1, 3}, N, 0xa8f642f247c74ceaull},
+    {LD, 200, 2, "FE raw", {-0.3, 60}, N, 0xd709b38391a2b5e9ull},
+    {LD, 200, 4, "FW", {0.3, 30, 2, 5}, N, 0x33272482eb635cbcull},
+    // duon<double>
+    {CD, 200, 4, "FC", {0.1, 30, 1, 3}, N, 0xefcea81ca218c791ull},
+    {CD, 200, 4, "FX raw", {0.05, 30}, N, 0xdbba9d9c5d29201aull},
+    {CD, 200, 2, "FE", {0.1, 60, 1, 3}, N, 0xa798fd489f28f5f2ull},
+    {CD, 200, 4, "FW raw", {0.3, 30}, N, 0x7e1638e26ea15f4eull},
+    // duon<long double>
+    {CLD, 200, 3, "FC raw", {0.1, 30}, N, 0x8d42fe73653a1c43ull},        // L = 2048
+    {CLD, 200, 3, "FX", {0.05, 30, 1, 3}, N, 0xd4c814533f25bda3ull},
+    {CLD, 200, 2, "FE", {0.1, 60, 2, 5}, N, 0xe28e491b11a1dd17ull},
+    {CLD, 200, 3, "FW raw", {-0.4, 30}, N, 0xf5ef9b18068c94f9ull},
 };
 
-void check(const std::vector<config>& table)
+void check(const std::vector<config>& table, int threads)
 {
     const bool record = std::getenv("VESK4_GUARD_RECORD") != nullptr;
+    vesk4::detail::set_thread_count(threads);
     for (std::size_t row = 0; row < table.size(); ++row) {
         const config& c = table[row];
         const std::uint64_t got = run(c, 1000 + row);
@@ -248,12 +279,21 @@ void check(const std::vector<config>& table)
             std::printf("%s -> 0x%016llxull\n", label(c, row).c_str(),
                         static_cast<unsigned long long>(got));
         else
-            EXPECT_EQ(got, c.expected) << label(c, row);
+            EXPECT_EQ(got, c.expected) << label(c, row) << ", " << threads << " thread(s)";
     }
+    vesk4::detail::set_thread_count(0);
 }
 
-TEST(Guard, PlainModesKeepTheirBits) { check(plain_table); }
+// One worker, an uneven split and the default maximum.
+class Guard : public ::testing::TestWithParam<int> {};
 
-TEST(Guard, SegmentedModesKeepTheirBits) { check(segmented_table); }
+TEST_P(Guard, PlainModesKeepTheirBits) { check(plain_table, GetParam()); }
+
+TEST_P(Guard, SegmentedModesKeepTheirBits) { check(segmented_table, GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Threads, Guard, ::testing::Values(1, 3, 4),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param);
+                         });
 
 }  // namespace
