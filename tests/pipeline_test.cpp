@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -100,6 +101,13 @@ TYPED_TEST(Pipeline, StagesCopiesPadsAndFolds)
             const int k = (i + N / 2) % N;
             ASSERT_TRUE(same_bits(v.re[i], sr[k])) << "i = " << i;
             ASSERT_TRUE(same_bits(v.im[i], si[k])) << "i = " << i;
+        }
+        if (N == 1 && r.n > 0) {
+            // A transform of length one is the identity: the sum of all samples.
+            vesk4::vesk<T> f(x.data(), y.data(), r.n, r.p, "F0", 0.0, 0.0);
+            ASSERT_EQ(f.nfft, 1);
+            EXPECT_TRUE(same_bits(f.re[0], sr[0]) && same_bits(f.im[0], si[0]));
+            EXPECT_TRUE(same_bits(f.out_re[0], sr[0]) && same_bits(f.out_im[0], si[0]));
         }
         if (r.n == 0) {
             EXPECT_TRUE(std::isnan(v.rms));

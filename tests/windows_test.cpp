@@ -42,14 +42,15 @@ struct window {
 
 // One construction in the window's mode: GX takes sigma first, then the widths.
 template <class T>
-vesk4::vesk<T>* analyse(const window& w, const std::string& extra, const std::vector<T>& x,
+std::unique_ptr<vesk4::vesk<T>> analyse(const window& w, const std::string& extra, const std::vector<T>& x,
                         const std::vector<T>& y, int p, double inner, double outer)
 {
     const std::string mode = std::string(w.tag) + extra;
     const int n = static_cast<int>(x.size());
     if (std::string(w.tag) == "GX")
-        return new vesk4::vesk<T>(x.data(), y.data(), n, p, mode, w.sigma, inner, outer);
-    return new vesk4::vesk<T>(x.data(), y.data(), n, p, mode, inner, outer);
+        return std::make_unique<vesk4::vesk<T>>(x.data(), y.data(), n, p, mode, w.sigma, inner,
+                                                outer);
+    return std::make_unique<vesk4::vesk<T>>(x.data(), y.data(), n, p, mode, inner, outer);
 }
 
 int exponent_for(int n)
@@ -68,7 +69,7 @@ std::vector<long double> observed_weights(const window& w, int n)
     for (int j = 0; j < n; ++j) {
         std::vector<T> x(n, T(0)), y(n, T(0));
         x[j] = make<T>(1, 1);
-        std::unique_ptr<vesk4::vesk<T>> v(analyse(w, "", x, y, exponent_for(n) + 1, 0.0, 0.0));
+        const auto v = analyse(w, "", x, y, exponent_for(n) + 1, 0.0, 0.0);
         out[j] = first(v->re[0]);
     }
     return out;
@@ -240,7 +241,7 @@ TYPED_TEST(Windows, WindowedModeIsThePlainSpectrumOfTheWeightedBlock)
                              ", n = " + std::to_string(s.n) + ", p = " + std::to_string(s.p));
                 // (1, 2) is an accepted pair; widths taken from the wrong place
                 // would be rejected or different.
-                std::unique_ptr<vesk4::vesk<T>> got(analyse(w, extra, x, y, s.p, 1.0, 2.0));
+                const auto got = analyse(w, extra, x, y, s.p, 1.0, 2.0);
                 vesk4::vesk<T> want(wx.data(), wy.data(), s.n, s.p, "F0", 0.0, 0.0);
                 const int N = want.nfft;
                 ASSERT_EQ(got->nfft, N);
