@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/reference.hpp"
+#include "vesk/kernel_sums.hpp"
 #include "vesk/threads.hpp"
 #include "vesk/vesk.hpp"
 
@@ -313,5 +314,120 @@ const std::vector<prepared> spectra = {
 };
 
 TEST(SmoothingGuard, HandMadeSpectraKeepTheirBits) { check_table(spectra, run_prepared); }
+
+// ---------------------------------------------------------------------------
+// The lane sums themselves, AVX (where the processor has it) and SSE2, against
+// the term-by-term loop: every count modulo the vector widths, one term to many.
+// ---------------------------------------------------------------------------
+
+TEST(KernelSums, LanesMatchTheTermByTermLoop)
+{
+    generator g{77};
+    for (const std::size_t terms : {1u, 2u, 3u, 8u, 61u, 1229u}) {
+        for (const std::size_t count : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 11u, 12u, 13u,
+                                        15u, 16u, 17u, 255u, 256u, 1001u}) {
+            std::vector<double> window(count + terms), denominator(terms);
+            for (std::size_t i = 0; i < window.size(); ++i) {
+                // Zeros, subnormals and a wide range of magnitudes.
+                const int kind = static_cast<int>(g.next() % 8);
+                const double v = std::fabs(static_cast<double>(g.value(false)));
+                window[i] = kind == 0   ? 0.0
+                            : kind == 1 ? v * 1e-310
+                            : kind == 2 ? v * 1e150
+                                        : v * std::pow(10.0, static_cast<int>(g.next() % 40) - 20);
+            }
+            for (std::size_t t = 0; t < terms; ++t)
+                denominator[t] = 1.0 + std::fabs(static_cast<double>(g.value(false))) *
+                                           std::pow(10.0, static_cast<int>(g.next() % 30));
+            std::vector<double> want(count), avx(count + 1, -1.0), sse2(count + 1, -1.0);
+            for (std::size_t i = 0; i < count; ++i) {
+                double sum = 0.0;
+                for (std::size_t t = 0; t < terms; ++t) sum += window[i + t] / denominator[t];
+                want[i] = sum;
+            }
+            vesk4::detail::kernel_sums(window.data(), denominator.data(), terms, count,
+                                       avx.data());
+            vesk4::detail::kernel_sums_sse2(window.data(), denominator.data(), terms, count,
+                                            sse2.data());
+            for (std::size_t i = 0; i < count; ++i) {
+                ASSERT_TRUE(same_bits(avx[i], want[i])) << terms << " terms, bin " << i << " of " << count;
+                ASSERT_TRUE(same_bits(sse2[i], want[i])) << terms << " terms, bin " << i << " of " << count;
+            }
+            // Nothing is written past the last bin.
+            EXPECT_EQ(avx[count], -1.0);
+            EXPECT_EQ(sse2[count], -1.0);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// An inner width below about 1e-39 bins overflows c8 (divided by alpha eight
+// times): such widths define no kernel and leave the output as the first stage
+// left it, instead of turning every bin into NaN through inf * 0 at d = 0.
+// ---------------------------------------------------------------------------
+
+template <class T>
+class OverflowingKernel : public ::testing::Test {};
+using element_types = ::testing::Types<double, long double, cd, cld>;
+TYPED_TEST_SUITE(OverflowingKernel, element_types);
+
+template <class T>
+bool all_finite(const vesk4::vesk<T>& v)
+{
+    for (int i = 0; i < v.nfft; ++i)
+        for (const T* a : {v.out_re, v.out_im})
+            if (!std::isfinite(testref::first(a[i])) || !std::isfinite(testref::second(a[i])))
+                return false;
+    return true;
+}
+
+TYPED_TEST(OverflowingKernel, LeavesTheOutputAsComputed)
+{
+    using T = TypeParam;
+    const int p = 6, n = 64;
+    const std::vector<T> zeros(n, T());
+    generator g{5};
+
+    // finish() on a random spectrum, pad_factor 1.  alpha = 1e-39 overflows c8;
+    // at 4e-39 c8 is huge but finite and the single term d = 0 smooths (K = 0).
+    struct width_case {
+        double inner, outer;
+        bool kernel;
+    };
+    for (const width_case c : {width_case{1e-39, 2e-39, false}, width_case{1e-60, 3e-60, false},
+                               width_case{4.9e-324, 1e-323, false},
+                               width_case{4e-39, 8e-39, true}}) {
+        vesk4::vesk<T> v(zeros.data(), zeros.data(), n, p, "", 0.0, 0.0);
+        for (int i = 0; i < n; ++i) v.re[i] = random_element<T>(g), v.im[i] = random_element<T>(g);
+        v.rms = 0.5;
+        v.finish(c.inner, c.outer, "F0");
+        ASSERT_TRUE(all_finite(v)) << c.inner;
+        bool copy = true;
+        long double power = 0;
+        for (int i = 0; i < n; ++i) {
+            copy = copy && same_bits(v.out_re[i], v.re[i]) && same_bits(v.out_im[i], v.im[i]);
+            for (const T* a : {v.out_re, v.out_im})
+                power += testref::first(a[i]) * testref::first(a[i]) +
+                         testref::second(a[i]) * testref::second(a[i]);
+        }
+        EXPECT_EQ(copy, !c.kernel) << c.inner;
+        if (c.kernel) {
+            EXPECT_NEAR(power / (n * 0.25L), 1.0L, 1e-12) << c.inner;
+        }
+    }
+
+    // A segmented construction (pad_factor 2^4): the sum as the transform wrote
+    // it, the same as with widths that fail the ratio test.
+    std::vector<T> x(100), y(100);
+    for (int j = 0; j < 100; ++j) x[j] = random_element<T>(g), y[j] = random_element<T>(g);
+    vesk4::vesk<T> tiny(x.data(), y.data(), 100, 4, "FX", 0.1, 10.0, 1e-41, 3e-41);
+    vesk4::vesk<T> refused(x.data(), y.data(), 100, 4, "FX", 0.1, 10.0, 1.0, 1.4);
+    ASSERT_EQ(tiny.nfft, refused.nfft);
+    EXPECT_TRUE(all_finite(tiny));
+    for (int i = 0; i < tiny.nfft; ++i) {
+        ASSERT_TRUE(same_bits(tiny.out_re[i], refused.out_re[i])) << "bin " << i;
+        ASSERT_TRUE(same_bits(tiny.out_im[i], refused.out_im[i])) << "bin " << i;
+    }
+}
 
 }  // namespace

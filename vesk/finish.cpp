@@ -1,13 +1,17 @@
 // Finishing of a spectrum: fill the output arrays for the pass, then either
 // scale them to the block's power ("raw") or smooth the bin magnitudes with a
 // rational kernel, keeping each bin's phase, and scale to the same level.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "vesk/kernel_sums.hpp"
 #include "vesk/precision.hpp"
+#include "vesk/threads.hpp"
 #include "vesk/vesk.hpp"
 
 namespace vesk4 {
@@ -124,6 +128,9 @@ void vesk<T>::finish(double inner_width, double outer_width, std::string tag)
     // Widths that define no kernel (zero, NaN, infinite) leave the output as it is.
     if (!(std::isfinite(alpha) && alpha > 0.0 && std::isfinite(beta))) return;
     const kernel k = make_kernel(alpha, beta);
+    // An inner width of a few 1e-39 bins or less overflows c8 (divided by alpha
+    // eight times); the term at d = 0 would be inf * 0.  No kernel: leave it.
+    if (!(std::isfinite(k.c2) && std::isfinite(k.c8))) return;
 
     // Half-width; when 2K reaches the length every bin is a margin bin, so
     // K is clamped to the length before it is converted.
@@ -143,19 +150,33 @@ void vesk<T>::finish(double inner_width, double outer_width, std::string tag)
     }
 
     if (2 * K < n) {
-        std::vector<double> denominator(static_cast<std::size_t>(2 * K + 1));
+        const std::size_t terms = static_cast<std::size_t>(2 * K + 1);
+        std::vector<double> denominator(terms);
         for (long long d = -K; d <= K; ++d) denominator[d + K] = kernel_denominator(k, d);
-        for (long long j = K; j < n - K; ++j) {
-            double s = 0.0;
-            for (long long d = -K; d <= K; ++d) s += mag[j + d] / denominator[d + K];
-            if (mag[j] < 1e-20) {
-                smooth_re[j] = T(0);
-                smooth_im[j] = T(0);
-            } else {
-                smooth_re[j] = (out_re[j] * s) / mag[j];
-                smooth_im[j] = (out_im[j] * s) / mag[j];
+        // Bins j = K .. n - K - 1 are independent: threads take contiguous
+        // runs of them, and each run is summed a block of bins at a time.
+        const std::size_t bins = static_cast<std::size_t>(n - 2 * K);
+        const std::size_t min_bins = std::max<std::size_t>(1, (std::size_t(1) << 18) / terms);
+        detail::parallel_chunks(bins, min_bins, [&](std::size_t begin, std::size_t end) {
+            constexpr std::size_t block = 256;
+            double sums[block];
+            for (std::size_t b = begin; b < end; b += block) {
+                const std::size_t count = std::min(block, end - b);
+                // sums[i] belongs to bin j = K + b + i, whose terms start at mag[b + i].
+                detail::kernel_sums(mag.get() + b, denominator.data(), terms, count, sums);
+                for (std::size_t i = 0; i < count; ++i) {
+                    const std::size_t j = static_cast<std::size_t>(K) + b + i;
+                    const double s = sums[i];
+                    if (mag[j] < 1e-20) {
+                        smooth_re[j] = T(0);
+                        smooth_im[j] = T(0);
+                    } else {
+                        smooth_re[j] = (out_re[j] * s) / mag[j];
+                        smooth_im[j] = (out_im[j] * s) / mag[j];
+                    }
+                }
             }
-        }
+        });
     }
 
     // Empty bins take the mean of their smoothed neighbours; an end bin of the
