@@ -18,3 +18,6 @@ for variant in release sanitize; do
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir "$dir" --output-on-failure -j "$(jobs)"
 done
+
+# Bounded fuzzing of the analyzer and of the sample file reader; fails on any finding.
+./scripts/run-fuzz.sh

@@ -1,0 +1,282 @@
+// One fuzz input run against the analyzer: decoded into a construction (element
+// type, constructor form, n, p, mode text, extra values, samples) and a few
+// direct calls of the public methods on the constructed object, as a caller
+// could make them.  Shared by the libFuzzer target and the corpus replay test.
+//
+// Input layout (missing bytes read as zero):
+//   byte 0        element type (bits 0-1) and constructor form (bits 2-3, mod 3)
+//   bytes 1-2     n = u16 mod 5003 - 2, so -2 ... 5000
+//   byte 3        p as a signed byte (-128 ... 127)
+//   mode text     count byte and tokens (input_bytes.hpp)
+//   4 parameters  each a selector byte, and 8 more bytes for the top selectors
+//   byte          number of direct calls (mod 5), then each call's bytes
+//   the rest      sample components, one byte each, cycled to fill the block
+//
+// Refusals of the library (std::invalid_argument, std::runtime_error,
+// std::bad_alloc and so std::bad_array_new_length) are expected; any other
+// exception leaves this function and is a finding, as is any sanitizer report.
+#ifndef VESK4_FUZZ_ANALYZER_DRIVER_HPP
+#define VESK4_FUZZ_ANALYZER_DRIVER_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "duon/duon.hpp"
+#include "fuzz/input_bytes.hpp"
+#include "fuzz/work_bounds.hpp"
+#include "vesk/vesk.hpp"
+
+namespace vesk4_fuzz {
+
+// Thrown by the driver when the library breaks a promise it makes about its
+// state; not one of the expected refusals, so it is reported.
+struct broken_promise : std::logic_error {
+    using std::logic_error::logic_error;
+};
+
+inline void check(bool ok, const char* what)
+{
+    if (!ok) throw broken_promise(what);
+}
+
+// Runs f and swallows the library's expected refusals; false when f was
+// refused.  A refusal must say what was wrong: an empty message is reported.
+template <class F>
+bool expect_refusals(F f)
+{
+    try {
+        f();
+        return true;
+    } catch (const std::invalid_argument& e) {
+        check(e.what()[0] != '\0', "invalid_argument without a message");
+    } catch (const std::runtime_error& e) {
+        check(e.what()[0] != '\0', "runtime_error without a message");
+    } catch (const std::bad_alloc&) {
+        // includes std::bad_array_new_length
+    }
+    return false;
+}
+
+template <class T>
+T element(const std::uint8_t* bytes, std::size_t size, std::size_t& next);
+
+template <>
+inline double element<double>(const std::uint8_t* b, std::size_t size, std::size_t& next)
+{
+    return size ? static_cast<double>(component(b[next++ % size])) : 0.0;
+}
+
+template <>
+inline long double element<long double>(const std::uint8_t* b, std::size_t size, std::size_t& next)
+{
+    return size ? component(b[next++ % size]) : 0.0L;
+}
+
+template <>
+inline duon4::duon<double> element<duon4::duon<double>>(const std::uint8_t* b, std::size_t size,
+                                                        std::size_t& next)
+{
+    const double re = element<double>(b, size, next);
+    return duon4::duon<double>(re, element<double>(b, size, next));
+}
+
+template <>
+inline duon4::duon<long double> element<duon4::duon<long double>>(const std::uint8_t* b,
+                                                                  std::size_t size,
+                                                                  std::size_t& next)
+{
+    const long double re = element<long double>(b, size, next);
+    return duon4::duon<long double>(re, element<long double>(b, size, next));
+}
+
+// The constructor's cost, from the quantities it forms; false when the input
+// is merely too slow to be worth running.
+inline bool construction_affordable(int n, int p, const std::string& mode, const double (&par)[4])
+{
+    if (n < 0 || p > 30) return true;  // refused before any work
+    if (p > 16) return false;
+    const long long size = p >= 1 ? 1LL << p : 1;
+    const bool raw = mode.find("raw") != std::string::npos;
+    std::string tag;
+    for (const char* t : {"F0", "F1", "F2", "F4", "F8", "F16", "GX", "FC", "FX", "FE", "FW"})
+        if (mode.find(t) != std::string::npos) tag = t;
+    const bool segmented = tag == "FC" || tag == "FX" || tag == "FE" || tag == "FW";
+    if (!segmented) {
+        const double pad = size > n ? static_cast<double>(size) / n : 1.0;
+        double inner = raw ? 1.0 : par[0], outer = raw ? 1.5 : par[1];
+        if (tag == "GX") inner = raw ? 1.0 : par[1], outer = raw ? 1.5 : par[2];
+        const double work = tag.empty() ? 0
+                                        : transform_work(size) +
+                                              smoothing_work(size, pad, inner, outer, raw);
+        return work <= max_work;
+    }
+    if (par[1] > static_cast<double>(n)) return true;  // sigma check refuses
+    const segment_cost cost =
+        segmented_cost(tag == "FE", par[0], par[1], static_cast<double>(size), n);
+    if (cost.length > max_length) return false;
+    const double smoothing = smoothing_work(cost.length, static_cast<double>(size),
+                                            raw ? 1.0 : par[2], raw ? 1.5 : par[3], raw);
+    return cost.work + smoothing <= max_work;
+}
+
+template <class T>
+struct public_fields {
+    T* re;
+    T* im;
+    T* out_re;
+    T* out_im;
+    int nfft;
+};
+
+// Arrays a caller owns once it takes them out of the object.
+template <class T>
+void drop(T*& a)
+{
+    delete[] a;
+    a = nullptr;
+}
+
+// One direct call (or change of a public member) decoded from the input and
+// made when it is cheap enough.
+template <class T>
+void direct_call(vesk4::vesk<T>& v, input_bytes& in)
+{
+    // Every array the driver lets the object create holds at most max_length
+    // entries, so a longer nfft is refused by the length checks before any work.
+    const long long n = v.nfft;
+    const bool in_range = n <= max_length;
+    const std::uint8_t what = in.byte() % 12;
+    switch (what) {
+    case 0:
+        if (in_range) expect_refusals([&] { v.cooley(); });
+        break;
+    case 1: {
+        const double inner = parameter(in);
+        const double outer = parameter(in);
+        const std::string tag = mode_text(in, 2);
+        if (in_range &&
+            smoothing_work(n, v.pad_factor, inner, outer, v.raw) + 40.0 * n <= max_work)
+            expect_refusals([&] { v.finish(inner, outer, tag); });
+        break;
+    }
+    case 2:
+        if (in_range) expect_refusals([&] { v.f1(); });
+        break;
+    case 3:
+        if (in_range) expect_refusals([&] { v.f2(); });
+        break;
+    case 4:
+        if (in_range) expect_refusals([&] { v.f4(); });
+        break;
+    case 5:
+    case 6:
+    case 7:
+    case 8: {
+        const double freq = parameter(in);
+        const double sigma = parameter(in);
+        if (!in_range) break;
+        const segment_cost cost = segmented_cost(what == 7, freq, sigma, v.pad_factor, n);
+        if (cost.length > max_length || cost.work > max_work) break;
+        const public_fields<T> before{v.re, v.im, v.out_re, v.out_im, v.nfft};
+        const bool accepted = expect_refusals([&] {
+            if (what == 5) v.fc(freq, sigma);
+            if (what == 6) v.fx(freq, sigma);
+            if (what == 7) v.fe(freq, sigma);
+            if (what == 8) v.fw(freq, sigma);
+        });
+        // Accepted or refused, re and im name the object's sample arrays again;
+        // a refusal changes nothing, an accepted call leaves nfft = L.
+        check(v.re == before.re && v.im == before.im, "segmented call left re/im repointed");
+        if (accepted)
+            check(v.nfft == cost.length, "segmented call left nfft other than L");
+        else
+            check(v.nfft == before.nfft && v.out_re == before.out_re &&
+                      v.out_im == before.out_im,
+                  "refused segmented call changed the object");
+        break;
+    }
+    case 9:
+        v.nfft = length_value(in, v.nfft);
+        break;
+    case 10:
+        v.pad_factor = parameter(in);
+        break;
+    default: {
+        const std::uint8_t sub = in.byte() % 6;
+        if (sub == 0) drop(v.re);
+        if (sub == 1) drop(v.im);
+        if (sub == 2) drop(v.out_re);
+        if (sub == 3) drop(v.out_im);
+        if (sub == 4) v.raw = !v.raw;
+        if (sub == 5) v.rms = parameter(in);
+        break;
+    }
+    }
+}
+
+template <class T>
+void run_analyzer(int form, int n, int p, const std::string& mode, const double (&par)[4],
+                  input_bytes& in)
+{
+    const int calls = in.byte() % 5;
+    std::vector<std::uint8_t> actions;
+    // The calls' bytes come before the samples; take a generous slice for them.
+    for (int i = 0; i < calls * 12 && in.rest_size() > 0; ++i) actions.push_back(in.byte());
+
+    const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
+    std::vector<T> x(count), y(count);
+    std::size_t next = 0;
+    for (std::size_t j = 0; j < count; ++j) {
+        x[j] = element<T>(in.rest(), in.rest_size(), next);
+        y[j] = element<T>(in.rest(), in.rest_size(), next);
+    }
+    // n < 0 must be refused before the (empty) sample arrays are read.
+    const T* const xs = x.empty() ? nullptr : x.data();
+    const T* const ys = y.empty() ? nullptr : y.data();
+
+    expect_refusals([&] {
+        vesk4::vesk<T>* v = nullptr;
+        if (form == 0) v = new vesk4::vesk<T>(xs, ys, n, p, mode, par[0], par[1]);
+        if (form == 1) v = new vesk4::vesk<T>(xs, ys, n, p, mode, par[0], par[1], par[2]);
+        if (form == 2)
+            v = new vesk4::vesk<T>(xs, ys, n, p, mode, par[0], par[1], par[2], par[3]);
+        std::unique_ptr<vesk4::vesk<T>> owner(v);
+        check((v->out_re == nullptr) == (v->out_im == nullptr),
+              "exactly one output array after construction");
+        input_bytes call_bytes(actions.data(), actions.size());
+        for (int i = 0; i < calls; ++i) direct_call(*v, call_bytes);
+    });
+}
+
+inline void run_analyzer_input(const std::uint8_t* data, std::size_t size)
+{
+    input_bytes in(data, size);
+    const std::uint8_t kind = in.byte();
+    const int type = kind & 3;
+    const int form = ((kind >> 2) & 3) % 3;
+    const int n = static_cast<int>(in.u16() % 5003) - 2;
+    const int p = static_cast<std::int8_t>(in.byte());
+    const std::string mode = mode_text(in, 6);
+    double par[4];
+    for (double& v : par) v = parameter(in);
+    // Parameters a form does not have count as 0.
+    if (form < 2) par[3] = 0.0;
+    if (form < 1) par[2] = 0.0;
+    if (!construction_affordable(n, p, mode, par)) return;
+
+    switch (type) {
+    case 0: run_analyzer<double>(form, n, p, mode, par, in); break;
+    case 1: run_analyzer<long double>(form, n, p, mode, par, in); break;
+    case 2: run_analyzer<duon4::duon<double>>(form, n, p, mode, par, in); break;
+    default: run_analyzer<duon4::duon<long double>>(form, n, p, mode, par, in); break;
+    }
+}
+
+}  // namespace vesk4_fuzz
+
+#endif
