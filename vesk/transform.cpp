@@ -3,65 +3,189 @@
 // The butterflies use twiddle (j + 1) t instead of j t, which yields the
 // transform with a positive exponent shifted by one bin; reversing the array
 // turns that into the forward transform, and a half rotation centres it.
+//
+// The butterflies of one stage are independent, and each reads only the two
+// entries it writes, so the stages are taken depth first in blocks that stay
+// in cache: a block's lower stages all run before the stage that joins it to
+// its neighbour.  Every butterfly keeps its operands and its table entry, so
+// the result is the same as stage by stage over the whole array.  The reversal
+// and the half rotation together reverse each half in place.
 #include <cmath>
+#include <cstdint>
 #include <memory>
-#include <utility>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
+#include "vesk/butterfly_avx2.hpp"
 #include "vesk/precision.hpp"
+#include "vesk/threads.hpp"
+#include "vesk/transform.hpp"
 #include "vesk/vesk.hpp"
 
 namespace vesk4 {
+namespace detail {
 
 namespace {
 
-// cos and sin of 2 pi k / N for k < N: one sincos seed, an extended recurrence
-// up to N/4, the rest by exact negation and exchange.
-void twiddle_table(long double* c, long double* s, std::size_t n)
+struct entry {
+    long double c;
+    long double s;
+};
+
+std::size_t reverse_bits(std::size_t x, int bits)
 {
+    std::size_t r = 0;
+    for (int i = 0; i < bits; ++i) {
+        r = (r << 1) | (x & 1);
+        x >>= 1;
+    }
+    return r;
+}
+
+int log2_exact(std::size_t n)
+{
+    int bits = 0;
+    while ((std::size_t(1) << bits) < n) ++bits;
+    return bits;
+}
+
+// Split form w = hi + lo of an extended value (lo keeps the sign of hi when
+// zero, so that hi + lo is w again, signed zeros included).
+void split(long double w, double& hi, double& lo)
+{
+    hi = static_cast<double>(w);
+    lo = static_cast<double>(w - static_cast<long double>(hi));
+    if (lo == 0) lo = std::signbit(hi) ? -0.0 : 0.0;
+}
+
+}  // namespace
+
+// cos and sin of 2 pi k / N: one sincos seed, an extended recurrence up to
+// N/4, the rest by exact negation and exchange.  Only entries 1 .. N/2 are
+// read; they are kept as the recurrence part (entries below N/4) and formed
+// from it when read.
+struct plan_tables {
+    std::size_t n = 0, q = 0, h = 0;
+    int bits = 0;
+    std::vector<entry> base;  // entries 0 .. q-1 (plans without four lanes)
+    entry half{};             // entry N/2 (for N = 2 the seed itself)
+
+    // Double elements on four lanes: per stage s >= 2, the 2^s twiddles
+    // (j + 1) t in split form.
+    bool lanes = false;
+    std::unique_ptr<double[]> split_store;
+    std::vector<split_twiddles> by_stage;
+
+    explicit plan_tables(std::size_t length, bool four_lanes);
+
+    entry at(std::size_t w) const
+    {
+        if (w < q) return base[w];
+        if (w < 2 * q) return {-base[w - q].s, base[w - q].c};
+        return half;
+    }
+};
+
+plan_tables::plan_tables(std::size_t length, bool four_lanes) : n(length), q(length / 4), h(length / 2)
+{
+    // The stage count of the plain form: log N / log 2 + 0.1, truncated.
+    bits = static_cast<int>(std::log(static_cast<double>(n)) / 0.6931471805599453 + 0.1);
+    if (n < 1 || (n & (n - 1)) != 0 || bits != log2_exact(n))
+        throw std::invalid_argument("transform length " + std::to_string(n) +
+                                    " is not a power of two of at least 1");
+    if (n < 2) return;
+
     const double angle = 6.283185307179586 / static_cast<double>(n);
     double cs, sn;
     sincos(angle, &sn, &cs);  // glibc order: sine first
-    c[0] = 1;
-    s[0] = 0;
-    if (n >= 2) {
-        c[1] = cs;
-        s[1] = sn;
+    if (n == 2) {
+        half = {cs, sn};
+        return;
     }
-    const std::size_t q = n / 4, h = n / 2;
-    for (std::size_t k = 2; k < q; ++k) {
-        c[k] = c[k - 1] * cs - s[k - 1] * sn;
-        s[k] = s[k - 1] * cs + c[k - 1] * sn;
+    half = {-static_cast<long double>(1), -static_cast<long double>(0)};
+    lanes = four_lanes && n >= 8;
+    if (!lanes) {
+        base.resize(q);
+        base[0] = {1, 0};
+        if (q >= 2) base[1] = {cs, sn};
+        for (std::size_t k = 2; k < q; ++k) {
+            base[k].c = base[k - 1].c * cs - base[k - 1].s * sn;
+            base[k].s = base[k - 1].s * cs + base[k - 1].c * sn;
+        }
+        return;
     }
-    for (std::size_t i = 0; i < q; ++i) {
-        c[q + i] = -s[i];
-        s[q + i] = c[i];
-        c[h + i] = -c[i];
-        s[h + i] = -s[i];
-        c[3 * q + i] = s[i];
-        s[3 * q + i] = -c[i];
+
+    // Four lanes: per stage s >= 2 (span c = 2^s) the entries (j + 1) N / (2c)
+    // in split form.  The last stage uses every entry 1 .. N/2: entry w < N/4
+    // from the recurrence, N/4 + i = (-S[i], C[i]), N/2 = (-1, -0).  Stage s
+    // takes every second entry of stage s + 1.  (The extended entries are
+    // not kept: these plans read only the split tables.)
+    split_store.reset(new double[4 * (n - 4)]);
+    by_stage.resize(static_cast<std::size_t>(bits));
+    std::size_t offset = 0;
+    for (int s = bits - 1; s >= 2; --s) {
+        const std::size_t c = std::size_t(1) << s;
+        double* ch = &split_store[offset];
+        offset += 4 * c;
+        by_stage[s] = {ch, ch + c, ch + 2 * c, ch + 3 * c};
+    }
+    {
+        const split_twiddles& last = by_stage[static_cast<std::size_t>(bits - 1)];
+        double* ch = const_cast<double*>(last.ch);
+        double* cl = const_cast<double*>(last.cl);
+        double* sh = const_cast<double*>(last.sh);
+        double* sl = const_cast<double*>(last.sl);
+        long double c = 1, s = 0;
+        for (std::size_t w = 0; w < q; ++w) {
+            if (w == 1) {
+                c = cs;
+                s = sn;
+            } else if (w >= 2) {
+                const long double c1 = c * cs - s * sn;
+                const long double s1 = s * cs + c * sn;
+                c = c1;
+                s = s1;
+            }
+            double xh, xl, yh, yl;
+            split(c, xh, xl);
+            split(s, yh, yl);
+            if (w >= 1) {
+                ch[w - 1] = xh;
+                cl[w - 1] = xl;
+                sh[w - 1] = yh;
+                sl[w - 1] = yl;
+            }
+            ch[q + w - 1] = -yh;
+            cl[q + w - 1] = -yl;
+            sh[q + w - 1] = xh;
+            sl[q + w - 1] = xl;
+        }
+        split(half.c, ch[h - 1], cl[h - 1]);
+        split(half.s, sh[h - 1], sl[h - 1]);
+    }
+    for (int s = bits - 2; s >= 2; --s) {
+        const std::size_t c = std::size_t(1) << s;
+        const split_twiddles& up = by_stage[static_cast<std::size_t>(s + 1)];
+        const split_twiddles& to = by_stage[static_cast<std::size_t>(s)];
+        double* ch = const_cast<double*>(to.ch);
+        double* cl = const_cast<double*>(to.cl);
+        double* sh = const_cast<double*>(to.sh);
+        double* sl = const_cast<double*>(to.sl);
+        for (std::size_t j = 0; j < c; ++j) {
+            ch[j] = up.ch[2 * j + 1];
+            cl[j] = up.cl[2 * j + 1];
+            sh[j] = up.sh[2 * j + 1];
+            sl[j] = up.sl[2 * j + 1];
+        }
     }
 }
 
-template <class T>
-void bit_reverse(T* re, T* im, std::size_t n)
-{
-    if (n == 1) return;
-    std::size_t r = 0;
-    for (std::size_t i = 1; i + 1 < n; ++i) {
-        std::size_t d = n / 2;
-        while (d <= r) {
-            r -= d;
-            d >>= 1;
-        }
-        r += d;
-        if (r > i) {
-            std::swap(re[i], re[r]);
-            std::swap(im[i], im[r]);
-        }
-    }
-}
+namespace {
+
+// --- butterflies ------------------------------------------------------------
 
 // One butterfly: o + ip = (cw + i sw) b, formed wide and rounded once.
 template <class T>
@@ -75,35 +199,243 @@ inline void butterfly(T& are, T& aim, T& bre, T& bim, long double cw, long doubl
     aim = aim + p;
 }
 
+// Butterflies j0 .. j1-1 of the block at re/im whose halves are `span` apart.
 template <class T>
-void butterfly_stages(T* re, T* im, std::size_t n, const long double* c, const long double* s)
+void span_range(T* re, T* im, std::size_t span, std::size_t j0, std::size_t j1,
+                const plan_tables& tb)
 {
-    const int stages = static_cast<int>(std::log(static_cast<double>(n)) / 0.6931471805599453 + 0.1);
-    for (int stage = 0; stage < stages; ++stage) {
-        const std::size_t span = std::size_t(1) << stage;
-        const std::size_t step = (n / 2) / span;
-        std::size_t w = 0;
+    const std::size_t step = tb.h / span;
+    for (std::size_t j = j0; j < j1; ++j) {
+        const entry e = tb.at((j + 1) * step);
+        butterfly(re[j], im[j], re[j + span], im[j + span], e.c, e.s);
+    }
+}
+
+// Four lanes where the processor has them; j0 and j1 are multiples of 4.
+void span_range(double* re, double* im, std::size_t span, std::size_t j0, std::size_t j1,
+                const plan_tables& tb)
+{
+    if (tb.lanes && span >= 4) {
+        const split_twiddles& tw = tb.by_stage[static_cast<std::size_t>(log2_exact(span))];
+        const split_twiddles from{tw.ch + j0, tw.cl + j0, tw.sh + j0, tw.sl + j0};
+        span_avx2(re + j0, im + j0, span, j1 - j0, from);
+        return;
+    }
+    span_range<double>(re, im, span, j0, j1, tb);
+}
+
+// All stages of one block of `length` entries that fits in cache, stage by
+// stage, each table entry loaded once per stage.
+template <class T>
+void leaf_stages(T* re, T* im, std::size_t length, const plan_tables& tb)
+{
+    for (std::size_t span = 1; span < length; span *= 2) {
+        const std::size_t step = tb.h / span;
         for (std::size_t j = 0; j < span; ++j) {
-            w += step;
-            const long double cw = c[w], sw = s[w];
-            for (std::size_t idx = j; idx < n; idx += 2 * span)
-                butterfly(re[idx], im[idx], re[idx + span], im[idx + span], cw, sw);
+            const entry e = tb.at((j + 1) * step);
+            for (std::size_t idx = j; idx < length; idx += 2 * span)
+                butterfly(re[idx], im[idx], re[idx + span], im[idx + span], e.c, e.s);
         }
     }
 }
 
-// New a[k] = old a[k + N/2] for k < N/2 and old a[k - N/2] above.
-template <class T>
-void centre(T* a, std::size_t n)
+void leaf_stages(double* re, double* im, std::size_t length, const plan_tables& tb)
 {
-    const std::size_t h = n / 2;
-    std::unique_ptr<T[]> buffer(new T[n]);
-    for (std::size_t k = 0; k < h; ++k) buffer[k] = a[n - h + k];
-    for (std::size_t k = h; k < n; ++k) buffer[k] = a[k - h];
-    for (std::size_t k = 0; k < n; ++k) a[k] = buffer[k];
+    if (tb.lanes && length >= 8) {
+        first_stages_avx2(re, im, length);
+        for (std::size_t span = 4; span < length; span *= 2) {
+            const split_twiddles& tw = tb.by_stage[static_cast<std::size_t>(log2_exact(span))];
+            for (std::size_t b = 0; b < length; b += 2 * span) span_avx2(re + b, im + b, span, span, tw);
+        }
+        return;
+    }
+    leaf_stages<double>(re, im, length, tb);
+}
+
+// Entries per block that the stages take whole: both arrays in 16 KB.
+template <class T>
+constexpr std::size_t leaf_length()
+{
+    return 8192 / sizeof(T) < 8 ? 8 : 8192 / sizeof(T);
+}
+
+// The stages, depth first.  Blocks that hold only +0 stay +0 and are skipped:
+// after the permutation, block b of length 2^s holds the inputs whose low
+// bits - s bits, reversed, are b, so it holds data when reverse(b) < filled.
+template <class T>
+struct stage_runner {
+    T* re;
+    T* im;
+    const plan_tables& tb;
+    std::size_t filled;
+
+    bool has_data(std::size_t offset, std::size_t length) const
+    {
+        if (filled >= tb.n) return true;
+        const int top = tb.bits - log2_exact(length);
+        return reverse_bits(offset / length, top) < filled;
+    }
+
+    void block(std::size_t offset, std::size_t length) const
+    {
+        if (!has_data(offset, length)) return;
+        if (length <= leaf_length<T>()) {
+            leaf_stages(re + offset, im + offset, length, tb);
+            return;
+        }
+        const std::size_t half = length / 2;
+        block(offset, half);
+        block(offset + half, half);
+        span_range(re + offset, im + offset, half, 0, half, tb);
+    }
+
+    // The same with threads: sixteen blocks side by side, then the stages that
+    // join them, each cut into runs of butterflies.
+    void all() const
+    {
+        const std::size_t n = tb.n;
+        if (thread_count() <= 1 || n < parallel_length) {
+            block(0, n);
+            return;
+        }
+        const std::size_t parts = 16, length = n / parts;
+        parallel_chunks(parts, 1, [&](std::size_t b0, std::size_t b1) {
+            for (std::size_t b = b0; b < b1; ++b) block(b * length, length);
+        });
+        for (std::size_t span = length; span < n; span *= 2) {
+            const std::size_t run = 1024;  // divides span
+            parallel_chunks(n / 2 / run, 4, [&](std::size_t u0, std::size_t u1) {
+                for (std::size_t u = u0; u < u1; ++u) {
+                    const std::size_t first = u * run;
+                    const std::size_t offset = first / span * 2 * span, j0 = first % span;
+                    if (has_data(offset, 2 * span))
+                        span_range(re + offset, im + offset, span, j0, j0 + run, tb);
+                }
+            });
+        }
+    }
+
+    static constexpr std::size_t parallel_length = std::size_t(1) << 16;
+};
+
+// --- permutations -------------------------------------------------------------
+
+// Bit-reversal permutation of both arrays: new a[i] = old a[reverse(i)].
+template <class T>
+void bit_reverse(T* re, T* im, const plan_tables& tb, std::size_t filled)
+{
+    const std::size_t n = tb.n;
+    const int bits = tb.bits;
+    if (n <= 2) return;
+    if (filled < n) {
+        // Only the entries below `filled` can differ from +0.
+        for (std::size_t i = 0; i < filled; ++i) {
+            const std::size_t r = reverse_bits(i, bits);
+            if (r > i) {
+                std::swap(re[i], re[r]);
+                std::swap(im[i], im[r]);
+            }
+        }
+        return;
+    }
+    if (bits < 8) {
+        std::size_t r = 0;
+        for (std::size_t i = 1; i + 1 < n; ++i) {
+            std::size_t d = n / 2;
+            while (d <= r) {
+                r -= d;
+                d >>= 1;
+            }
+            r += d;
+            if (r > i) {
+                std::swap(re[i], re[r]);
+                std::swap(im[i], im[r]);
+            }
+        }
+        return;
+    }
+    // Index = (a, b, c) with a the top 4 bits, c the low 4 bits and b the
+    // middle: reverse(a, b, c) = (rev c, rev b, rev a).  Tiles b and rev b
+    // (16 rows of 16 consecutive entries) exchange as wholes through buffers.
+    const int k = 4;
+    const std::size_t side = std::size_t(1) << k;
+    const int middle = bits - 2 * k;
+    const std::size_t row_stride = std::size_t(1) << (bits - k);
+    std::size_t rev[16];
+    for (std::size_t i = 0; i < side; ++i) rev[i] = reverse_bits(i, k);
+    const std::size_t tiles = std::size_t(1) << middle;
+    auto body = [&](std::size_t t0, std::size_t t1) {
+        std::vector<T> bx(side * side), by(side * side);
+        for (std::size_t b = t0; b < t1; ++b) {
+            const std::size_t rb = reverse_bits(b, middle);
+            if (rb < b) continue;
+            for (T* a : {re, im}) {
+                T* x = a + (b << k);
+                T* y = a + (rb << k);
+                for (std::size_t r = 0; r < side; ++r)
+                    for (std::size_t c = 0; c < side; ++c) {
+                        bx[r * side + c] = x[r * row_stride + c];
+                        by[r * side + c] = y[r * row_stride + c];
+                    }
+                for (std::size_t r = 0; r < side; ++r)
+                    for (std::size_t c = 0; c < side; ++c) {
+                        x[r * row_stride + c] = by[rev[c] * side + rev[r]];
+                        y[r * row_stride + c] = bx[rev[c] * side + rev[r]];
+                    }
+            }
+        }
+    };
+    if (n >= (std::size_t(1) << 16))
+        parallel_chunks(tiles, 64, body);
+    else
+        body(0, tiles);
+}
+
+// The reversal followed by the half rotation: new a[k] = old a[k ^ (N/2 - 1)],
+// that is each half reversed in place.
+template <class T>
+void reverse_halves(T* re, T* im, std::size_t n)
+{
+    const std::size_t h = n / 2, quarter = h / 2;
+    auto body = [&](std::size_t i0, std::size_t i1) {
+        for (T* a : {re, im})
+            for (std::size_t base = 0; base < n; base += h)
+                for (std::size_t i = i0; i < i1; ++i) std::swap(a[base + i], a[base + h - 1 - i]);
+    };
+    if (n >= (std::size_t(1) << 16))
+        parallel_chunks(quarter, 4096, body);
+    else
+        body(0, quarter);
 }
 
 }  // namespace
+
+template <class T>
+transform_plan<T>::transform_plan(std::size_t n)
+    : n_(n), tables_(new plan_tables(n, std::is_same<T, double>::value && avx2_butterflies()))
+{
+}
+
+template <class T>
+transform_plan<T>::~transform_plan() = default;
+
+template <class T>
+void transform_plan<T>::run(T* re, T* im, std::size_t filled) const
+{
+    if (n_ < 2) return;
+    const plan_tables& tb = *tables_;
+    if (filled > n_) filled = n_;
+    bit_reverse(re, im, tb, filled);
+    stage_runner<T>{re, im, tb, filled}.all();
+    reverse_halves(re, im, n_);
+}
+
+template class transform_plan<double>;
+template class transform_plan<long double>;
+template class transform_plan<duon4::duon<double>>;
+template class transform_plan<duon4::duon<long double>>;
+
+}  // namespace detail
 
 template <class T>
 void vesk<T>::cooley()
@@ -115,21 +447,8 @@ void vesk<T>::cooley()
     if (!re || !im || work_size < n)
         throw std::invalid_argument("cooley: re and im hold " + std::to_string(work_size) +
                                     " entries, fewer than nfft = " + std::to_string(nfft));
-
-    {
-        std::unique_ptr<long double[]> c(new long double[n]);
-        std::unique_ptr<long double[]> s(new long double[n]);
-        twiddle_table(c.get(), s.get(), n);
-        bit_reverse(re, im, n);
-        butterfly_stages(re, im, n, c.get(), s.get());
-    }
-
-    for (std::size_t i = 0; i < n / 2; ++i) {
-        std::swap(re[i], re[n - 1 - i]);
-        std::swap(im[i], im[n - 1 - i]);
-    }
-    centre(re, n);
-    centre(im, n);
+    const detail::transform_plan<T> plan(n);
+    plan.run(re, im, n);
 }
 
 template class vesk<double>;

@@ -1,0 +1,155 @@
+// The four-lane butterflies of double elements against the extended form,
+// bit for bit: random twiddles with full 64-bit significands and operands
+// chosen to be hard (cancellation, signed zeros, tiny, subnormal, huge,
+// infinite and not-a-number values).  Infinite and not-a-number values enter
+// as the multiplied operand only: where two different not-a-number values
+// meet in a sum, which one comes out depends on the compiler's operand order,
+// in the plain form as well.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "vesk/butterfly_avx2.hpp"
+
+namespace {
+
+using vesk4::detail::split_twiddles;
+
+struct generator {
+    std::uint64_t state;
+    std::uint64_t next()
+    {
+        std::uint64_t z = (state += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
+    }
+    // In [-1, 1) with a full 64-bit significand.
+    long double unit() { return static_cast<long double>(next()) * 0x1p-63L - 1.0L; }
+};
+
+bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void split(long double w, double& hi, double& lo)
+{
+    hi = static_cast<double>(w);
+    lo = static_cast<double>(w - static_cast<long double>(hi));
+    if (lo == 0) lo = std::signbit(hi) ? -0.0 : 0.0;
+}
+
+// The extended butterfly, as the plain transform forms it from table values
+// (kept out of reach of constant folding, which would turn -1 * x into -x and
+// so flip the sign of a not-a-number).
+__attribute__((noinline)) void reference(double& are, double& aim, double& bre, double& bim,
+                                         long double c, long double s)
+{
+    volatile long double vc = c, vs = s;
+    const long double cw = vc, sw = vs;
+    const double o = static_cast<double>(cw * bre - sw * bim);
+    const double p = static_cast<double>(sw * bre + cw * bim);
+    bre = are - o;
+    are = are + o;
+    bim = aim - p;
+    aim = aim + p;
+}
+
+// A double operand of one of several hard kinds, for twiddle (c, s); without
+// `special` never infinite or not a number.
+double operand(generator& g, long double c, long double s, double other, bool special = true)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    std::uint64_t kind = g.next() % 12;
+    if (!special && (kind == 5 || kind == 6)) kind = 11;
+    switch (kind) {
+    case 0: return 0.0;
+    case 1: return -0.0;
+    case 2: return std::ldexp(static_cast<double>(g.unit()), -1040);  // subnormal
+    case 3: return std::ldexp(static_cast<double>(g.unit()), -950);   // near the tiny limit
+    case 4: return std::ldexp(static_cast<double>(g.unit()), 1000);   // huge
+    case 5: return g.next() % 2 ? inf : -inf;
+    case 6: return std::numeric_limits<double>::quiet_NaN();
+    case 7:  // cancels c * other against s * this, or the reverse
+        return s != 0 ? static_cast<double>(c * other / s) : 1.0;
+    case 8: return static_cast<double>(s * other / (c != 0 ? c : 1.0L));
+    case 9: return static_cast<double>(g.next() % 4096) / 64.0;  // few significant bits
+    default: return static_cast<double>(g.unit());
+    }
+}
+
+long double twiddle(generator& g)
+{
+    switch (g.next() % 10) {
+    case 0: return -0.0L;
+    case 1: return 1.0L;
+    case 2: return -1.0L;
+    case 3: return static_cast<long double>(static_cast<double>(g.unit()));  // exact double
+    default: return g.unit();
+    }
+}
+
+TEST(ButterflyAvx2, SpansMatchTheExtendedFormBitForBit)
+{
+    if (!vesk4::detail::avx2_butterflies()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
+    generator g{42};
+    const std::size_t span = 64;
+    std::size_t mismatches = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<long double> c(span), s(span);
+        std::vector<double> ch(span), cl(span), sh(span), sl(span);
+        std::vector<double> re(2 * span), im(2 * span);
+        for (std::size_t j = 0; j < span; ++j) {
+            c[j] = twiddle(g);
+            s[j] = twiddle(g);
+            split(c[j], ch[j], cl[j]);
+            split(s[j], sh[j], sl[j]);
+            re[j] = static_cast<double>(g.unit()) * 8;
+            im[j] = static_cast<double>(g.unit()) * 8;
+            const double x = static_cast<double>(g.unit());
+            re[span + j] = x;
+            im[span + j] = operand(g, c[j], s[j], x);
+            if (g.next() % 3 == 0) re[span + j] = operand(g, s[j], c[j], im[span + j]);
+        }
+        std::vector<double> want_re = re, want_im = im;
+        for (std::size_t j = 0; j < span; ++j)
+            reference(want_re[j], want_im[j], want_re[span + j], want_im[span + j], c[j], s[j]);
+        vesk4::detail::span_avx2(re.data(), im.data(), span, span,
+                                 split_twiddles{ch.data(), cl.data(), sh.data(), sl.data()});
+        for (std::size_t i = 0; i < 2 * span; ++i)
+            if (!same(re[i], want_re[i]) || !same(im[i], want_im[i])) ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0u);
+}
+
+TEST(ButterflyAvx2, FirstTwoStagesMatchTheExtendedForm)
+{
+    if (!vesk4::detail::avx2_butterflies()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
+    generator g{7};
+    const std::size_t length = 256;
+    std::vector<double> re(length), im(length);
+    // Two different not-a-number values meeting in a sum give either one,
+    // as the compiler orders the operands; every other value is compared.
+    for (std::size_t i = 0; i < length; ++i) {
+        re[i] = operand(g, 1, 1, static_cast<double>(g.unit()), false);
+        im[i] = operand(g, 1, 1, static_cast<double>(g.unit()), false);
+    }
+    std::vector<double> want_re = re, want_im = im;
+    const long double minus_one = -1.0L, minus_zero = -0.0L;
+    for (std::size_t k = 0; k < length; k += 2)
+        reference(want_re[k], want_im[k], want_re[k + 1], want_im[k + 1], minus_one, minus_zero);
+    for (std::size_t k = 0; k < length; k += 4) {
+        reference(want_re[k], want_im[k], want_re[k + 2], want_im[k + 2], minus_zero, 1.0L);
+        reference(want_re[k + 1], want_im[k + 1], want_re[k + 3], want_im[k + 3], minus_one,
+                  minus_zero);
+    }
+    vesk4::detail::first_stages_avx2(re.data(), im.data(), length);
+    for (std::size_t i = 0; i < length; ++i) {
+        EXPECT_TRUE(same(re[i], want_re[i])) << "re[" << i << "]";
+        EXPECT_TRUE(same(im[i], want_im[i])) << "im[" << i << "]";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,337 @@
+// Four-lane butterflies of double elements, exact against the extended form.
+//
+// For r = (double)(a*u -/+ b*v) with extended twiddles a, b and double u, v
+// (the x87 result D = RN64(RN64(a u) -/+ RN64(b v)), then rounded to double):
+//   - the exact value a u -/+ b v is formed as t + tail with error below
+//     2^-101 (|a u| + |b v|), from error-free products of the split twiddles
+//     and an error-free sum;
+//   - D differs from it by at most 2^-63 (1 + 2^-38) (|a u| + |b v|) (three
+//     64-bit roundings), so M = 2^-62 (|p| + |q|) bounds |D - (t + tail)| with
+//     room to spare for the roundings of the test itself;
+//   - rounding is monotonic: when t + (tail - M) and t + (tail + M) round to
+//     the same double, D rounds to it as well.  A tiny value (below about
+//     2^-900) always fails this test through the 2^-950 added to M, so no
+//     error term that underflows and no subnormal rounding of D is involved;
+//     zero and not-finite values fail it too.
+//   - when both u and v are zero both products are exact signed zeros, and
+//     the double difference a u -/+ b v is D itself.
+// Every other lane is recomputed in extended precision.
+#include "vesk/butterfly_avx2.hpp"
+
+#include <immintrin.h>
+
+namespace vesk4 {
+namespace detail {
+
+namespace {
+
+#define VESK4_AVX2 __attribute__((target("avx2,fma")))
+#define VESK4_AVX2_INLINE __attribute__((target("avx2,fma"), always_inline)) inline
+
+// Twiddle products of K groups of four butterflies, o and p of every group
+// taken step by step side by side, so that 2K independent chains overlap.
+// Inputs per group g: the twiddle (ch, cl, sh, sl) and b = (x, y).  Outputs:
+// o, p and the masks of proved lanes.
+template <int K>
+struct product_set {
+    __m256d ch[K], cl[K], sh[K], sl[K], x[K], y[K];
+    __m256d o[K], p[K], proved_o[K], proved_p[K];
+};
+
+#define VESK4_EACH for (int g = 0; g < 2 * K; ++g)
+
+template <int K>
+VESK4_AVX2_INLINE void twiddle_products(product_set<K>& z)
+{
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d zero = _mm256_setzero_pd();
+    // Chain g < K is o of group g: a = c, b = s, minus.  Chain K + g is p of
+    // group g: a = s, b = c, plus.
+    __m256d ah[2 * K], al[2 * K], bh[2 * K], bl[2 * K], u[2 * K], v[2 * K], both_zero[K];
+#pragma GCC unroll 8
+    for (int g = 0; g < K; ++g) {
+        ah[g] = z.ch[g], al[g] = z.cl[g], bh[g] = z.sh[g], bl[g] = z.sl[g];
+        ah[K + g] = z.sh[g], al[K + g] = z.sl[g], bh[K + g] = z.ch[g], bl[K + g] = z.cl[g];
+        u[g] = u[K + g] = z.x[g];
+        v[g] = v[K + g] = z.y[g];
+        both_zero[g] = _mm256_and_pd(_mm256_cmp_pd(z.x[g], zero, _CMP_EQ_OQ),
+                                     _mm256_cmp_pd(z.y[g], zero, _CMP_EQ_OQ));
+    }
+    // a u = p + p2 + al u exactly, b v = q + q2 + bl v; p3 = RN(al u + p2).
+    __m256d p[2 * K], p3[2 * K], q[2 * K], q3[2 * K];
+#pragma GCC unroll 8
+    VESK4_EACH p[g] = _mm256_mul_pd(ah[g], u[g]);
+#pragma GCC unroll 8
+    VESK4_EACH q[g] = _mm256_mul_pd(bh[g], v[g]);
+#pragma GCC unroll 8
+    VESK4_EACH p3[g] = _mm256_fmadd_pd(al[g], u[g], _mm256_fmsub_pd(ah[g], u[g], p[g]));
+#pragma GCC unroll 8
+    VESK4_EACH q3[g] = _mm256_fmadd_pd(bl[g], v[g], _mm256_fmsub_pd(bh[g], v[g], q[g]));
+    // For the plus chains negate q and q3, so that every chain forms p - q.
+#pragma GCC unroll 8
+    for (int g = K; g < 2 * K; ++g) {
+        q[g] = _mm256_xor_pd(q[g], sign);
+        q3[g] = _mm256_xor_pd(q3[g], sign);
+    }
+    // t + te = p - q exactly (two-sum); tail = te + (p3 - q3).
+    __m256d t[2 * K], tail[2 * K];
+#pragma GCC unroll 8
+    VESK4_EACH
+    {
+        t[g] = _mm256_sub_pd(p[g], q[g]);
+        const __m256d back = _mm256_sub_pd(t[g], p[g]);
+        const __m256d te = _mm256_sub_pd(_mm256_sub_pd(p[g], _mm256_sub_pd(t[g], back)),
+                                         _mm256_add_pd(q[g], back));
+        tail[g] = _mm256_add_pd(te, _mm256_sub_pd(p3[g], q3[g]));
+    }
+    // t + tail is the exact value to about 2^-101 (|p| + |q|); the extended
+    // result lies within M = 2^-62 (|p| + |q|) of it (2^-950 more covers the
+    // error terms of tiny values).  Rounding is monotonic, so when both ends
+    // t + (tail - M) and t + (tail + M) round to the same double, so does the
+    // extended result.  Zero, tiny and not-finite values fail this test.
+#pragma GCC unroll 8
+    VESK4_EACH
+    {
+        const __m256d margin =
+            _mm256_fmadd_pd(_mm256_add_pd(_mm256_andnot_pd(sign, p[g]), _mm256_andnot_pd(sign, q[g])),
+                            _mm256_set1_pd(0x1p-62), _mm256_set1_pd(0x1p-950));
+        const __m256d low = _mm256_add_pd(t[g], _mm256_sub_pd(tail[g], margin));
+        const __m256d high = _mm256_add_pd(t[g], _mm256_add_pd(tail[g], margin));
+        const __m256d proved = _mm256_cmp_pd(low, high, _CMP_EQ_OQ);
+        const __m256d hi = low;
+        // Both inputs zero: exact signed-zero products, t is the result.
+        const __m256d zero_in = both_zero[g % K];
+        const __m256d value = _mm256_blendv_pd(hi, t[g], zero_in);
+        const __m256d ok = _mm256_or_pd(proved, zero_in);
+        if (g < K) {
+            z.o[g] = value;
+            z.proved_o[g] = ok;
+        } else {
+            z.p[g - K] = value;
+            z.proved_p[g - K] = ok;
+        }
+    }
+}
+
+#undef VESK4_EACH
+
+// Whether every lane of the K groups is proved.
+template <int K>
+VESK4_AVX2_INLINE bool all_proved(const product_set<K>& z)
+{
+    __m256d all = _mm256_and_pd(z.proved_o[0], z.proved_p[0]);
+#pragma GCC unroll 8
+    for (int g = 1; g < K; ++g) all = _mm256_and_pd(all, _mm256_and_pd(z.proved_o[g], z.proved_p[g]));
+    return _mm256_movemask_pd(all) == 0xF;
+}
+
+// The open lanes of one group in the extended form: lane l has twiddle
+// (ch[l] + cl[l], sh[l] + sl[l]) and b = (x[l], y[l]).
+__attribute__((noinline)) void settle_lanes(const double* ch, const double* cl, const double* sh,
+                                            const double* sl, const double* x, const double* y,
+                                            int open_o, int open_p, double* o, double* p)
+{
+    for (int l = 0; l < 4; ++l) {
+        const long double cw = static_cast<long double>(ch[l]) + static_cast<long double>(cl[l]);
+        const long double sw = static_cast<long double>(sh[l]) + static_cast<long double>(sl[l]);
+        if (open_o & (1 << l)) o[l] = static_cast<double>(cw * x[l] - sw * y[l]);
+        if (open_p & (1 << l)) p[l] = static_cast<double>(sw * x[l] + cw * y[l]);
+    }
+}
+
+// o and p of K groups, open lanes settled.  Only copies of values leave the
+// registers, so the common path keeps everything in them.
+template <int K>
+VESK4_AVX2_INLINE void settled_products(product_set<K>& z)
+{
+    twiddle_products<K>(z);
+    if (__builtin_expect(all_proved(z), 1)) return;
+    for (int g = 0; g < K; ++g) {
+        const int open_o = ~_mm256_movemask_pd(z.proved_o[g]) & 0xF;
+        const int open_p = ~_mm256_movemask_pd(z.proved_p[g]) & 0xF;
+        if ((open_o | open_p) == 0) continue;
+        alignas(32) double ch[4], cl[4], sh[4], sl[4], x[4], y[4], o[4], p[4];
+        _mm256_store_pd(ch, z.ch[g]);
+        _mm256_store_pd(cl, z.cl[g]);
+        _mm256_store_pd(sh, z.sh[g]);
+        _mm256_store_pd(sl, z.sl[g]);
+        _mm256_store_pd(x, z.x[g]);
+        _mm256_store_pd(y, z.y[g]);
+        _mm256_store_pd(o, z.o[g]);
+        _mm256_store_pd(p, z.p[g]);
+        settle_lanes(ch, cl, sh, sl, x, y, open_o, open_p, o, p);
+        z.o[g] = _mm256_load_pd(o);
+        z.p[g] = _mm256_load_pd(p);
+    }
+}
+
+// a = a + o, b = a - o (and the same for the imaginary parts), in double.
+VESK4_AVX2_INLINE void combine(__m256d& are, __m256d& aim, __m256d& bre, __m256d& bim, __m256d o,
+                               __m256d p)
+{
+    bre = _mm256_sub_pd(are, o);
+    are = _mm256_add_pd(are, o);
+    bim = _mm256_sub_pd(aim, p);
+    aim = _mm256_add_pd(aim, p);
+}
+
+}  // namespace
+
+bool avx2_butterflies()
+{
+    static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return available;
+}
+
+namespace {
+
+// Twiddle products of K groups of a span, loaded from memory.
+template <int K>
+VESK4_AVX2_INLINE void load_span(product_set<K>& z, const double* re, const double* im,
+                                 std::size_t span, std::size_t j, const split_twiddles& tw)
+{
+#pragma GCC unroll 8
+    for (int g = 0; g < K; ++g) {
+        const std::size_t i = j + 4 * static_cast<std::size_t>(g);
+        z.ch[g] = _mm256_loadu_pd(tw.ch + i);
+        z.cl[g] = _mm256_loadu_pd(tw.cl + i);
+        z.sh[g] = _mm256_loadu_pd(tw.sh + i);
+        z.sl[g] = _mm256_loadu_pd(tw.sl + i);
+        z.x[g] = _mm256_loadu_pd(re + span + i);
+        z.y[g] = _mm256_loadu_pd(im + span + i);
+    }
+}
+
+template <int K>
+VESK4_AVX2_INLINE void store_span(const product_set<K>& z, double* re, double* im,
+                                  std::size_t span, std::size_t j)
+{
+#pragma GCC unroll 8
+    for (int g = 0; g < K; ++g) {
+        const std::size_t i = j + 4 * static_cast<std::size_t>(g);
+        __m256d are = _mm256_loadu_pd(re + i), aim = _mm256_loadu_pd(im + i), bre, bim;
+        combine(are, aim, bre, bim, z.o[g], z.p[g]);
+        _mm256_storeu_pd(re + i, are);
+        _mm256_storeu_pd(im + i, aim);
+        _mm256_storeu_pd(re + span + i, bre);
+        _mm256_storeu_pd(im + span + i, bim);
+    }
+}
+
+// A group with an open lane, done again from memory with the lanes settled.
+template <int K>
+VESK4_AVX2 __attribute__((noinline)) void span_groups_settled(double* re, double* im,
+                                                              std::size_t span, std::size_t j,
+                                                              const split_twiddles& tw)
+{
+    product_set<K> z;
+    load_span<K>(z, re, im, span, j, tw);
+    settled_products<K>(z);
+    store_span<K>(z, re, im, span, j);
+}
+
+template <int K>
+VESK4_AVX2_INLINE void span_groups(double* re, double* im, std::size_t span, std::size_t j,
+                                   const split_twiddles& tw)
+{
+    product_set<K> z;
+    load_span<K>(z, re, im, span, j, tw);
+    twiddle_products<K>(z);
+    if (__builtin_expect(!all_proved(z), 0))
+        span_groups_settled<K>(re, im, span, j, tw);
+    else
+        store_span<K>(z, re, im, span, j);
+}
+
+// The first two stages on eight entries: stage 0 pairs (2m, 2m+1) with entry
+// N/2 = (-1, -0); stage 1 pairs (4m + j, 4m + j + 2) with entries N/4 =
+// (-0, 1) for j = 0 and N/2 for j = 1.
+template <int stage>
+VESK4_AVX2_INLINE void load_first(product_set<1>& z, __m256d& are, __m256d& aim, const double* re,
+                                  const double* im, std::size_t k)
+{
+    const __m256d r0 = _mm256_loadu_pd(re + k), r1 = _mm256_loadu_pd(re + k + 4);
+    const __m256d i0 = _mm256_loadu_pd(im + k), i1 = _mm256_loadu_pd(im + k + 4);
+    if (stage == 0) {
+        z.ch[0] = _mm256_set1_pd(-1.0);
+        z.cl[0] = z.sh[0] = z.sl[0] = _mm256_set1_pd(-0.0);
+        // even positions hold a, odd positions b
+        are = _mm256_unpacklo_pd(r0, r1);
+        aim = _mm256_unpacklo_pd(i0, i1);
+        z.x[0] = _mm256_unpackhi_pd(r0, r1);
+        z.y[0] = _mm256_unpackhi_pd(i0, i1);
+    } else {
+        z.ch[0] = _mm256_setr_pd(-0.0, -1.0, -0.0, -1.0);
+        z.cl[0] = _mm256_set1_pd(-0.0);
+        z.sh[0] = _mm256_setr_pd(1.0, -0.0, 1.0, -0.0);
+        z.sl[0] = _mm256_setr_pd(0.0, -0.0, 0.0, -0.0);
+        // each group of four holds a0 a1 b0 b1
+        are = _mm256_permute2f128_pd(r0, r1, 0x20);
+        aim = _mm256_permute2f128_pd(i0, i1, 0x20);
+        z.x[0] = _mm256_permute2f128_pd(r0, r1, 0x31);
+        z.y[0] = _mm256_permute2f128_pd(i0, i1, 0x31);
+    }
+}
+
+template <int stage>
+VESK4_AVX2_INLINE void store_first(const product_set<1>& z, __m256d are, __m256d aim, double* re,
+                                   double* im, std::size_t k)
+{
+    __m256d bre, bim;
+    combine(are, aim, bre, bim, z.o[0], z.p[0]);
+    if (stage == 0) {
+        _mm256_storeu_pd(re + k, _mm256_unpacklo_pd(are, bre));
+        _mm256_storeu_pd(re + k + 4, _mm256_unpackhi_pd(are, bre));
+        _mm256_storeu_pd(im + k, _mm256_unpacklo_pd(aim, bim));
+        _mm256_storeu_pd(im + k + 4, _mm256_unpackhi_pd(aim, bim));
+    } else {
+        _mm256_storeu_pd(re + k, _mm256_permute2f128_pd(are, bre, 0x20));
+        _mm256_storeu_pd(re + k + 4, _mm256_permute2f128_pd(are, bre, 0x31));
+        _mm256_storeu_pd(im + k, _mm256_permute2f128_pd(aim, bim, 0x20));
+        _mm256_storeu_pd(im + k + 4, _mm256_permute2f128_pd(aim, bim, 0x31));
+    }
+}
+
+template <int stage>
+VESK4_AVX2 __attribute__((noinline)) void first_settled(double* re, double* im, std::size_t k)
+{
+    product_set<1> z;
+    __m256d are, aim;
+    load_first<stage>(z, are, aim, re, im, k);
+    settled_products<1>(z);
+    store_first<stage>(z, are, aim, re, im, k);
+}
+
+template <int stage>
+VESK4_AVX2_INLINE void first_stage(double* re, double* im, std::size_t length)
+{
+    for (std::size_t k = 0; k < length; k += 8) {
+        product_set<1> z;
+        __m256d are, aim;
+        load_first<stage>(z, are, aim, re, im, k);
+        twiddle_products<1>(z);
+        if (__builtin_expect(!all_proved(z), 0))
+            first_settled<stage>(re, im, k);
+        else
+            store_first<stage>(z, are, aim, re, im, k);
+    }
+}
+
+}  // namespace
+
+VESK4_AVX2 void span_avx2(double* re, double* im, std::size_t span, std::size_t count,
+                          const split_twiddles& tw)
+{
+    // One group at a time: its o and p chains overlap, and more groups side
+    // by side run out of registers.
+    for (std::size_t j = 0; j < count; j += 4) span_groups<1>(re, im, span, j, tw);
+}
+
+VESK4_AVX2 void first_stages_avx2(double* re, double* im, std::size_t length)
+{
+    first_stage<0>(re, im, length);
+    first_stage<1>(re, im, length);
+}
+
+}  // namespace detail
+}  // namespace vesk4

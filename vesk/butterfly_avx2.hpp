@@ -1,0 +1,47 @@
+// Butterflies of double elements on four lanes at once, with the same results
+// as the extended-precision form
+//   o = (double)(cw*b.re - sw*b.im),  p = (double)(sw*b.re + cw*b.im)
+// (each product and the sum rounded to 64 bits, then once to double).
+//
+// Each lane forms the exact value of the twiddle product to about 2^-100 with
+// error-free double arithmetic (fused multiply-add) and proves that every
+// value within the extended roundings' reach rounds to the same double; then
+// that double is the extended result.  A lane that cannot be proved (a result
+// near a rounding boundary, heavy cancellation, zero, tiny, huge or not finite)
+// is recomputed in extended precision, so every lane is exact.
+//
+// A twiddle w (long double) is given in split form w = hi + lo, both doubles
+// (lo carries the sign of hi when zero, so that hi + lo in extended precision
+// is w itself, signed zeros included).
+#ifndef VESK4_BUTTERFLY_AVX2_HPP
+#define VESK4_BUTTERFLY_AVX2_HPP
+
+#include <cstddef>
+
+namespace vesk4 {
+namespace detail {
+
+// Twiddles of consecutive butterflies, cos = ch + cl, sin = sh + sl.
+struct split_twiddles {
+    const double* ch;
+    const double* cl;
+    const double* sh;
+    const double* sl;
+};
+
+// Whether the processor runs the four-lane butterflies (AVX2 and FMA).
+bool avx2_butterflies();
+
+// Butterflies j = 0 .. count-1: the pair (re[j], im[j]), (re[j+span],
+// im[j+span]) with twiddle j of tw.  count % 4 == 0.
+void span_avx2(double* re, double* im, std::size_t span, std::size_t count,
+               const split_twiddles& tw);
+
+// The first two stages over a block of `length` entries (length % 8 == 0):
+// span 1 with twiddle (-1, -0), then span 2 with twiddles (-0, 1), (-1, -0).
+void first_stages_avx2(double* re, double* im, std::size_t length);
+
+}  // namespace detail
+}  // namespace vesk4
+
+#endif
