@@ -137,17 +137,27 @@ void vesk<T>::finish(double inner_width, double outer_width, std::string tag)
     const double half = beta * 1.2;
     const long long K = half >= static_cast<double>(n) ? n : static_cast<long long>(half);
 
-    // Margins stay zero: the work arrays start as zero elements.
+    // Every bin of the work arrays is written below: the margins here, the
+    // bins between them by the smoothing.
     const std::size_t size = static_cast<std::size_t>(n);
-    std::unique_ptr<T[]> smooth_re(new T[size]());
-    std::unique_ptr<T[]> smooth_im(new T[size]());
+    std::unique_ptr<T[]> smooth_re(new T[size]);
+    std::unique_ptr<T[]> smooth_im(new T[size]);
     std::unique_ptr<double[]> mag(new double[size]);
-
-    for (int i = 0; i < n; ++i) {
-        const double a = magnitude(out_re[i]);
-        const double b = magnitude(out_im[i]);
-        mag[i] = std::sqrt(a * a + b * b);
+    const std::size_t margin = static_cast<std::size_t>(K);
+    for (std::size_t i = 0; i < margin; ++i) {
+        smooth_re[i] = smooth_im[i] = T(0);
+        smooth_re[size - 1 - i] = smooth_im[size - 1 - i] = T(0);
     }
+
+    // Bin-wise passes are split over threads in runs of at least this many bins.
+    const std::size_t min_run = std::size_t(1) << 17;
+    detail::parallel_chunks(size, min_run, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const double a = magnitude(out_re[i]);
+            const double b = magnitude(out_im[i]);
+            mag[i] = std::sqrt(a * a + b * b);
+        }
+    });
 
     if (2 * K < n) {
         const std::size_t terms = static_cast<std::size_t>(2 * K + 1);
@@ -205,10 +215,14 @@ void vesk<T>::finish(double inner_width, double outer_width, std::string tag)
     const double factor =
         power == 0.0L ? 1.0 : std::sqrt(static_cast<double>(static_cast<long double>(target) / power));
     const long double wide_factor = factor;
-    for (int l = edge; l < n - edge; ++l) {
-        out_re[l] = detail::narrow<T>(wide_factor * smooth_re[l]);
-        out_im[l] = detail::narrow<T>(wide_factor * smooth_im[l]);
-    }
+    const std::size_t first = static_cast<std::size_t>(edge);
+    const std::size_t inner_bins = size > 2 * first ? size - 2 * first : 0;
+    detail::parallel_chunks(inner_bins, min_run, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t l = first + begin; l < first + end; ++l) {
+            out_re[l] = detail::narrow<T>(wide_factor * smooth_re[l]);
+            out_im[l] = detail::narrow<T>(wide_factor * smooth_im[l]);
+        }
+    });
 
     for (int e = 0; e < edge; ++e) {
         out_re[e] = out_im[e] = T(0);
