@@ -1,0 +1,93 @@
+// The reusable transform plan: a run on a zero-padded buffer that is told how
+// many leading entries hold data gives the same bits as a run that is told
+// nothing, for every element type, with one thread and with four; one plan
+// serves many runs; and cooley() is a run of a plan.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "support/reference.hpp"
+#include "vesk/threads.hpp"
+#include "vesk/transform.hpp"
+#include "vesk/vesk.hpp"
+
+namespace {
+
+using testref::cd;
+using testref::cld;
+
+template <class T>
+class TransformPlan : public ::testing::Test {};
+
+using Elements = ::testing::Types<double, long double, cd, cld>;
+TYPED_TEST_SUITE(TransformPlan, Elements);
+
+template <class T>
+std::vector<T> padded(std::size_t n, std::size_t filled, std::uint64_t seed)
+{
+    std::vector<T> v(n, testref::make<T>(0.0L, 0.0L));
+    std::uint64_t s = seed;
+    for (std::size_t i = 0; i < filled; ++i) {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        const long double a = static_cast<long double>(static_cast<std::int64_t>(s >> 20)) * 0x1p-43L;
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        const long double b = static_cast<long double>(static_cast<std::int64_t>(s >> 20)) * 0x1p-43L;
+        v[i] = testref::make<T>(a, b);
+    }
+    return v;
+}
+
+template <class T>
+bool same(const std::vector<T>& a, const std::vector<T>& b)
+{
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!testref::same_bits(a[i], b[i])) return false;
+    return true;
+}
+
+TYPED_TEST(TransformPlan, ZeroPaddedRunsKeepTheBitsOfFullRuns)
+{
+    using T = TypeParam;
+    for (int threads : {1, 4}) {
+        vesk4::detail::set_thread_count(threads);
+        for (std::size_t n : {1u, 2u, 4u, 8u, 64u, 4096u, 65536u}) {
+            const vesk4::detail::transform_plan<T> plan(n);
+            for (std::size_t filled : {std::size_t(0), std::size_t(1), std::size_t(3), n / 3, n / 2 + 1}) {
+                if (filled > n) continue;
+                // the longest length (the threaded path) with one filling only
+                if (n == 65536 && filled != n / 3) continue;
+                std::vector<T> re = padded<T>(n, filled, 1 + filled), im = padded<T>(n, filled, 2 + filled);
+                std::vector<T> full_re = re, full_im = im;
+                plan.run(re.data(), im.data(), filled);
+                plan.run(full_re.data(), full_im.data(), n);
+                EXPECT_TRUE(same(re, full_re) && same(im, full_im))
+                    << "n = " << n << ", filled = " << filled << ", " << threads << " thread(s)";
+            }
+        }
+    }
+    vesk4::detail::set_thread_count(0);
+}
+
+TYPED_TEST(TransformPlan, CooleyIsARunOfAPlan)
+{
+    using T = TypeParam;
+    const int n = 1024;
+    const std::vector<T> x = padded<T>(n, n, 5), y = padded<T>(n, n, 6);
+    vesk4::vesk<T> a(x.data(), y.data(), n, 10, "", 0.0, 0.0);  // staged only, rotated
+    std::copy(x.begin(), x.end(), a.re);
+    std::copy(y.begin(), y.end(), a.im);
+    a.cooley();
+    std::vector<T> re = x, im = y;
+    const vesk4::detail::transform_plan<T> plan(n);
+    plan.run(re.data(), im.data(), n);
+    // and the same plan again on the same input
+    std::vector<T> re2 = x, im2 = y;
+    plan.run(re2.data(), im2.data(), n);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_TRUE(testref::same_bits(a.re[i], re[i]) && testref::same_bits(a.im[i], im[i])) << i;
+        EXPECT_TRUE(testref::same_bits(re2[i], re[i]) && testref::same_bits(im2[i], im[i])) << i;
+    }
+}
+
+}  // namespace
