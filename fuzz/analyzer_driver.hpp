@@ -28,6 +28,7 @@
 
 #include "duon/duon.hpp"
 #include "fuzz/input_bytes.hpp"
+#include "fuzz/reference_transform.hpp"
 #include "fuzz/work_bounds.hpp"
 #include "vesk/vesk.hpp"
 
@@ -94,6 +95,21 @@ inline duon4::duon<long double> element<duon4::duon<long double>>(const std::uin
     return duon4::duon<long double>(re, element<long double>(b, size, next));
 }
 
+// The tag the constructor reads from a mode text: the last one found in the
+// fixed order.
+inline std::string tag_of(const std::string& mode)
+{
+    std::string tag;
+    for (const char* t : {"F0", "F1", "F2", "F4", "F8", "F16", "GX", "FC", "FX", "FE", "FW"})
+        if (mode.find(t) != std::string::npos) tag = t;
+    return tag;
+}
+
+inline bool is_segmented(const std::string& tag)
+{
+    return tag == "FC" || tag == "FX" || tag == "FE" || tag == "FW";
+}
+
 // The constructor's cost, from the quantities it forms; false when the input
 // is merely too slow to be worth running.
 inline bool construction_affordable(int n, int p, const std::string& mode, const double (&par)[4])
@@ -102,10 +118,8 @@ inline bool construction_affordable(int n, int p, const std::string& mode, const
     if (p > 16) return false;
     const long long size = p >= 1 ? 1LL << p : 1;
     const bool raw = mode.find("raw") != std::string::npos;
-    std::string tag;
-    for (const char* t : {"F0", "F1", "F2", "F4", "F8", "F16", "GX", "FC", "FX", "FE", "FW"})
-        if (mode.find(t) != std::string::npos) tag = t;
-    const bool segmented = tag == "FC" || tag == "FX" || tag == "FE" || tag == "FW";
+    const std::string tag = tag_of(mode);
+    const bool segmented = is_segmented(tag);
     if (!segmented) {
         const double pad = size > n ? static_cast<double>(size) / n : 1.0;
         double inner = raw ? 1.0 : par[0], outer = raw ? 1.5 : par[1];
@@ -143,8 +157,28 @@ void drop(T*& a)
 
 // One direct call (or change of a public member) decoded from the input and
 // made when it is cheap enough.
+// cooley on the values re/im hold now, against the plain transform.  When
+// its preconditions hold (re/im of at least nfft entries, nfft a power of
+// two) it must not refuse, and it must agree to the last bit.
 template <class T>
-void direct_call(vesk4::vesk<T>& v, input_bytes& in)
+void checked_cooley(vesk4::vesk<T>& v, long long work_length)
+{
+    const long long n = v.nfft;
+    if (!(v.re && v.im && n >= 1 && (n & (n - 1)) == 0 && n <= work_length)) {
+        expect_refusals([&] { v.cooley(); });
+        return;
+    }
+    std::vector<T> re(v.re, v.re + n), im(v.im, v.im + n);
+    reference_transform(re.data(), im.data(), static_cast<std::size_t>(n));
+    v.cooley();
+    for (long long k = 0; k < n; ++k)
+        check(same_value(v.re[k], re[k]) && same_value(v.im[k], im[k]),
+              "cooley differs from the plain transform");
+}
+
+// work_length: the entries of re/im as the constructor created them.
+template <class T>
+void direct_call(vesk4::vesk<T>& v, input_bytes& in, long long work_length)
 {
     // Every array the driver lets the object create holds at most max_length
     // entries, so a longer nfft is refused by the length checks before any work.
@@ -153,7 +187,7 @@ void direct_call(vesk4::vesk<T>& v, input_bytes& in)
     const std::uint8_t what = in.byte() % 12;
     switch (what) {
     case 0:
-        if (in_range) expect_refusals([&] { v.cooley(); });
+        if (in_range && transform_work(n) <= max_work) checked_cooley(v, work_length);
         break;
     case 1: {
         const double inner = parameter(in);
@@ -223,6 +257,9 @@ template <class T>
 void run_analyzer(int form, int n, int p, const std::string& mode, const double (&par)[4],
                   input_bytes& in)
 {
+    // p > 30 is refused; such an object never exists.
+    const long long length = p > 30 ? 0 : p >= 1 ? 1LL << p : 1;
+    const long long work_length = is_segmented(tag_of(mode)) ? n : length;
     const int calls = in.byte() % 5;
     std::vector<std::uint8_t> actions;
     // The calls' bytes come before the samples; take a generous slice for them.
@@ -249,7 +286,7 @@ void run_analyzer(int form, int n, int p, const std::string& mode, const double 
         check((v->out_re == nullptr) == (v->out_im == nullptr),
               "exactly one output array after construction");
         input_bytes call_bytes(actions.data(), actions.size());
-        for (int i = 0; i < calls; ++i) direct_call(*v, call_bytes);
+        for (int i = 0; i < calls; ++i) direct_call(*v, call_bytes, work_length);
     });
 }
 

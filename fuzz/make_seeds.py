@@ -118,6 +118,10 @@ def analyzer_seeds():
             seeds[f"{tag}-raw-{tag_id}"] = analyzer(element, 0, 120, 3, [tag, "raw"],
                                                     [-0.5, sigma], samples=short)
         seeds[f"empty-{tag_id}"] = analyzer(element, 0, 10, 3, [], [0.0, 0.0], samples=short)
+        # The transform called directly on awkward values, against the plain one.
+        seeds[f"cooley-awkward-{tag_id}"] = analyzer(
+            element, 0, 256, 8, [], [0.0, 0.0], calls=[call("cooley"), call("cooley")],
+            samples=["denorm", 1.0, "max", -2.5, "ldenorm", "huge", 0.125, -1.0, "inf", 3.0])
     # Refusals and defined results of bad input.
     seeds["negative-n"] = analyzer("double", 0, -1, 4, ["F0"], [1.0, 1.5])
     seeds["negative-n-segmented"] = analyzer("duon<double>", 0, -2, 4, ["FC"], [0.0, 4.5])

@@ -12,7 +12,7 @@ namespace vesk4_fuzz {
 
 // Longest transform (N or segment length L) and most work of one call.
 constexpr long long max_length = 1 << 16;
-constexpr double max_work = 1 << 21;
+constexpr double max_work = 1 << 19;
 
 inline double transform_work(long long n)
 {
