@@ -5,9 +5,10 @@
 //   - the exact value a u -/+ b v is formed as t + tail with error below
 //     2^-101 (|a u| + |b v|), from error-free products of the split twiddles
 //     and an error-free sum;
-//   - D differs from it by at most 2^-63 (1 + 2^-38) (|a u| + |b v|) (three
-//     64-bit roundings), so M = 2^-62 (|p| + |q|) bounds |D - (t + tail)| with
-//     room to spare for the roundings of the test itself;
+//   - D differs from it by at most 2^-64 (|a u| + |b v| + |P -/+ Q|) (three
+//     64-bit roundings, P and Q the rounded products), so 1.25 2^-64
+//     (|p| + |q| + |t|) bounds |D - (t + tail)| with room to spare for the
+//     roundings of the test itself (p, q, t the double products and sum);
 //   - rounding is monotonic: when t + (tail - M) and t + (tail + M) round to
 //     the same double, D rounds to it as well.  A tiny value (below about
 //     2^-900) always fails this test through the 2^-950 added to M, so no
@@ -84,17 +85,21 @@ VESK4_AVX2_INLINE void twiddle_products(product_set<K>& z)
                                          _mm256_add_pd(q[g], back));
         tail[g] = _mm256_add_pd(te, _mm256_sub_pd(p3[g], q3[g]));
     }
-    // t + tail is the exact value to about 2^-101 (|p| + |q|); the extended
-    // result lies within M = 2^-62 (|p| + |q|) of it (2^-950 more covers the
-    // error terms of tiny values).  Rounding is monotonic, so when both ends
-    // t + (tail - M) and t + (tail + M) round to the same double, so does the
-    // extended result.  Zero, tiny and not-finite values fail this test.
+    // t + tail is the exact value v to about 2^-101 (|p| + |q|).  The extended
+    // result D differs from v by at most 2^-64 (|a u| + |b v| + |P -/+ Q|)
+    // (three roundings to 64 bits, P and Q the rounded products), which is at
+    // most 2^-64 (|p| + |q| + |t|) (1 + 2^-36); M is 1.25 times that (2^-950
+    // more covers the error terms of tiny values).  Rounding is monotonic, so
+    // when both ends t + (tail - M) and t + (tail + M) round to the same
+    // double, D rounds to it as well.  Zero, tiny and not-finite values fail.
 #pragma GCC unroll 8
     VESK4_EACH
     {
+        const __m256d sizes = _mm256_add_pd(
+            _mm256_add_pd(_mm256_andnot_pd(sign, p[g]), _mm256_andnot_pd(sign, q[g])),
+            _mm256_andnot_pd(sign, t[g]));
         const __m256d margin =
-            _mm256_fmadd_pd(_mm256_add_pd(_mm256_andnot_pd(sign, p[g]), _mm256_andnot_pd(sign, q[g])),
-                            _mm256_set1_pd(0x1p-62), _mm256_set1_pd(0x1p-950));
+            _mm256_fmadd_pd(sizes, _mm256_set1_pd(0x1.4p-64), _mm256_set1_pd(0x1p-950));
         const __m256d low = _mm256_add_pd(t[g], _mm256_sub_pd(tail[g], margin));
         const __m256d high = _mm256_add_pd(t[g], _mm256_add_pd(tail[g], margin));
         const __m256d proved = _mm256_cmp_pd(low, high, _CMP_EQ_OQ);
@@ -139,29 +144,38 @@ __attribute__((noinline)) void settle_lanes(const double* ch, const double* cl, 
     }
 }
 
-// o and p of K groups, open lanes settled.  Only copies of values leave the
-// registers, so the common path keeps everything in them.
+// The open lanes of one group, settled out of line; only copies of the
+// vectors leave the registers.
+VESK4_AVX2 __attribute__((noinline)) void settle(__m256d ch, __m256d cl, __m256d sh, __m256d sl,
+                                                 __m256d x, __m256d y, __m256d proved_o,
+                                                 __m256d proved_p, __m256d* op)
+{
+    alignas(32) double vch[4], vcl[4], vsh[4], vsl[4], vx[4], vy[4], vo[4], vp[4];
+    _mm256_store_pd(vch, ch);
+    _mm256_store_pd(vcl, cl);
+    _mm256_store_pd(vsh, sh);
+    _mm256_store_pd(vsl, sl);
+    _mm256_store_pd(vx, x);
+    _mm256_store_pd(vy, y);
+    _mm256_store_pd(vo, op[0]);
+    _mm256_store_pd(vp, op[1]);
+    settle_lanes(vch, vcl, vsh, vsl, vx, vy, ~_mm256_movemask_pd(proved_o) & 0xF,
+                 ~_mm256_movemask_pd(proved_p) & 0xF, vo, vp);
+    op[0] = _mm256_load_pd(vo);
+    op[1] = _mm256_load_pd(vp);
+}
+
+// o and p of K groups, open lanes settled.
 template <int K>
 VESK4_AVX2_INLINE void settled_products(product_set<K>& z)
 {
     twiddle_products<K>(z);
     if (__builtin_expect(all_proved(z), 1)) return;
     for (int g = 0; g < K; ++g) {
-        const int open_o = ~_mm256_movemask_pd(z.proved_o[g]) & 0xF;
-        const int open_p = ~_mm256_movemask_pd(z.proved_p[g]) & 0xF;
-        if ((open_o | open_p) == 0) continue;
-        alignas(32) double ch[4], cl[4], sh[4], sl[4], x[4], y[4], o[4], p[4];
-        _mm256_store_pd(ch, z.ch[g]);
-        _mm256_store_pd(cl, z.cl[g]);
-        _mm256_store_pd(sh, z.sh[g]);
-        _mm256_store_pd(sl, z.sl[g]);
-        _mm256_store_pd(x, z.x[g]);
-        _mm256_store_pd(y, z.y[g]);
-        _mm256_store_pd(o, z.o[g]);
-        _mm256_store_pd(p, z.p[g]);
-        settle_lanes(ch, cl, sh, sl, x, y, open_o, open_p, o, p);
-        z.o[g] = _mm256_load_pd(o);
-        z.p[g] = _mm256_load_pd(p);
+        __m256d op[2] = {z.o[g], z.p[g]};
+        settle(z.ch[g], z.cl[g], z.sh[g], z.sl[g], z.x[g], z.y[g], z.proved_o[g], z.proved_p[g], op);
+        z.o[g] = op[0];
+        z.p[g] = op[1];
     }
 }
 
@@ -218,29 +232,14 @@ VESK4_AVX2_INLINE void store_span(const product_set<K>& z, double* re, double* i
     }
 }
 
-// A group with an open lane, done again from memory with the lanes settled.
-template <int K>
-VESK4_AVX2 __attribute__((noinline)) void span_groups_settled(double* re, double* im,
-                                                              std::size_t span, std::size_t j,
-                                                              const split_twiddles& tw)
-{
-    product_set<K> z;
-    load_span<K>(z, re, im, span, j, tw);
-    settled_products<K>(z);
-    store_span<K>(z, re, im, span, j);
-}
-
 template <int K>
 VESK4_AVX2_INLINE void span_groups(double* re, double* im, std::size_t span, std::size_t j,
                                    const split_twiddles& tw)
 {
     product_set<K> z;
     load_span<K>(z, re, im, span, j, tw);
-    twiddle_products<K>(z);
-    if (__builtin_expect(!all_proved(z), 0))
-        span_groups_settled<K>(re, im, span, j, tw);
-    else
-        store_span<K>(z, re, im, span, j);
+    settled_products<K>(z);
+    store_span<K>(z, re, im, span, j);
 }
 
 // The first two stages on eight entries: stage 0 pairs (2m, 2m+1) with entry
@@ -292,16 +291,19 @@ VESK4_AVX2_INLINE void store_first(const product_set<1>& z, __m256d are, __m256d
     }
 }
 
-template <int stage>
-VESK4_AVX2 __attribute__((noinline)) void first_settled(double* re, double* im, std::size_t k)
+// Whether every lane of the vectors is finite.
+VESK4_AVX2_INLINE bool all_finite(__m256d a, __m256d b, __m256d c, __m256d d)
 {
-    product_set<1> z;
-    __m256d are, aim;
-    load_first<stage>(z, are, aim, re, im, k);
-    settled_products<1>(z);
-    store_first<stage>(z, are, aim, re, im, k);
+    // x - x is 0 for finite x and not a number otherwise
+    const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_sub_pd(a, a), _mm256_sub_pd(b, b)),
+                                      _mm256_add_pd(_mm256_sub_pd(c, c), _mm256_sub_pd(d, d)));
+    return _mm256_movemask_pd(_mm256_cmp_pd(sum, _mm256_setzero_pd(), _CMP_EQ_OQ)) == 0xF;
 }
 
+// The twiddles of the first two stages are 0, 1 and -1, whose products with
+// finite values are exact in any precision, and one of the two products is
+// zero: each o and p is then the same in double as in extended precision.
+// Groups with a value that is not finite take the general path.
 template <int stage>
 VESK4_AVX2_INLINE void first_stage(double* re, double* im, std::size_t length)
 {
@@ -309,11 +311,13 @@ VESK4_AVX2_INLINE void first_stage(double* re, double* im, std::size_t length)
         product_set<1> z;
         __m256d are, aim;
         load_first<stage>(z, are, aim, re, im, k);
-        twiddle_products<1>(z);
-        if (__builtin_expect(!all_proved(z), 0))
-            first_settled<stage>(re, im, k);
-        else
-            store_first<stage>(z, are, aim, re, im, k);
+        if (__builtin_expect(all_finite(are, aim, z.x[0], z.y[0]), 1)) {
+            z.o[0] = _mm256_sub_pd(_mm256_mul_pd(z.ch[0], z.x[0]), _mm256_mul_pd(z.sh[0], z.y[0]));
+            z.p[0] = _mm256_add_pd(_mm256_mul_pd(z.sh[0], z.x[0]), _mm256_mul_pd(z.ch[0], z.y[0]));
+        } else {
+            settled_products<1>(z);
+        }
+        store_first<stage>(z, are, aim, re, im, k);
     }
 }
 

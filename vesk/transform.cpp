@@ -10,8 +10,12 @@
 // its neighbour.  Every butterfly keeps its operands and its table entry, so
 // the result is the same as stage by stage over the whole array.  The reversal
 // and the half rotation together reverse each half in place.
+#include <sys/mman.h>
+
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -61,6 +65,28 @@ void split(long double w, double& hi, double& lo)
     if (lo == 0) lo = std::signbit(hi) ? -0.0 : 0.0;
 }
 
+// Storage of a large table in huge pages where the system offers them: each
+// call builds its tables afresh, and first touching many small pages costs
+// more than filling them.
+constexpr std::size_t huge_page = std::size_t(2) << 20;
+
+double* allocate_table(std::size_t count)
+{
+    const std::size_t bytes = count * sizeof(double);
+    void* p = nullptr;
+    if (bytes >= 2 * huge_page) {
+        if (posix_memalign(&p, huge_page, (bytes + huge_page - 1) / huge_page * huge_page) != 0)
+            throw std::bad_alloc();
+        madvise(p, bytes, MADV_HUGEPAGE);  // advice only: no error if refused
+    } else {
+        p = std::malloc(bytes > 0 ? bytes : 1);
+        if (!p) throw std::bad_alloc();
+    }
+    return static_cast<double*>(p);
+}
+
+void release_table(double* p) { std::free(p); }
+
 }  // namespace
 
 // cos and sin of 2 pi k / N: one sincos seed, an extended recurrence up to
@@ -76,7 +102,7 @@ struct plan_tables {
     // Double elements on four lanes: per stage s >= 2, the 2^s twiddles
     // (j + 1) t in split form.
     bool lanes = false;
-    std::unique_ptr<double[]> split_store;
+    std::unique_ptr<double[], void (*)(double*)> split_store{nullptr, release_table};
     std::vector<split_twiddles> by_stage;
 
     explicit plan_tables(std::size_t length, bool four_lanes);
@@ -123,7 +149,7 @@ plan_tables::plan_tables(std::size_t length, bool four_lanes) : n(length), q(len
     // from the recurrence, N/4 + i = (-S[i], C[i]), N/2 = (-1, -0).  Stage s
     // takes every second entry of stage s + 1.  (The extended entries are
     // not kept: these plans read only the split tables.)
-    split_store.reset(new double[4 * (n - 4)]);
+    split_store.reset(allocate_table(4 * (n - 4)));
     by_stage.resize(static_cast<std::size_t>(bits));
     std::size_t offset = 0;
     for (int s = bits - 1; s >= 2; --s) {
