@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
-need_packages cmake make g++ libbenchmark-dev libfftw3-dev
+need_packages cmake make g++ libgtest-dev libbenchmark-dev libfftw3-dev
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/bench -j "$(jobs)" --target vesk4_bench
 exec build/bench/bench/vesk4_bench "$@"
