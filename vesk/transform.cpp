@@ -278,11 +278,11 @@ void leaf_stages(double* re, double* im, std::size_t length, const plan_tables& 
     leaf_stages<double>(re, im, length, tb);
 }
 
-// Entries per block that the stages take whole: both arrays in 16 KB.
+// Entries per block that the stages take whole: both arrays in 32 KB.
 template <class T>
 constexpr std::size_t leaf_length()
 {
-    return 8192 / sizeof(T) < 8 ? 8 : 8192 / sizeof(T);
+    return 16384 / sizeof(T) < 8 ? 8 : 16384 / sizeof(T);
 }
 
 // The stages, depth first.  Blocks that hold only +0 stay +0 and are skipped:
