@@ -28,6 +28,8 @@
 
 #include "duon/duon.hpp"
 #include "fuzz/input_bytes.hpp"
+#include "fuzz/reference_finish.hpp"
+#include "fuzz/reference_segmented.hpp"
 #include "fuzz/reference_transform.hpp"
 #include "fuzz/work_bounds.hpp"
 #include "vesk/vesk.hpp"
@@ -155,47 +157,171 @@ void drop(T*& a)
     a = nullptr;
 }
 
-// One direct call (or change of a public member) decoded from the input and
-// made when it is cheap enough.
+// Lengths of the arrays the object holds, as the driver has seen them made:
+// re/im by the constructor, out_re/out_im by the first call that created them.
+struct array_lengths {
+    long long work;
+    long long out;
+};
+
+// Runs a call whose preconditions hold: a refusal breaks a promise.
+template <class F>
+void must_accept(F f, const char* what)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        throw broken_promise(std::string(what) + " refused a valid call: " + e.what());
+    }
+}
+
 // cooley on the values re/im hold now, against the plain transform.  When
 // its preconditions hold (re/im of at least nfft entries, nfft a power of
-// two) it must not refuse, and it must agree to the last bit.
+// two) it must accept, and it must agree to the last bit.
 template <class T>
-void checked_cooley(vesk4::vesk<T>& v, long long work_length)
+void checked_cooley(vesk4::vesk<T>& v, const array_lengths& lengths)
 {
     const long long n = v.nfft;
-    if (!(v.re && v.im && n >= 1 && (n & (n - 1)) == 0 && n <= work_length)) {
+    if (!(v.re && v.im && n >= 1 && (n & (n - 1)) == 0 && n <= lengths.work)) {
         expect_refusals([&] { v.cooley(); });
         return;
     }
     std::vector<T> re(v.re, v.re + n), im(v.im, v.im + n);
     reference_transform(re.data(), im.data(), static_cast<std::size_t>(n));
-    v.cooley();
+    must_accept([&] { v.cooley(); }, "cooley");
     for (long long k = 0; k < n; ++k)
         check(same_value(v.re[k], re[k]) && same_value(v.im[k], im[k]),
               "cooley differs from the plain transform");
 }
 
-// work_length: the entries of re/im as the constructor created them.
+// finish on the values the object holds now.  A tag it does not know changes
+// nothing.  Otherwise, when its preconditions hold, it must accept, and its
+// output must agree to the last bit with the plain level treatment applied
+// to the first stage: re/im copied ("F0"), the library's own f1, f2 or f4
+// (checked elsewhere only for not failing), or the output as it stands.
 template <class T>
-void direct_call(vesk4::vesk<T>& v, input_bytes& in, long long work_length)
+void checked_finish(vesk4::vesk<T>& v, double inner, double outer, const std::string& tag,
+                    const array_lengths& lengths)
+{
+    const long long n = v.nfft;
+    const bool derivative = tag == "F1" || tag == "F2" || tag == "F4";
+    const bool segmented = is_segmented(tag);
+    if (tag != "F0" && !derivative && !segmented) {
+        const public_fields<T> before{v.re, v.im, v.out_re, v.out_im, v.nfft};
+        const bool paired = v.out_re && v.out_im;
+        std::vector<T> out_re, out_im;
+        if (paired) out_re.assign(v.out_re, v.out_re + lengths.out);
+        if (paired) out_im.assign(v.out_im, v.out_im + lengths.out);
+        must_accept([&] { v.finish(inner, outer, tag); }, "finish");
+        check(v.out_re == before.out_re && v.out_im == before.out_im && v.nfft == before.nfft,
+              "finish with an unknown tag changed the object");
+        for (long long k = 0; paired && k < lengths.out; ++k)
+            check(same_value(v.out_re[k], out_re[k]) && same_value(v.out_im[k], out_im[k]),
+                  "finish with an unknown tag changed the output");
+        return;
+    }
+    const bool outputs_fit = (!v.out_re && !v.out_im) ||
+                             (v.out_re && v.out_im && n <= lengths.out);
+    const long long shortest = tag == "F4" ? 11 : derivative ? 9 : 0;
+    const bool inputs_fit = v.re && v.im && n <= lengths.work;
+    const bool valid = n >= shortest &&
+                       (segmented ? v.out_re && v.out_im && n <= lengths.out
+                                  : inputs_fit && outputs_fit);
+    if (!valid) {
+        expect_refusals([&] { v.finish(inner, outer, tag); });
+        return;
+    }
+    std::vector<T> re, im;
+    if (tag == "F0") {
+        re.assign(v.re, v.re + n);
+        im.assign(v.im, v.im + n);
+    } else {
+        if (derivative) {
+            must_accept([&] {
+                if (tag == "F1") v.f1();
+                if (tag == "F2") v.f2();
+                if (tag == "F4") v.f4();
+            }, "f1/f2/f4");
+        }
+        re.assign(v.out_re, v.out_re + n);
+        im.assign(v.out_im, v.out_im + n);
+    }
+    const int edge = tag == "F4" ? 5 : derivative ? 4 : 0;
+    reference_level(re, im, edge, v.raw, v.rms, v.pad_factor, inner, outer);
+    must_accept([&] { v.finish(inner, outer, tag); }, "finish");
+    for (long long k = 0; k < n; ++k)
+        check(same_value(v.out_re[k], re[k]) && same_value(v.out_im[k], im[k]),
+              "finish differs from the plain level treatment");
+}
+
+// fc, fx, fe or fw (what = 5 ... 8) on the samples the object holds now.
+// Accepted or refused, re and im name the object's sample arrays again; a
+// refusal changes nothing.  When the arguments define a segment plan (length
+// L > 0) and the arrays fit, the call must be accepted, leave nfft = L and add
+// to the output exactly what the plain segment-by-segment sum adds.
+template <class T>
+void checked_segmented(vesk4::vesk<T>& v, int what, double freq, double sigma, long long length,
+                       const array_lengths& lengths)
+{
+    const public_fields<T> before{v.re, v.im, v.out_re, v.out_im, v.nfft};
+    const long long n = v.nfft;
+    const bool inputs_fit = v.re && v.im && n >= 0 && n <= lengths.work;
+    const bool fresh = !v.out_re && !v.out_im;
+    const bool outputs_fit = fresh || (v.out_re && v.out_im && length <= lengths.out);
+    const bool valid = length > 0 && inputs_fit && outputs_fit;
+    std::vector<T> out_re, out_im;
+    if (valid) {
+        out_re.assign(static_cast<std::size_t>(length), T());
+        out_im.assign(static_cast<std::size_t>(length), T());
+        if (!fresh) {
+            out_re.assign(v.out_re, v.out_re + length);
+            out_im.assign(v.out_im, v.out_im + length);
+        }
+        reference_segmented(v.re, v.im, static_cast<int>(n), v.pad_factor, freq, sigma,
+                            static_cast<segment_window>(what - 5), out_re, out_im);
+    }
+    auto call = [&] {
+        if (what == 5) v.fc(freq, sigma);
+        if (what == 6) v.fx(freq, sigma);
+        if (what == 7) v.fe(freq, sigma);
+        if (what == 8) v.fw(freq, sigma);
+    };
+    const bool accepted = valid ? (must_accept(call, "fc/fx/fe/fw"), true) : expect_refusals(call);
+    check(v.re == before.re && v.im == before.im, "segmented call left re/im repointed");
+    if (!accepted) {
+        check(v.nfft == before.nfft && v.out_re == before.out_re && v.out_im == before.out_im,
+              "refused segmented call changed the object");
+        return;
+    }
+    check(valid, "segmented call accepted arguments without a segment plan or arrays that fit");
+    check(v.nfft == length, "segmented call left nfft other than L");
+    for (long long k = 0; k < length; ++k)
+        check(same_value(v.out_re[k], out_re[k]) && same_value(v.out_im[k], out_im[k]),
+              "segmented sum differs from the plain segment-by-segment sum");
+}
+
+// One direct call (or change of a public member) decoded from the input and
+// made when it is cheap enough.
+template <class T>
+void direct_call(vesk4::vesk<T>& v, input_bytes& in, array_lengths& lengths)
 {
     // Every array the driver lets the object create holds at most max_length
     // entries, so a longer nfft is refused by the length checks before any work.
     const long long n = v.nfft;
     const bool in_range = n <= max_length;
+    const bool had_outputs = v.out_re || v.out_im;
     const std::uint8_t what = in.byte() % 12;
     switch (what) {
     case 0:
-        if (in_range && transform_work(n) <= max_work) checked_cooley(v, work_length);
+        if (in_range && transform_work(n) <= max_work) checked_cooley(v, lengths);
         break;
     case 1: {
         const double inner = parameter(in);
         const double outer = parameter(in);
         const std::string tag = mode_text(in, 2);
         if (in_range &&
-            smoothing_work(n, v.pad_factor, inner, outer, v.raw) + 40.0 * n <= max_work)
-            expect_refusals([&] { v.finish(inner, outer, tag); });
+            2 * smoothing_work(n, v.pad_factor, inner, outer, v.raw) + 40.0 * n <= max_work)
+            checked_finish(v, inner, outer, tag, lengths);
         break;
     }
     case 2:
@@ -215,23 +341,9 @@ void direct_call(vesk4::vesk<T>& v, input_bytes& in, long long work_length)
         const double sigma = parameter(in);
         if (!in_range) break;
         const segment_cost cost = segmented_cost(what == 7, freq, sigma, v.pad_factor, n);
-        if (cost.length > max_length || cost.work > max_work) break;
-        const public_fields<T> before{v.re, v.im, v.out_re, v.out_im, v.nfft};
-        const bool accepted = expect_refusals([&] {
-            if (what == 5) v.fc(freq, sigma);
-            if (what == 6) v.fx(freq, sigma);
-            if (what == 7) v.fe(freq, sigma);
-            if (what == 8) v.fw(freq, sigma);
-        });
-        // Accepted or refused, re and im name the object's sample arrays again;
-        // a refusal changes nothing, an accepted call leaves nfft = L.
-        check(v.re == before.re && v.im == before.im, "segmented call left re/im repointed");
-        if (accepted)
-            check(v.nfft == cost.length, "segmented call left nfft other than L");
-        else
-            check(v.nfft == before.nfft && v.out_re == before.out_re &&
-                      v.out_im == before.out_im,
-                  "refused segmented call changed the object");
+        // The plain sum costs as much again.
+        if (cost.length > max_length || 2 * cost.work > max_work) break;
+        checked_segmented(v, what, freq, sigma, cost.length, lengths);
         break;
     }
     case 9:
@@ -251,6 +363,9 @@ void direct_call(vesk4::vesk<T>& v, input_bytes& in, long long work_length)
         break;
     }
     }
+    // Output arrays made by this call have the length nfft holds now.
+    if (!had_outputs && v.out_re && v.out_im) lengths.out = v.nfft;
+    if (!v.out_re && !v.out_im) lengths.out = 0;
 }
 
 template <class T>
@@ -259,7 +374,7 @@ void run_analyzer(int form, int n, int p, const std::string& mode, const double 
 {
     // p > 30 is refused; such an object never exists.
     const long long length = p > 30 ? 0 : p >= 1 ? 1LL << p : 1;
-    const long long work_length = is_segmented(tag_of(mode)) ? n : length;
+    array_lengths lengths{is_segmented(tag_of(mode)) ? n : length, 0};
     const int calls = in.byte() % 5;
     std::vector<std::uint8_t> actions;
     // The calls' bytes come before the samples; take a generous slice for them.
@@ -285,8 +400,9 @@ void run_analyzer(int form, int n, int p, const std::string& mode, const double 
         std::unique_ptr<vesk4::vesk<T>> owner(v);
         check((v->out_re == nullptr) == (v->out_im == nullptr),
               "exactly one output array after construction");
+        if (v->out_re) lengths.out = v->nfft;
         input_bytes call_bytes(actions.data(), actions.size());
-        for (int i = 0; i < calls; ++i) direct_call(*v, call_bytes, work_length);
+        for (int i = 0; i < calls; ++i) direct_call(*v, call_bytes, lengths);
     });
 }
 

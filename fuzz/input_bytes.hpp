@@ -110,8 +110,8 @@ inline int length_value(input_bytes& in, int current)
     const std::uint8_t s = in.byte();
     if (s < 15) return special[s];
     if (s < 32) return current / 2;
-    if (s < 48) return current < (1 << 29) ? current * 2 : current;
-    if (s < 64) return current + 1;
+    if (s < 48) return current >= 0 && current < (1 << 29) ? current * 2 : current;
+    if (s < 64) return current < std::numeric_limits<int>::max() ? current + 1 : current;
     return in.u16();
 }
 

@@ -54,7 +54,7 @@ def call(name, *args):
     elif name in ("fc", "fx", "fe", "fw"):
         out += parameter(args[0]) + parameter(args[1])
     elif name == "nfft":
-        out += bytes([args[0]])  # selector of length_value
+        out += bytes([args[0]])  # selector of length_value (16: half of nfft)
     elif name == "pad_factor":
         out += parameter(args[0])
     elif name == "other":
@@ -122,6 +122,18 @@ def analyzer_seeds():
         seeds[f"cooley-awkward-{tag_id}"] = analyzer(
             element, 0, 256, 8, [], [0.0, 0.0], calls=[call("cooley"), call("cooley")],
             samples=["denorm", 1.0, "max", -2.5, "ldenorm", "huge", 0.125, -1.0, "inf", 3.0])
+        # Segmented sums called directly, also adding to existing output.
+        seeds[f"segmented-awkward-{tag_id}"] = analyzer(
+            element, 0, 120, 3, [], [0.0, 0.0], calls=[
+                call("pad_factor", 4.0), call("fc", 0.25, 4.5), call("nfft", 16),
+                call("fw", -0.5, 4.5)],
+            samples=["denorm", 1.0, 0.0, -2.5, "huge", 0.125, 3.0, -1.0, 0.5])
+        # The finishing stage called directly on awkward values, raw and smoothed.
+        seeds[f"finish-awkward-{tag_id}"] = analyzer(
+            element, 0, 64, 6, [], [0.0, 0.0], calls=[
+                call("finish", 1.0, 1.5, ["F0"]), call("finish", 2.25, 4.5, ["FW"]),
+                call("other", 4), call("finish", 0.5, 2.0, ["F4"])],
+            samples=["denorm", 1.0, 0.0, 0.0, -2.5, "huge", 0.125, 0.0, "max", 3.0, "nan"])
     # Refusals and defined results of bad input.
     seeds["negative-n"] = analyzer("double", 0, -1, 4, ["F0"], [1.0, 1.5])
     seeds["negative-n-segmented"] = analyzer("duon<double>", 0, -2, 4, ["FC"], [0.0, 4.5])
