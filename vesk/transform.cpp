@@ -98,6 +98,7 @@ struct plan_tables {
     int bits = 0;
     std::vector<entry> base;  // entries 0 .. q-1 (plans without four lanes)
     entry half{};             // entry N/2 (for N = 2 the seed itself)
+    entry quarter{};          // entry N/4 (N >= 4)
 
     // Double elements on four lanes: per stage s >= 2, the 2^s twiddles
     // (j + 1) t in split form.
@@ -107,8 +108,12 @@ struct plan_tables {
 
     explicit plan_tables(std::size_t length, bool four_lanes);
 
+    // Entry w of the table, 1 <= w <= N/2.  Plans with four lanes keep only
+    // the split tables and the entries N/4 and N/2.
     entry at(std::size_t w) const
     {
+        if (w == h) return half;
+        if (w == q) return quarter;
         if (w < q) return base[w];
         if (w < 2 * q) return {-base[w - q].s, base[w - q].c};
         return half;
@@ -132,6 +137,7 @@ plan_tables::plan_tables(std::size_t length, bool four_lanes) : n(length), q(len
         return;
     }
     half = {-static_cast<long double>(1), -static_cast<long double>(0)};
+    quarter = {-static_cast<long double>(0), static_cast<long double>(1)};
     lanes = four_lanes && n >= 8;
     if (!lanes) {
         base.resize(q);
@@ -278,6 +284,45 @@ void leaf_stages(double* re, double* im, std::size_t length, const plan_tables& 
     leaf_stages<double>(re, im, length, tb);
 }
 
+// Butterflies whose second input b is +0 (the upper half of a zero-padded
+// block): the products are signed zeros, o and p exact in any precision.
+template <class T>
+void zero_upper_span(T* re, T* im, std::size_t span, const plan_tables& tb)
+{
+    span_range(re, im, span, 0, span, tb);
+}
+
+void zero_upper_span(double* re, double* im, std::size_t span, const plan_tables& tb)
+{
+    if (!tb.lanes) {
+        span_range<double>(re, im, span, 0, span, tb);
+        return;
+    }
+    // entries (j + 1) N / (2 span): from the split tables, or for spans 1
+    // and 2 the exact entries N/4 = (-0, 1) and N/2 = (-1, -0)
+    const split_twiddles* tw =
+        span >= 4 ? &tb.by_stage[static_cast<std::size_t>(log2_exact(span))] : nullptr;
+    for (std::size_t j = 0; j < span; ++j) {
+        double c = -1.0, s = -0.0;
+        if (tw) {
+            c = tw->ch[j];
+            s = tw->sh[j];
+        } else if (span == 2 && j == 0) {
+            c = -0.0;
+            s = 1.0;
+        }
+        const double zero = 0.0;
+        const double o = c * zero - s * zero;  // the signs of c and s decide
+        const double p = s * zero + c * zero;
+        double& are = re[j];
+        double& aim = im[j];
+        re[j + span] = are - o;
+        are = are + o;
+        im[j + span] = aim - p;
+        aim = aim + p;
+    }
+}
+
 // Entries per block that the stages take whole: both arrays in 32 KB.
 template <class T>
 constexpr std::size_t leaf_length()
@@ -302,17 +347,31 @@ struct stage_runner {
         return reverse_bits(offset / length, top) < filled;
     }
 
+    // Whether every entry of the block can hold data: its last entry holds
+    // input reverse(offset / length) + N - N / length.
+    bool dense(std::size_t offset, std::size_t length) const
+    {
+        if (filled >= tb.n) return true;
+        const int top = tb.bits - log2_exact(length);
+        const std::size_t first = reverse_bits(offset / length, top);
+        return first + tb.n - (std::size_t(1) << top) < filled;
+    }
+
     void block(std::size_t offset, std::size_t length) const
     {
         if (!has_data(offset, length)) return;
-        if (length <= leaf_length<T>()) {
+        if (length <= leaf_length<T>() && dense(offset, length)) {
             leaf_stages(re + offset, im + offset, length, tb);
             return;
         }
+        if (length == 1) return;
         const std::size_t half = length / 2;
         block(offset, half);
         block(offset + half, half);
-        span_range(re + offset, im + offset, half, 0, half, tb);
+        if (has_data(offset + half, half))
+            span_range(re + offset, im + offset, half, 0, half, tb);
+        else
+            zero_upper_span(re + offset, im + offset, half, tb);
     }
 
     // The same with threads: sixteen blocks side by side, then the stages that
