@@ -133,7 +133,8 @@ void fftwl_split(benchmark::State& state, int p)
 // --- the big segmented case -------------------------------------------------
 // Room for n = 2500, exponent 12, sigma 100, freq 0.004: "FC raw" and
 // "FX raw" (54 segments of L = 2^21) with 1 and 4 threads and their peak
-// memory, beside one fftwl transform of 2^21 (fftwl/21 above).
+// memory, beside one fftwl transform of 2^21 (fftwl/21 above).  The smoothing
+// benchmark (finish_bench.cpp) already times "FX raw" and "FX" of this case.
 
 // --- registration and summary -------------------------------------------------
 
