@@ -1,10 +1,12 @@
 // The reusable transform plan: a run on a zero-padded buffer that is told how
 // many leading entries hold data gives the same bits as a run that is told
-// nothing, for every element type, with one thread and with four; one plan
-// serves many runs; and cooley() is a run of a plan.
+// nothing, for every element type, with one thread and with four; a long run
+// gives the same bits with 1, 3 and 4 threads; one plan serves many runs; and
+// cooley() is a run of a plan.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "support/reference.hpp"
@@ -64,6 +66,31 @@ TYPED_TEST(TransformPlan, ZeroPaddedRunsKeepTheBitsOfFullRuns)
                 EXPECT_TRUE(same(re, full_re) && same(im, full_im))
                     << "n = " << n << ", filled = " << filled << ", " << threads << " thread(s)";
             }
+        }
+    }
+    vesk4::detail::set_thread_count(0);
+}
+
+// Long enough for the worker threads (the complex elements share the code and
+// would only make the case slow).
+TYPED_TEST(TransformPlan, ThreadCountsGiveTheSameBits)
+{
+    using T = TypeParam;
+    if (std::is_same<T, cd>::value || std::is_same<T, cld>::value) GTEST_SKIP();
+    const std::size_t n = std::size_t(1) << 18;
+    const vesk4::detail::transform_plan<T> plan(n);
+    // a third filled: dense blocks, sparse ones and empty ones
+    for (std::size_t filled : {n / 3}) {
+        const std::vector<T> x = padded<T>(n, filled, 11), y = padded<T>(n, filled, 12);
+        std::vector<T> one_re = x, one_im = y;
+        vesk4::detail::set_thread_count(1);
+        plan.run(one_re.data(), one_im.data(), filled);
+        for (int threads : {3, 4}) {
+            std::vector<T> re = x, im = y;
+            vesk4::detail::set_thread_count(threads);
+            plan.run(re.data(), im.data(), filled);
+            EXPECT_TRUE(same(re, one_re) && same(im, one_im))
+                << "filled = " << filled << ", " << threads << " threads";
         }
     }
     vesk4::detail::set_thread_count(0);

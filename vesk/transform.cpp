@@ -400,7 +400,8 @@ struct stage_runner {
         }
     }
 
-    static constexpr std::size_t parallel_length = std::size_t(1) << 16;
+    // Below this length starting the workers costs more than they save.
+    static constexpr std::size_t parallel_length = std::size_t(1) << 18;
 };
 
 // --- permutations -------------------------------------------------------------
@@ -470,7 +471,7 @@ void bit_reverse(T* re, T* im, const plan_tables& tb, std::size_t filled)
             }
         }
     };
-    if (n >= (std::size_t(1) << 16))
+    if (n >= (std::size_t(1) << 18))
         parallel_chunks(tiles, 64, body);
     else
         body(0, tiles);
@@ -487,7 +488,7 @@ void reverse_halves(T* re, T* im, std::size_t n)
             for (std::size_t base = 0; base < n; base += h)
                 for (std::size_t i = i0; i < i1; ++i) std::swap(a[base + i], a[base + h - 1 - i]);
     };
-    if (n >= (std::size_t(1) << 16))
+    if (n >= (std::size_t(1) << 18))
         parallel_chunks(quarter, 4096, body);
     else
         body(0, quarter);
