@@ -79,8 +79,9 @@ TYPED_TEST(TransformPlan, ThreadCountsGiveTheSameBits)
     if (std::is_same<T, cd>::value || std::is_same<T, cld>::value) GTEST_SKIP();
     const std::size_t n = std::size_t(1) << 18;
     const vesk4::detail::transform_plan<T> plan(n);
-    // a third filled: dense blocks, sparse ones and empty ones
-    for (std::size_t filled : {n / 3}) {
+    // a third filled: dense blocks, sparse ones and empty ones; then a single
+    // sample, which leaves the upper half empty up to the last stage
+    for (std::size_t filled : {n / 3, std::size_t(1)}) {
         const std::vector<T> x = padded<T>(n, filled, 11), y = padded<T>(n, filled, 12);
         std::vector<T> one_re = x, one_im = y;
         vesk4::detail::set_thread_count(1);

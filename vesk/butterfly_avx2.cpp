@@ -323,6 +323,32 @@ VESK4_AVX2_INLINE void first_stage(double* re, double* im, std::size_t length)
 
 }  // namespace
 
+VESK4_AVX2 void last_span_reversed_avx2(double* re, double* im, std::size_t h, std::size_t j0,
+                                        std::size_t j1, const split_twiddles& tw)
+{
+    for (std::size_t j = j0; j < j1; j += 4) {
+        const std::size_t m = h - 4 - j;  // the mirror group m .. m+3
+        product_set<1> a, b;
+        load_span<1>(a, re, im, h, j, tw);
+        load_span<1>(b, re, im, h, m, tw);
+        settled_products<1>(a);
+        settled_products<1>(b);
+        __m256d a_re = _mm256_loadu_pd(re + j), a_im = _mm256_loadu_pd(im + j), a_bre, a_bim;
+        __m256d b_re = _mm256_loadu_pd(re + m), b_im = _mm256_loadu_pd(im + m), b_bre, b_bim;
+        combine(a_re, a_im, a_bre, a_bim, a.o[0], a.p[0]);
+        combine(b_re, b_im, b_bre, b_bim, b.o[0], b.p[0]);
+        // lanes reversed, each group into the other's place
+        _mm256_storeu_pd(re + m, _mm256_permute4x64_pd(a_re, 0x1B));
+        _mm256_storeu_pd(im + m, _mm256_permute4x64_pd(a_im, 0x1B));
+        _mm256_storeu_pd(re + h + m, _mm256_permute4x64_pd(a_bre, 0x1B));
+        _mm256_storeu_pd(im + h + m, _mm256_permute4x64_pd(a_bim, 0x1B));
+        _mm256_storeu_pd(re + j, _mm256_permute4x64_pd(b_re, 0x1B));
+        _mm256_storeu_pd(im + j, _mm256_permute4x64_pd(b_im, 0x1B));
+        _mm256_storeu_pd(re + h + j, _mm256_permute4x64_pd(b_bre, 0x1B));
+        _mm256_storeu_pd(im + h + j, _mm256_permute4x64_pd(b_bim, 0x1B));
+    }
+}
+
 VESK4_AVX2 void span_avx2(double* re, double* im, std::size_t span, std::size_t count,
                           const split_twiddles& tw)
 {

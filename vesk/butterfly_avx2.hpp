@@ -37,6 +37,12 @@ bool avx2_butterflies();
 void span_avx2(double* re, double* im, std::size_t span, std::size_t count,
                const split_twiddles& tw);
 
+// The last stage (span h = N/2) for the offsets j0 .. j1-1 and their mirrors
+// h-1-j (j1 <= h/2, j0 and j1 multiples of 4), its results stored so that
+// each half ends reversed: new a[k] = stage result at k ^ (h - 1).
+void last_span_reversed_avx2(double* re, double* im, std::size_t h, std::size_t j0,
+                             std::size_t j1, const split_twiddles& tw);
+
 // The first two stages over a block of `length` entries (length % 8 == 0):
 // span 1 with twiddle (-1, -0), then span 2 with twiddles (-0, 1), (-1, -0).
 void first_stages_avx2(double* re, double* im, std::size_t length);

@@ -284,25 +284,63 @@ void leaf_stages(double* re, double* im, std::size_t length, const plan_tables& 
     leaf_stages<double>(re, im, length, tb);
 }
 
+// The last stage for offsets j0 .. j1-1 (j1 <= N/4) and their mirrors
+// h-1-j, results stored so that each half ends reversed (the reversal and
+// the half rotation of the plain form): new a[k] = result at k ^ (h - 1).
+template <class T>
+void last_span_reversed(T* re, T* im, std::size_t j0, std::size_t j1, const plan_tables& tb)
+{
+    const std::size_t h = tb.h;
+    for (std::size_t j = j0; j < j1; ++j) {
+        const std::size_t m = h - 1 - j;
+        T a_re = re[j], a_im = im[j], a_bre = re[j + h], a_bim = im[j + h];
+        T b_re = re[m], b_im = im[m], b_bre = re[m + h], b_bim = im[m + h];
+        const entry ej = tb.at(j + 1), em = tb.at(m + 1);
+        butterfly(a_re, a_im, a_bre, a_bim, ej.c, ej.s);
+        butterfly(b_re, b_im, b_bre, b_bim, em.c, em.s);
+        re[m] = a_re;
+        im[m] = a_im;
+        re[m + h] = a_bre;
+        im[m + h] = a_bim;
+        re[j] = b_re;
+        im[j] = b_im;
+        re[j + h] = b_bre;
+        im[j + h] = b_bim;
+    }
+}
+
+void last_span_reversed(double* re, double* im, std::size_t j0, std::size_t j1,
+                        const plan_tables& tb)
+{
+    if (tb.lanes && tb.n >= 64) {
+        last_span_reversed_avx2(re, im, tb.h, j0, j1,
+                                tb.by_stage[static_cast<std::size_t>(tb.bits - 1)]);
+        return;
+    }
+    last_span_reversed<double>(re, im, j0, j1, tb);
+}
+
 // Butterflies whose second input b is +0 (the upper half of a zero-padded
 // block): the products are signed zeros, o and p exact in any precision.
 template <class T>
-void zero_upper_span(T* re, T* im, std::size_t span, const plan_tables& tb)
+void zero_upper_range(T* re, T* im, std::size_t span, std::size_t j0, std::size_t j1,
+                      const plan_tables& tb)
 {
-    span_range(re, im, span, 0, span, tb);
+    span_range(re, im, span, j0, j1, tb);
 }
 
-void zero_upper_span(double* re, double* im, std::size_t span, const plan_tables& tb)
+void zero_upper_range(double* re, double* im, std::size_t span, std::size_t j0, std::size_t j1,
+                      const plan_tables& tb)
 {
     if (!tb.lanes) {
-        span_range<double>(re, im, span, 0, span, tb);
+        span_range<double>(re, im, span, j0, j1, tb);
         return;
     }
     // entries (j + 1) N / (2 span): from the split tables, or for spans 1
     // and 2 the exact entries N/4 = (-0, 1) and N/2 = (-1, -0)
     const split_twiddles* tw =
         span >= 4 ? &tb.by_stage[static_cast<std::size_t>(log2_exact(span))] : nullptr;
-    for (std::size_t j = 0; j < span; ++j) {
+    for (std::size_t j = j0; j < j1; ++j) {
         double c = -1.0, s = -0.0;
         if (tw) {
             c = tw->ch[j];
@@ -329,6 +367,9 @@ constexpr std::size_t leaf_length()
 {
     return 16384 / sizeof(T) < 8 ? 8 : 16384 / sizeof(T);
 }
+
+template <class T>
+void reverse_halves(T* re, T* im, std::size_t n);
 
 // The stages, depth first.  Blocks that hold only +0 stay +0 and are skipped:
 // after the permutation, block b of length 2^s holds the inputs whose low
@@ -371,30 +412,70 @@ struct stage_runner {
         if (has_data(offset + half, half))
             span_range(re + offset, im + offset, half, 0, half, tb);
         else
-            zero_upper_span(re + offset, im + offset, half, tb);
+            zero_upper_range(re + offset, im + offset, half, 0, half, tb);
     }
 
     // The same with threads: sixteen blocks side by side, then the stages that
     // join them, each cut into runs of butterflies.
+    // The last stage takes the reversal of each half along, except for
+    // lengths too short for it.
+    bool fused_last() const
+    {
+        if (std::is_same<T, double>::value && tb.lanes) return tb.n >= 64;
+        return tb.n >= 4;
+    }
+
+    void last_stage(std::size_t j0, std::size_t j1) const
+    {
+        last_span_reversed(re, im, j0, j1, tb);
+    }
+
     void all() const
     {
-        const std::size_t n = tb.n;
-        if (thread_count() <= 1 || n < parallel_length) {
-            block(0, n);
+        const std::size_t n = tb.n, h = tb.h;
+        const bool threads = thread_count() > 1 && n >= parallel_length;
+        if (!fused_last() || !has_data(h, h)) {
+            // short lengths, or an empty upper half: the stages, then the reversal
+            if (threads)
+                stages_parallel(n);
+            else
+                block(0, n);
+            reverse_halves(re, im, n);
             return;
         }
+        if (!threads) {
+            block(0, h);
+            block(h, h);
+            last_stage(0, h / 2);
+            return;
+        }
+        stages_parallel(h);
+        const std::size_t run = 1024;  // divides N/4
+        parallel_chunks(h / 2 / run, 4, [&](std::size_t u0, std::size_t u1) {
+            last_stage(u0 * run, u1 * run);
+        });
+    }
+
+    // The stages of span below `top`, with threads: sixteen blocks side by
+    // side, then the stages that join them, each cut into runs of butterflies.
+    void stages_parallel(std::size_t top) const
+    {
+        const std::size_t n = tb.n;
         const std::size_t parts = 16, length = n / parts;
         parallel_chunks(parts, 1, [&](std::size_t b0, std::size_t b1) {
             for (std::size_t b = b0; b < b1; ++b) block(b * length, length);
         });
-        for (std::size_t span = length; span < n; span *= 2) {
+        for (std::size_t span = length; span < top; span *= 2) {
             const std::size_t run = 1024;  // divides span
             parallel_chunks(n / 2 / run, 4, [&](std::size_t u0, std::size_t u1) {
                 for (std::size_t u = u0; u < u1; ++u) {
                     const std::size_t first = u * run;
                     const std::size_t offset = first / span * 2 * span, j0 = first % span;
-                    if (has_data(offset, 2 * span))
+                    if (!has_data(offset, 2 * span)) continue;
+                    if (has_data(offset + span, span))
                         span_range(re + offset, im + offset, span, j0, j0 + run, tb);
+                    else
+                        zero_upper_range(re + offset, im + offset, span, j0, j0 + run, tb);
                 }
             });
         }
@@ -513,7 +594,6 @@ void transform_plan<T>::run(T* re, T* im, std::size_t filled) const
     if (filled > n_) filled = n_;
     bit_reverse(re, im, tb, filled);
     stage_runner<T>{re, im, tb, filled}.all();
-    reverse_halves(re, im, n_);
 }
 
 template class transform_plan<double>;
