@@ -41,7 +41,9 @@ struct product_set {
 
 #define VESK4_EACH for (int g = 0; g < 2 * K; ++g)
 
-template <int K>
+// zeros: whether lanes with both inputs zero are to be proved here (else they
+// are left open); the spans of a transform meet such lanes only by chance.
+template <int K, bool zeros = true>
 VESK4_AVX2_INLINE void twiddle_products(product_set<K>& z)
 {
     const __m256d sign = _mm256_set1_pd(-0.0);
@@ -55,8 +57,9 @@ VESK4_AVX2_INLINE void twiddle_products(product_set<K>& z)
         ah[K + g] = z.sh[g], al[K + g] = z.sl[g], bh[K + g] = z.ch[g], bl[K + g] = z.cl[g];
         u[g] = u[K + g] = z.x[g];
         v[g] = v[K + g] = z.y[g];
-        both_zero[g] = _mm256_and_pd(_mm256_cmp_pd(z.x[g], zero, _CMP_EQ_OQ),
-                                     _mm256_cmp_pd(z.y[g], zero, _CMP_EQ_OQ));
+        if (zeros)
+            both_zero[g] = _mm256_and_pd(_mm256_cmp_pd(z.x[g], zero, _CMP_EQ_OQ),
+                                         _mm256_cmp_pd(z.y[g], zero, _CMP_EQ_OQ));
     }
     // a u = p + p2 + al u exactly, b v = q + q2 + bl v; p3 = RN(al u + p2).
     __m256d p[2 * K], p3[2 * K], q[2 * K], q3[2 * K];
@@ -68,22 +71,24 @@ VESK4_AVX2_INLINE void twiddle_products(product_set<K>& z)
     VESK4_EACH p3[g] = _mm256_fmadd_pd(al[g], u[g], _mm256_fmsub_pd(ah[g], u[g], p[g]));
 #pragma GCC unroll 8
     VESK4_EACH q3[g] = _mm256_fmadd_pd(bl[g], v[g], _mm256_fmsub_pd(bh[g], v[g], q[g]));
-    // For the plus chains negate q and q3, so that every chain forms p - q.
-#pragma GCC unroll 8
-    for (int g = K; g < 2 * K; ++g) {
-        q[g] = _mm256_xor_pd(q[g], sign);
-        q3[g] = _mm256_xor_pd(q3[g], sign);
-    }
-    // t + te = p - q exactly (two-sum); tail = te + (p3 - q3).
+    // t + te = p -/+ q exactly (two-sum); tail = te + (p3 -/+ q3).
     __m256d t[2 * K], tail[2 * K];
 #pragma GCC unroll 8
     VESK4_EACH
     {
-        t[g] = _mm256_sub_pd(p[g], q[g]);
-        const __m256d back = _mm256_sub_pd(t[g], p[g]);
-        const __m256d te = _mm256_sub_pd(_mm256_sub_pd(p[g], _mm256_sub_pd(t[g], back)),
-                                         _mm256_add_pd(q[g], back));
-        tail[g] = _mm256_add_pd(te, _mm256_sub_pd(p3[g], q3[g]));
+        if (g < K) {
+            t[g] = _mm256_sub_pd(p[g], q[g]);
+            const __m256d back = _mm256_sub_pd(t[g], p[g]);
+            const __m256d te = _mm256_sub_pd(_mm256_sub_pd(p[g], _mm256_sub_pd(t[g], back)),
+                                             _mm256_add_pd(q[g], back));
+            tail[g] = _mm256_add_pd(te, _mm256_sub_pd(p3[g], q3[g]));
+        } else {
+            t[g] = _mm256_add_pd(p[g], q[g]);
+            const __m256d back = _mm256_sub_pd(t[g], p[g]);
+            const __m256d te = _mm256_add_pd(_mm256_sub_pd(p[g], _mm256_sub_pd(t[g], back)),
+                                             _mm256_sub_pd(q[g], back));
+            tail[g] = _mm256_add_pd(te, _mm256_add_pd(p3[g], q3[g]));
+        }
     }
     // t + tail is the exact value v to about 2^-101 (|p| + |q|).  The extended
     // result D differs from v by at most 2^-64 (|a u| + |b v| + |P -/+ Q|)
@@ -103,11 +108,13 @@ VESK4_AVX2_INLINE void twiddle_products(product_set<K>& z)
         const __m256d low = _mm256_add_pd(t[g], _mm256_sub_pd(tail[g], margin));
         const __m256d high = _mm256_add_pd(t[g], _mm256_add_pd(tail[g], margin));
         const __m256d proved = _mm256_cmp_pd(low, high, _CMP_EQ_OQ);
-        const __m256d hi = low;
-        // Both inputs zero: exact signed-zero products, t is the result.
-        const __m256d zero_in = both_zero[g % K];
-        const __m256d value = _mm256_blendv_pd(hi, t[g], zero_in);
-        const __m256d ok = _mm256_or_pd(proved, zero_in);
+        __m256d value = low, ok = proved;
+        if (zeros) {
+            // Both inputs zero: exact signed-zero products, t is the result.
+            const __m256d zero_in = both_zero[g % K];
+            value = _mm256_blendv_pd(low, t[g], zero_in);
+            ok = _mm256_or_pd(proved, zero_in);
+        }
         if (g < K) {
             z.o[g] = value;
             z.proved_o[g] = ok;
@@ -166,10 +173,10 @@ VESK4_AVX2 __attribute__((noinline)) void settle(__m256d ch, __m256d cl, __m256d
 }
 
 // o and p of K groups, open lanes settled.
-template <int K>
+template <int K, bool zeros = true>
 VESK4_AVX2_INLINE void settled_products(product_set<K>& z)
 {
-    twiddle_products<K>(z);
+    twiddle_products<K, zeros>(z);
     if (__builtin_expect(all_proved(z), 1)) return;
     for (int g = 0; g < K; ++g) {
         __m256d op[2] = {z.o[g], z.p[g]};
@@ -238,7 +245,7 @@ VESK4_AVX2_INLINE void span_groups(double* re, double* im, std::size_t span, std
 {
     product_set<K> z;
     load_span<K>(z, re, im, span, j, tw);
-    settled_products<K>(z);
+    settled_products<K, false>(z);
     store_span<K>(z, re, im, span, j);
 }
 
@@ -331,8 +338,8 @@ VESK4_AVX2 void last_span_reversed_avx2(double* re, double* im, std::size_t h, s
         product_set<1> a, b;
         load_span<1>(a, re, im, h, j, tw);
         load_span<1>(b, re, im, h, m, tw);
-        settled_products<1>(a);
-        settled_products<1>(b);
+        settled_products<1, false>(a);
+        settled_products<1, false>(b);
         __m256d a_re = _mm256_loadu_pd(re + j), a_im = _mm256_loadu_pd(im + j), a_bre, a_bim;
         __m256d b_re = _mm256_loadu_pd(re + m), b_im = _mm256_loadu_pd(im + m), b_bre, b_bim;
         combine(a_re, a_im, a_bre, a_bim, a.o[0], a.p[0]);
