@@ -1,14 +1,21 @@
 // Segmented, phase-coherent spectra: short overlapping segments of the block,
 // each windowed, transformed at a power-of-two length L, referred to absolute
 // sample time, turned so that a reference bin has zero phase, and summed.
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "vesk/precision.hpp"
+#include "vesk/threads.hpp"
+#include "vesk/transform.hpp"
 #include "vesk/vesk.hpp"
 
 namespace vesk4 {
@@ -137,6 +144,154 @@ bool unit_phasor(const T& a, const T& b, T& u_re, T& u_im)
     return true;
 }
 
+// Entries per thread: the weighting of a segment's samples and the pass that
+// turns and adds a segment's bins.
+constexpr std::size_t fill_chunk = std::size_t(1) << 15;
+constexpr std::size_t add_chunk = std::size_t(1) << 14;
+
+// Segment sample i (block sample j0 + i) times the operation's weight.
+template <class T, class Kind>
+void weigh(Kind kind, const T* x, const T* y, T* a, T* b, std::size_t i0, std::size_t i1,
+           int j0, int p, int s, double sigma, int M)
+{
+    const int first = j0 + static_cast<int>(i0), last = j0 + static_cast<int>(i1);
+    switch (kind) {
+    case Kind::none:
+        for (int j = first; j < last; ++j) {
+            a[j - j0] = x[j];
+            b[j - j0] = y[j];
+        }
+        break;
+    case Kind::gauss:
+        for (int j = first; j < last; ++j) {
+            const double d = static_cast<double>(j - p);
+            const double w = std::exp((((-d) * d) * 0.5) / sigma / sigma);
+            a[j - j0] = x[j] * w;
+            b[j - j0] = y[j] * w;
+        }
+        break;
+    case Kind::exponential:
+        for (int j = first; j < last; ++j) {
+            const double d = static_cast<double>(j - p);
+            const double w = std::exp(d / sigma);
+            a[j - j0] = x[j] * w;
+            b[j - j0] = y[j] * w;
+        }
+        break;
+    case Kind::welch: {
+        const double span = static_cast<double>(M - 1);
+        for (int j = first; j < last; ++j) {
+            const double from_start = static_cast<double>(static_cast<long long>(j) - s);
+            const double g = 1 - (2 * from_start) / span;
+            const double w = 1 - g * g;
+            a[j - j0] = x[j] * w;
+            b[j - j0] = y[j] * w;
+        }
+        break;
+    }
+    }
+}
+
+// Cosine and sine of the phase angle of one bin's turn.
+struct turn {
+    double c;
+    double s;
+};
+
+// The turn for W = (t - k) s modulo 2^32, read as a signed value:
+// theta = ((x - trunc(x)) 2) PI with x = W / L in long double, rounded to double.
+turn turn_of(std::uint32_t w, int length)
+{
+    const long double q = static_cast<long double>(static_cast<std::int32_t>(w)) /
+                          static_cast<long double>(length);
+    const double theta = static_cast<double>(((q - truncl(q)) * 2) * duon4::PI);
+    double sn, cs;
+    sincos(theta, &sn, &cs);  // glibc order: sine first
+    return {cs, sn};
+}
+
+// The turns computed bin by bin.
+struct direct_turns {
+    int length;
+    turn operator()(std::uint32_t w) const { return turn_of(w, length); }
+    void prefetch(std::uint32_t) const {}
+};
+
+// The turns of every W at one length L.  x - trunc(x) is exactly r / L, r the
+// remainder of W by L with the sign of W, so the turn depends only on r: 2L - 1
+// values.  Entry u holds r = u (W >= 0), entry L + u holds r = u - L (W < 0;
+// r = 0 for u = 0).  Kept in huge pages where the system offers them, since
+// the bins of a segment read it with a stride of s entries.
+class turn_table {
+public:
+    // length 0, or storage refused: no table (the turns are then computed bin
+    // by bin, with the same result).
+    explicit turn_table(int length) : mask_(static_cast<std::uint32_t>(length) - 1)
+    {
+        if (length == 0) return;
+        const std::size_t L = static_cast<std::size_t>(length);
+        while ((std::size_t(1) << bits_) < L) ++bits_;
+        const std::size_t count = 2 * L, bytes = count * sizeof(turn);
+        const std::size_t huge = std::size_t(2) << 20;
+        void* p = nullptr;
+        if (bytes >= 2 * huge) {
+            if (posix_memalign(&p, huge, (bytes + huge - 1) / huge * huge) != 0) return;
+            madvise(p, bytes, MADV_HUGEPAGE);  // advice only
+        } else {
+            p = std::malloc(bytes);
+            if (!p) return;
+        }
+        entries_.reset(static_cast<turn*>(p));
+        turn* const e = entries_.get();
+        detail::parallel_chunks(count, add_chunk, [&](std::size_t i0, std::size_t i1) {
+            for (std::size_t i = i0; i < i1; ++i) {
+                const long long u = static_cast<long long>(i < L ? i : i - L);
+                const long long r = i < L || u == 0 ? u : u - static_cast<long long>(L);
+                e[i] = turn_of(static_cast<std::uint32_t>(r), length);
+            }
+        });
+    }
+
+    bool empty() const { return !entries_; }
+
+    const turn& operator()(std::uint32_t w) const { return entries_[index(w)]; }
+    void prefetch(std::uint32_t w) const { __builtin_prefetch(&entries_[index(w)]); }
+
+private:
+    struct release {
+        void operator()(turn* p) const { std::free(p); }
+    };
+    std::size_t index(std::uint32_t w) const
+    {
+        return (w & mask_) + (static_cast<std::size_t>(w >> 31) << bits_);
+    }
+
+    std::unique_ptr<turn[], release> entries_;
+    std::uint32_t mask_;
+    int bits_ = 0;
+};
+
+// Bins k0 .. k1 - 1 of a transformed segment a/b: each turned by the phasor u
+// and by its phase e^(i theta_k), W = W_k0, added into the output, and the
+// bin cleared for the next segment.
+template <class T, class Turns>
+void add_turned(T* a, T* b, T* out_re, T* out_im, const T& u_re, const T& u_im, std::uint32_t w,
+                std::uint32_t step, std::size_t k0, std::size_t k1, const Turns& turns)
+{
+    const std::uint32_t ahead = step * 24u;
+    for (std::size_t i = k0; i < k1; ++i, w -= step) {
+        turns.prefetch(w - ahead);
+        const turn e = turns(w);
+        const long double c = e.c, si = e.s;
+        const T y_re = a[i] * u_re - b[i] * u_im;
+        const T y_im = a[i] * u_im + b[i] * u_re;
+        out_re[i] = detail::narrow<T>((out_re[i] + y_re * c) - y_im * si);
+        out_im[i] = detail::narrow<T>((out_im[i] + y_im * c) + y_re * si);
+        a[i] = T();
+        b[i] = T();
+    }
+}
+
 }  // namespace
 
 template <class T>
@@ -152,109 +307,72 @@ void vesk<T>::segmented(double freq, double sigma, taper kind)
     const int L = plan.length, M = plan.samples;
     const std::size_t size = static_cast<std::size_t>(L);
 
+    // Positions p of the segments, in the order they are added; each next one
+    // is trunc(p + h), the sum in double.
+    const double first = std::trunc(plan.hop);
+    auto admissible = [&](double position) {
+        return position < static_cast<double>(n) && position <= plan.last;
+    };
+    auto next = [&](double position) { return std::trunc(position + plan.hop); };
+    std::size_t segments = 0;
+    for (double position = first; admissible(position) && segments < 2; position = next(position))
+        ++segments;
+
+    if (segments == 0) {
+        ensure_output(L);
+        nfft = L;
+        return;
+    }
+
+    // Everything that depends only on L is made once for all segments: the
+    // transform's twiddle table and, when more than one segment shares it,
+    // the cosines and sines of the turn.
     std::unique_ptr<T[]> seg_re(new T[size]());
     std::unique_ptr<T[]> seg_im(new T[size]());
+    const detail::transform_plan<T> transform(size);
+    const turn_table turns(segments > 1 ? L : 0);
+
     ensure_output(L);
 
-    // While segments are transformed re/im name the segment buffers; they name
-    // the samples again on every way out, and a failed call keeps nfft = n.
-    struct redirect {
-        vesk& v;
-        T* const samples_re;
-        T* const samples_im;
-        const std::size_t samples_size;
-        const int samples_n;
-        bool done = false;
-        ~redirect()
-        {
-            v.re = samples_re;
-            v.im = samples_im;
-            v.work_size = samples_size;
-            if (!done) v.nfft = samples_n;
-        }
-    } restore{*this, re, im, work_size, n};
+    T* const a = seg_re.get();
+    T* const b = seg_im.get();
     const T* const x = re;
     const T* const y = im;
-    nfft = L;
-
-    const long double wide_length = static_cast<long double>(L);
     const std::uint32_t t = static_cast<std::uint32_t>(plan.reference);
 
-    double position = std::trunc(plan.hop);
-    while (position < static_cast<double>(n) && position <= plan.last) {
+    for (double position = first; admissible(position); position = next(position)) {
         const int p = static_cast<int>(position);
         const int s = static_cast<int>(std::trunc(static_cast<double>(p) - plan.half));
         const int j0 = s > 0 ? s : 0;
         const long long end = static_cast<long long>(j0) + M;
         const int j1 = end > n ? n : static_cast<int>(end);
-        const int H = j1 - j0;
+        const std::size_t H = static_cast<std::size_t>(j1 - j0);
 
-        T* const a = seg_re.get();
-        T* const b = seg_im.get();
-        switch (kind) {
-        case taper::none:
-            for (int j = j0; j < j1; ++j) {
-                a[j - j0] = x[j];
-                b[j - j0] = y[j];
-            }
-            break;
-        case taper::gauss:
-            for (int j = j0; j < j1; ++j) {
-                const double d = static_cast<double>(j - p);
-                const double w = std::exp((((-d) * d) * 0.5) / sigma / sigma);
-                a[j - j0] = x[j] * w;
-                b[j - j0] = y[j] * w;
-            }
-            break;
-        case taper::exponential:
-            for (int j = j0; j < j1; ++j) {
-                const double d = static_cast<double>(j - p);
-                const double w = std::exp(d / sigma);
-                a[j - j0] = x[j] * w;
-                b[j - j0] = y[j] * w;
-            }
-            break;
-        case taper::welch: {
-            const double span = static_cast<double>(M - 1);
-            for (int j = j0; j < j1; ++j) {
-                const double from_start = static_cast<double>(static_cast<long long>(j) - s);
-                const double g = 1 - (2 * from_start) / span;
-                const double w = 1 - g * g;
-                a[j - j0] = x[j] * w;
-                b[j - j0] = y[j] * w;
-            }
-            break;
-        }
-        }
-        for (int i = H; i < L; ++i) a[i] = b[i] = T();
-
-        re = a;
-        im = b;
-        work_size = size;
-        cooley();
+        // The buffers hold +0 from H on: every entry was cleared after the
+        // previous segment was added.
+        detail::parallel_chunks(H, fill_chunk, [&](std::size_t i0, std::size_t i1) {
+            weigh(kind, x, y, a, b, i0, i1, j0, p, s, sigma, M);
+        });
+        transform.run(a, b, H);
 
         T u_re, u_im;
-        if (unit_phasor(a[plan.reference], b[plan.reference], u_re, u_im)) {
-            // W_k = (t - k) s modulo 2^32; only W_k modulo L enters the phase.
-            const std::uint32_t step = static_cast<std::uint32_t>(s);
-            std::uint32_t turn = t * step;
-            for (int i = 0; i < L; ++i, turn -= step) {
-                const long double q = static_cast<long double>(static_cast<std::int32_t>(turn)) /
-                                      wide_length;
-                const double theta = static_cast<double>(((q - truncl(q)) * 2) * duon4::PI);
-                double sn, cs;
-                sincos(theta, &sn, &cs);  // glibc order: sine first
-                const long double c = cs, si = sn;
-                const T y_re = a[i] * u_re - b[i] * u_im;
-                const T y_im = a[i] * u_im + b[i] * u_re;
-                out_re[i] = detail::narrow<T>((out_re[i] + y_re * c) - y_im * si);
-                out_im[i] = detail::narrow<T>((out_im[i] + y_im * c) + y_re * si);
+        const bool turned = unit_phasor(a[plan.reference], b[plan.reference], u_re, u_im);
+        // W_k = (t - k) s modulo 2^32, W_0 = t s; only W_k modulo L and its
+        // sign enter the phase.
+        const std::uint32_t step = static_cast<std::uint32_t>(s);
+        detail::parallel_chunks(size, add_chunk, [&](std::size_t k0, std::size_t k1) {
+            const std::uint32_t w = t * step - static_cast<std::uint32_t>(k0) * step;
+            if (!turned) {
+                std::fill(a + k0, a + k1, T());
+                std::fill(b + k0, b + k1, T());
+            } else if (turns.empty()) {
+                add_turned(a, b, out_re, out_im, u_re, u_im, w, step, k0, k1, direct_turns{L});
+            } else {
+                add_turned(a, b, out_re, out_im, u_re, u_im, w, step, k0, k1, turns);
             }
-        }
-
-        position = std::trunc(static_cast<double>(p) + plan.hop);
+        });
     }
-    restore.done = true;
+    nfft = L;
 }
 
 template <class T>
