@@ -166,34 +166,39 @@ plan_tables::plan_tables(std::size_t length, bool four_lanes) : n(length), q(len
     }
     {
         const split_twiddles& last = by_stage[static_cast<std::size_t>(bits - 1)];
+        const entry base_zero{1, 0};
         double* ch = const_cast<double*>(last.ch);
         double* cl = const_cast<double*>(last.cl);
         double* sh = const_cast<double*>(last.sh);
         double* sl = const_cast<double*>(last.sl);
-        long double c = 1, s = 0;
-        for (std::size_t w = 0; w < q; ++w) {
-            if (w == 1) {
-                c = cs;
-                s = sn;
-            } else if (w >= 2) {
+        // Entries 1 .. q-1 from the recurrence, split by extended stores
+        // alone (no double is read back while the recurrence runs).
+        long double c = cs, s = sn;
+        for (std::size_t w = 1; w < q; ++w) {
+            if (w >= 2) {
                 const long double c1 = c * cs - s * sn;
                 const long double s1 = s * cs + c * sn;
                 c = c1;
                 s = s1;
             }
-            double xh, xl, yh, yl;
-            split(c, xh, xl);
-            split(s, yh, yl);
-            if (w >= 1) {
-                ch[w - 1] = xh;
-                cl[w - 1] = xl;
-                sh[w - 1] = yh;
-                sl[w - 1] = yl;
-            }
-            ch[q + w - 1] = -yh;
-            cl[q + w - 1] = -yl;
-            sh[q + w - 1] = xh;
-            sl[q + w - 1] = xl;
+            ch[w - 1] = static_cast<double>(c);
+            sh[w - 1] = static_cast<double>(s);
+            cl[w - 1] = static_cast<double>(c - static_cast<long double>(ch[w - 1]));
+            sl[w - 1] = static_cast<double>(s - static_cast<long double>(sh[w - 1]));
+        }
+        // A zero lo takes the sign of its hi.
+        for (std::size_t i = 0; i + 1 < q; ++i) {
+            if (cl[i] == 0) cl[i] = std::signbit(ch[i]) ? -0.0 : 0.0;
+            if (sl[i] == 0) sl[i] = std::signbit(sh[i]) ? -0.0 : 0.0;
+        }
+        // Entries q + i = (-S[i], C[i]); entry 0 is (1, 0).
+        split(-base_zero.s, ch[q - 1], cl[q - 1]);
+        split(base_zero.c, sh[q - 1], sl[q - 1]);
+        for (std::size_t i = 1; i < q; ++i) {
+            ch[q + i - 1] = -sh[i - 1];
+            cl[q + i - 1] = -sl[i - 1];
+            sh[q + i - 1] = ch[i - 1];
+            sl[q + i - 1] = cl[i - 1];
         }
         split(half.c, ch[h - 1], cl[h - 1]);
         split(half.s, sh[h - 1], sl[h - 1]);
