@@ -71,12 +71,11 @@ TYPED_TEST(TransformPlan, ZeroPaddedRunsKeepTheBitsOfFullRuns)
     vesk4::detail::set_thread_count(0);
 }
 
-// Long enough for the worker threads (the complex elements share the code and
-// would only make the case slow).
-TYPED_TEST(TransformPlan, ThreadCountsGiveTheSameBits)
+// Long enough for the worker threads; the complex elements share the code
+// and would only make the case slow.
+template <class T>
+void check_thread_counts()
 {
-    using T = TypeParam;
-    if (std::is_same<T, cd>::value || std::is_same<T, cld>::value) GTEST_SKIP();
     const std::size_t n = std::size_t(1) << 18;
     const vesk4::detail::transform_plan<T> plan(n);
     // a third filled: dense blocks, sparse ones and empty ones; then a single
@@ -95,6 +94,13 @@ TYPED_TEST(TransformPlan, ThreadCountsGiveTheSameBits)
         }
     }
     vesk4::detail::set_thread_count(0);
+}
+
+TEST(TransformPlanThreads, DoubleGivesTheSameBitsForAnyThreadCount) { check_thread_counts<double>(); }
+
+TEST(TransformPlanThreads, LongDoubleGivesTheSameBitsForAnyThreadCount)
+{
+    check_thread_counts<long double>();
 }
 
 TYPED_TEST(TransformPlan, CooleyIsARunOfAPlan)
