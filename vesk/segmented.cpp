@@ -1,6 +1,11 @@
 // Segmented, phase-coherent spectra: short overlapping segments of the block,
 // each windowed, transformed at a power-of-two length L, referred to absolute
 // sample time, turned so that a reference bin has zero phase, and summed.
+//
+// What depends only on L is made once per call: the transform plan and the
+// table of the turns' cosines and sines.  The bins of a segment are turned and
+// added in chunks on several threads; each bin still receives the segments one
+// after the other in order, so the sums are the same for any thread count.
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -8,7 +13,6 @@
 #include <cstdlib>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <sstream>
 #include <stdexcept>
 #include <string>
