@@ -157,20 +157,19 @@ plan_tables::plan_tables(std::size_t length, bool four_lanes) : n(length), q(len
     // not kept: these plans read only the split tables.)
     split_store.reset(allocate_table(4 * (n - 4)));
     by_stage.resize(static_cast<std::size_t>(bits));
-    std::size_t offset = 0;
+    // stage s at split_store + 4 (N - 2^(s+1)): ch, cl, sh, sl of 2^s each
+    auto start = [&](int s) { return split_store.get() + 4 * (n - (std::size_t(2) << s)); };
     for (int s = bits - 1; s >= 2; --s) {
         const std::size_t c = std::size_t(1) << s;
-        double* ch = &split_store[offset];
-        offset += 4 * c;
+        double* ch = start(s);
         by_stage[s] = {ch, ch + c, ch + 2 * c, ch + 3 * c};
     }
     {
-        const split_twiddles& last = by_stage[static_cast<std::size_t>(bits - 1)];
         const entry base_zero{1, 0};
-        double* ch = const_cast<double*>(last.ch);
-        double* cl = const_cast<double*>(last.cl);
-        double* sh = const_cast<double*>(last.sh);
-        double* sl = const_cast<double*>(last.sl);
+        double* ch = start(bits - 1);
+        double* cl = ch + h;
+        double* sh = cl + h;
+        double* sl = sh + h;
         // Entries 1 .. q-1 from the recurrence, split by extended stores
         // alone (no double is read back while the recurrence runs).
         long double c = cs, s = sn;
@@ -206,11 +205,10 @@ plan_tables::plan_tables(std::size_t length, bool four_lanes) : n(length), q(len
     for (int s = bits - 2; s >= 2; --s) {
         const std::size_t c = std::size_t(1) << s;
         const split_twiddles& up = by_stage[static_cast<std::size_t>(s + 1)];
-        const split_twiddles& to = by_stage[static_cast<std::size_t>(s)];
-        double* ch = const_cast<double*>(to.ch);
-        double* cl = const_cast<double*>(to.cl);
-        double* sh = const_cast<double*>(to.sh);
-        double* sl = const_cast<double*>(to.sl);
+        double* ch = start(s);
+        double* cl = ch + c;
+        double* sh = cl + c;
+        double* sl = sh + c;
         for (std::size_t j = 0; j < c; ++j) {
             ch[j] = up.ch[2 * j + 1];
             cl[j] = up.cl[2 * j + 1];
