@@ -152,4 +152,70 @@ TEST(ButterflyAvx2, FirstTwoStagesMatchTheExtendedForm)
     }
 }
 
+// Complex elements: both parts of an element with the element's twiddle.
+TEST(ButterflyAvx2, ComplexElementSpansMatchTheExtendedForm)
+{
+    if (!vesk4::detail::avx2_butterflies()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
+    generator g{99};
+    const std::size_t span = 32;  // elements
+    std::size_t mismatches = 0;
+    for (int round = 0; round < 200; ++round) {
+        std::vector<long double> c(span), s(span);
+        std::vector<double> ch(span), cl(span), sh(span), sl(span);
+        std::vector<double> re(4 * span), im(4 * span);  // parts
+        for (std::size_t j = 0; j < span; ++j) {
+            c[j] = twiddle(g);
+            s[j] = twiddle(g);
+            split(c[j], ch[j], cl[j]);
+            split(s[j], sh[j], sl[j]);
+            for (std::size_t k = 0; k < 2; ++k) {
+                re[2 * j + k] = static_cast<double>(g.unit()) * 8;
+                im[2 * j + k] = static_cast<double>(g.unit()) * 8;
+                const double x = static_cast<double>(g.unit());
+                re[2 * (span + j) + k] = x;
+                im[2 * (span + j) + k] = operand(g, c[j], s[j], x);
+            }
+        }
+        std::vector<double> want_re = re, want_im = im;
+        for (std::size_t j = 0; j < span; ++j)
+            for (std::size_t k = 0; k < 2; ++k)
+                reference(want_re[2 * j + k], want_im[2 * j + k], want_re[2 * (span + j) + k],
+                          want_im[2 * (span + j) + k], c[j], s[j]);
+        vesk4::detail::span_pairs_avx2(re.data(), im.data(), span, span,
+                                       split_twiddles{ch.data(), cl.data(), sh.data(), sl.data()});
+        for (std::size_t i = 0; i < re.size(); ++i)
+            if (!same(re[i], want_re[i]) || !same(im[i], want_im[i])) ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0u);
+}
+
+TEST(ButterflyAvx2, ComplexElementFirstStagesMatchTheExtendedForm)
+{
+    if (!vesk4::detail::avx2_butterflies()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
+    generator g{3};
+    const std::size_t length = 128;  // elements
+    std::vector<double> re(2 * length), im(2 * length);
+    for (std::size_t i = 0; i < 2 * length; ++i) {
+        re[i] = operand(g, 1, 1, static_cast<double>(g.unit()), false);
+        im[i] = operand(g, 1, 1, static_cast<double>(g.unit()), false);
+    }
+    std::vector<double> want_re = re, want_im = im;
+    const long double minus_one = -1.0L, minus_zero = -0.0L;
+    auto pair = [&](std::size_t a, std::size_t b, long double cw, long double sw) {
+        for (std::size_t k = 0; k < 2; ++k)
+            reference(want_re[2 * a + k], want_im[2 * a + k], want_re[2 * b + k], want_im[2 * b + k],
+                      cw, sw);
+    };
+    for (std::size_t e = 0; e < length; e += 2) pair(e, e + 1, minus_one, minus_zero);
+    for (std::size_t e = 0; e < length; e += 4) {
+        pair(e, e + 2, minus_zero, 1.0L);
+        pair(e + 1, e + 3, minus_one, minus_zero);
+    }
+    vesk4::detail::first_stages_pairs_avx2(re.data(), im.data(), length);
+    for (std::size_t i = 0; i < 2 * length; ++i) {
+        EXPECT_TRUE(same(re[i], want_re[i])) << "re part " << i;
+        EXPECT_TRUE(same(im[i], want_im[i])) << "im part " << i;
+    }
+}
+
 }  // namespace

@@ -47,6 +47,16 @@ void last_span_reversed_avx2(double* re, double* im, std::size_t h, std::size_t 
 // span 1 with twiddle (-1, -0), then span 2 with twiddles (-0, 1), (-1, -0).
 void first_stages_avx2(double* re, double* im, std::size_t length);
 
+// The same for complex elements (two parts of double each, both parts of an
+// element with its twiddle), re and im viewed as arrays of parts.  span,
+// count, h, j0 and j1 count elements; count, j0 and j1 are even, length a
+// multiple of 4.
+void span_pairs_avx2(double* re, double* im, std::size_t span, std::size_t count,
+                     const split_twiddles& tw);
+void last_span_reversed_pairs_avx2(double* re, double* im, std::size_t h, std::size_t j0,
+                                   std::size_t j1, const split_twiddles& tw);
+void first_stages_pairs_avx2(double* re, double* im, std::size_t length);
+
 }  // namespace detail
 }  // namespace vesk4
 

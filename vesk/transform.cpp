@@ -222,6 +222,13 @@ namespace {
 
 // --- butterflies ------------------------------------------------------------
 
+// Complex elements of double parts: with four lanes both parts of an element
+// go through them with the element's twiddle (re and im viewed as arrays of
+// parts).
+using complex_double = duon4::duon<double>;
+
+double* parts(complex_double* a) { return reinterpret_cast<double*>(a); }
+
 // One butterfly: o + ip = (cw + i sw) b, formed wide and rounded once.
 template <class T>
 inline void butterfly(T& are, T& aim, T& bre, T& bim, long double cw, long double sw)
@@ -323,6 +330,17 @@ void last_span_reversed(double* re, double* im, std::size_t j0, std::size_t j1,
     last_span_reversed<double>(re, im, j0, j1, tb);
 }
 
+void last_span_reversed(complex_double* re, complex_double* im, std::size_t j0, std::size_t j1,
+                        const plan_tables& tb)
+{
+    if (tb.lanes && tb.n >= 64) {
+        last_span_reversed_pairs_avx2(parts(re), parts(im), tb.h, j0, j1,
+                                      tb.by_stage[static_cast<std::size_t>(tb.bits - 1)]);
+        return;
+    }
+    last_span_reversed<complex_double>(re, im, j0, j1, tb);
+}
+
 // Butterflies whose second input b is +0 (the upper half of a zero-padded
 // block): the products are signed zeros, o and p exact in any precision.
 template <class T>
@@ -332,13 +350,11 @@ void zero_upper_range(T* re, T* im, std::size_t span, std::size_t j0, std::size_
     span_range(re, im, span, j0, j1, tb);
 }
 
-void zero_upper_range(double* re, double* im, std::size_t span, std::size_t j0, std::size_t j1,
-                      const plan_tables& tb)
+// Split tables: `width` doubles per element (1 for double elements, 2 for
+// complex ones), the same twiddle for every part of an element.
+void zero_upper_parts(double* re, double* im, std::size_t width, std::size_t span, std::size_t j0,
+                      std::size_t j1, const plan_tables& tb)
 {
-    if (!tb.lanes) {
-        span_range<double>(re, im, span, j0, j1, tb);
-        return;
-    }
     // entries (j + 1) N / (2 span): from the split tables, or for spans 1
     // and 2 the exact entries N/4 = (-0, 1) and N/2 = (-1, -0)
     const split_twiddles* tw =
@@ -355,13 +371,59 @@ void zero_upper_range(double* re, double* im, std::size_t span, std::size_t j0, 
         const double zero = 0.0;
         const double o = c * zero - s * zero;  // the signs of c and s decide
         const double p = s * zero + c * zero;
-        double& are = re[j];
-        double& aim = im[j];
-        re[j + span] = are - o;
-        are = are + o;
-        im[j + span] = aim - p;
-        aim = aim + p;
+        for (std::size_t k = j * width; k < (j + 1) * width; ++k) {
+            double& are = re[k];
+            double& aim = im[k];
+            re[k + span * width] = are - o;
+            are = are + o;
+            im[k + span * width] = aim - p;
+            aim = aim + p;
+        }
     }
+}
+
+void zero_upper_range(double* re, double* im, std::size_t span, std::size_t j0, std::size_t j1,
+                      const plan_tables& tb)
+{
+    if (tb.lanes)
+        zero_upper_parts(re, im, 1, span, j0, j1, tb);
+    else
+        span_range<double>(re, im, span, j0, j1, tb);
+}
+
+void span_range(complex_double* re, complex_double* im, std::size_t span, std::size_t j0,
+                std::size_t j1, const plan_tables& tb)
+{
+    if (tb.lanes && span >= 4) {
+        const split_twiddles& tw = tb.by_stage[static_cast<std::size_t>(log2_exact(span))];
+        const split_twiddles from{tw.ch + j0, tw.cl + j0, tw.sh + j0, tw.sl + j0};
+        span_pairs_avx2(parts(re + j0), parts(im + j0), span, j1 - j0, from);
+        return;
+    }
+    span_range<complex_double>(re, im, span, j0, j1, tb);
+}
+
+void leaf_stages(complex_double* re, complex_double* im, std::size_t length, const plan_tables& tb)
+{
+    if (tb.lanes && length >= 8) {
+        first_stages_pairs_avx2(parts(re), parts(im), length);
+        for (std::size_t span = 4; span < length; span *= 2) {
+            const split_twiddles& tw = tb.by_stage[static_cast<std::size_t>(log2_exact(span))];
+            for (std::size_t b = 0; b < length; b += 2 * span)
+                span_pairs_avx2(parts(re + b), parts(im + b), span, span, tw);
+        }
+        return;
+    }
+    leaf_stages<complex_double>(re, im, length, tb);
+}
+
+void zero_upper_range(complex_double* re, complex_double* im, std::size_t span, std::size_t j0,
+                      std::size_t j1, const plan_tables& tb)
+{
+    if (tb.lanes)
+        zero_upper_parts(parts(re), parts(im), 2, span, j0, j1, tb);
+    else
+        span_range<complex_double>(re, im, span, j0, j1, tb);
 }
 
 // Entries per block that the stages take whole: both arrays in 32 KB.
@@ -424,7 +486,7 @@ struct stage_runner {
     // lengths too short for it.
     bool fused_last() const
     {
-        if (std::is_same<T, double>::value && tb.lanes) return tb.n >= 64;
+        if (tb.lanes) return tb.n >= 64;
         return tb.n >= 4;
     }
 
@@ -582,7 +644,10 @@ void reverse_halves(T* re, T* im, std::size_t n)
 
 template <class T>
 transform_plan<T>::transform_plan(std::size_t n)
-    : n_(n), tables_(new plan_tables(n, std::is_same<T, double>::value && avx2_butterflies()))
+    : n_(n),
+      tables_(new plan_tables(n, (std::is_same<T, double>::value ||
+                                  std::is_same<T, duon4::duon<double>>::value) &&
+                                     avx2_butterflies()))
 {
 }
 
