@@ -9,7 +9,14 @@
 // in cache: a block's lower stages all run before the stage that joins it to
 // its neighbour.  Every butterfly keeps its operands and its table entry, so
 // the result is the same as stage by stage over the whole array.  The reversal
-// and the half rotation together reverse each half in place.
+// and the half rotation together reverse each half in place; the last stage
+// stores its results there directly.  Long transforms share the stages among
+// worker threads by blocks and runs of butterflies, which changes no operand.
+//
+// Double elements (and complex elements of double parts) go through exact
+// four-lane butterflies where the processor has them (butterfly_avx2.hpp),
+// with the table in split form; zero-padded inputs skip the blocks that hold
+// only +0 (transform.hpp).
 #include <sys/mman.h>
 
 #include <cmath>
