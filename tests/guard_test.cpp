@@ -148,8 +148,9 @@ std::string label(const config& c, std::size_t row)
 constexpr elem D = elem::d, LD = elem::ld, CD = elem::cd, CLD = elem::cld;
 constexpr input N = input::noise, K = input::constant;
 
-// Non-segmented modes: sizes from one bin to 2^16, zero padding (n < 2^p),
-// folding (n > 2^p), "raw" and smoothed finishing for every tag.
+// Non-segmented modes: sizes from one bin to 2^16 (and 2^18 for the worker
+// threads of the transform), zero padding (n < 2^p), folding (n > 2^p),
+// "raw" and smoothed finishing for every tag.
 const std::vector<config> plain_table = {
     // double: the transform across sizes
     {D, 1, 0, "F0 raw", {0, 0}, N, 0x80deb58f401d9175ull},
@@ -231,6 +232,10 @@ const std::vector<config> plain_table = {
     {CLD, 900, 10, "GX", {150, 1, 3}, N, 0xaf7981b663fd3717ull},
     {CLD, 256, 12, "F0", {8, 32}, N, 0x56a942b645d629bdull},         // K = 614
     {CLD, 100, 7, "raw", {0, 0}, N, 0x4e0f698cae52b4beull},
+    // long enough for the worker threads of the transform
+    {D, 262144, 18, "F0 raw", {0, 0}, N, 0x0f91673552c8eef8ull},
+    {D, 200000, 18, "F0 raw", {0, 0}, N, 0xf3cffadf32747ac8ull},
+    {CD, 262144, 18, "F0 raw", {0, 0}, N, 0x9c45c7b51853fb45ull},
 };
 
 // ---------------------------------------------------------------------------
