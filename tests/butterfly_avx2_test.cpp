@@ -13,24 +13,13 @@
 #include <limits>
 #include <vector>
 
+#include "support/generators.hpp"
 #include "vesk/butterfly_avx2.hpp"
 
 namespace {
 
+using testref::splitmix;
 using vesk4::detail::split_twiddles;
-
-struct generator {
-    std::uint64_t state;
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
-    // In [-1, 1) with a full 64-bit significand.
-    long double unit() { return static_cast<long double>(next()) * 0x1p-63L - 1.0L; }
-};
 
 bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -59,7 +48,7 @@ __attribute__((noinline)) void reference(double& are, double& aim, double& bre, 
 
 // A double operand of one of several hard kinds, for twiddle (c, s); without
 // `special` never infinite or not a number.
-double operand(generator& g, long double c, long double s, double other, bool special = true)
+double operand(splitmix& g, long double c, long double s, double other, bool special = true)
 {
     const double inf = std::numeric_limits<double>::infinity();
     std::uint64_t kind = g.next() % 12;
@@ -80,7 +69,7 @@ double operand(generator& g, long double c, long double s, double other, bool sp
     }
 }
 
-long double twiddle(generator& g)
+long double twiddle(splitmix& g)
 {
     switch (g.next() % 10) {
     case 0: return -0.0L;
@@ -94,7 +83,7 @@ long double twiddle(generator& g)
 TEST(ButterflyAvx2, SpansMatchTheExtendedFormBitForBit)
 {
     if (!vesk4::detail::avx2_butterflies()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
-    generator g{42};
+    splitmix g{42};
     const std::size_t span = 64;
     std::size_t mismatches = 0;
     for (int round = 0; round < 400; ++round) {
@@ -127,7 +116,7 @@ TEST(ButterflyAvx2, SpansMatchTheExtendedFormBitForBit)
 TEST(ButterflyAvx2, FirstTwoStagesMatchTheExtendedForm)
 {
     if (!vesk4::detail::avx2_butterflies()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
-    generator g{7};
+    splitmix g{7};
     const std::size_t length = 256;
     std::vector<double> re(length), im(length);
     // Two different not-a-number values meeting in a sum give either one,
@@ -156,7 +145,7 @@ TEST(ButterflyAvx2, FirstTwoStagesMatchTheExtendedForm)
 TEST(ButterflyAvx2, ComplexElementSpansMatchTheExtendedForm)
 {
     if (!vesk4::detail::avx2_butterflies()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
-    generator g{99};
+    splitmix g{99};
     const std::size_t span = 32;  // elements
     std::size_t mismatches = 0;
     for (int round = 0; round < 200; ++round) {
@@ -192,7 +181,7 @@ TEST(ButterflyAvx2, ComplexElementSpansMatchTheExtendedForm)
 TEST(ButterflyAvx2, ComplexElementFirstStagesMatchTheExtendedForm)
 {
     if (!vesk4::detail::avx2_butterflies()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
-    generator g{3};
+    splitmix g{3};
     const std::size_t length = 128;  // elements
     std::vector<double> re(2 * length), im(2 * length);
     for (std::size_t i = 0; i < 2 * length; ++i) {

@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "support/generators.hpp"
 #include "support/reference.hpp"
 #include "vesk/vesk.hpp"
 
@@ -21,19 +22,10 @@ namespace {
 using testref::cd;
 using testref::cld;
 using testref::first;
+using testref::lcg;
 using testref::make;
 using testref::same_bits;
 using testref::second;
-
-struct lcg {
-    std::uint64_t s;
-    explicit lcg(std::uint64_t seed) : s(seed * 2862933555777941757ull + 3037000493ull) {}
-    long double next()
-    {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<long double>(s >> 11) / 4503599627370496.0L - 1.0L;
-    }
-};
 
 // Weight of block position n in an S-sample block, by mode.
 long double weight(const std::string& mode, long double n, long double s)
@@ -81,7 +73,7 @@ long double part(const T& x, int c)
 template <class T>
 int parts()
 {
-    return std::is_same<T, cd>::value || std::is_same<T, cld>::value ? 2 : 1;
+    return testref::is_complex<T> ? 2 : 1;
 }
 
 // An analyzer whose re/im hold a random centred spectrum of n entries (the work

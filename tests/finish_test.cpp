@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/generators.hpp"
 #include "support/reference.hpp"
 #include "vesk/vesk.hpp"
 
@@ -23,20 +24,10 @@ namespace {
 using testref::cd;
 using testref::cld;
 using testref::first;
+using testref::lcg;
 using testref::make;
 using testref::same_bits;
 using testref::second;
-
-// Deterministic values in [-1, 1).
-struct lcg {
-    std::uint64_t s;
-    explicit lcg(std::uint64_t seed) : s(seed * 2862933555777941757ull + 3037000493ull) {}
-    long double next()
-    {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<long double>(s >> 11) / 4503599627370496.0L - 1.0L;
-    }
-};
 
 template <class T>
 long double norm2(const T& x)

@@ -59,7 +59,7 @@ std::vector<T> samples(int n, std::uint64_t seed, bool extended)
 template <class T>
 std::uint64_t hash_of(const row& r, std::uint64_t seed)
 {
-    const bool extended = std::is_same<T, long double>::value || std::is_same<T, cld>::value;
+    const bool extended = testref::is_extended<T>;
     const std::vector<T> x = samples<T>(r.n, seed, extended);
     const std::vector<T> y = samples<T>(r.n, seed + 1, extended);
     const std::vector<double>& q = r.par;

@@ -21,6 +21,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "support/generators.hpp"
 #include "support/reference.hpp"
 #include "vesk/kernel_sums.hpp"
 #include "vesk/threads.hpp"
@@ -32,39 +33,13 @@ using testref::cd;
 using testref::cld;
 using testref::make;
 using testref::same_bits;
-
-// Fixed integer generator (splitmix64), independent of library distributions.
-struct generator {
-    std::uint64_t state;
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
-    // A multiple of 1/256 in [-8, 8), plus for extended values a few bits
-    // below double precision.
-    long double value(bool extended)
-    {
-        const std::uint64_t z = next();
-        long double v = static_cast<long double>(static_cast<int>(z >> 52) - 2048) / 256.0L;
-        if (extended) v += static_cast<long double>(static_cast<int>(z & 0x3ff)) * 0x1p-60L;
-        return v;
-    }
-};
+using testref::splitmix;
 
 template <class T>
-constexpr bool is_extended()
+T random_element(splitmix& g, long double scale = 1)
 {
-    return std::is_same<T, long double>::value || std::is_same<T, cld>::value;
-}
-
-template <class T>
-T random_element(generator& g, long double scale = 1)
-{
-    const long double a = g.value(is_extended<T>()) * scale;
-    const long double b = g.value(is_extended<T>()) * scale;
+    const long double a = g.value(testref::is_extended<T>) * scale;
+    const long double b = g.value(testref::is_extended<T>) * scale;
     return make<T>(a, b);
 }
 
@@ -162,7 +137,7 @@ bool is_segmented(const std::string& mode)
 
 // Sample j of the real (first) or imaginary (second) parts of a block.
 template <class T>
-T construction_sample(generator& g, input kind, bool imaginary)
+T construction_sample(splitmix& g, input kind, bool imaginary)
 {
     if (kind == input::noise) return random_element<T>(g);
     // A constant block has a transform that is exactly zero off zero frequency;
@@ -174,7 +149,7 @@ T construction_sample(generator& g, input kind, bool imaginary)
 
 const auto run_construction = [](const construction& c, std::uint64_t seed, auto* tag) {
     using T = std::remove_pointer_t<decltype(tag)>;
-    generator g{seed};
+    splitmix g{seed};
     std::vector<T> x(static_cast<std::size_t>(c.n)), y(static_cast<std::size_t>(c.n));
     for (int j = 0; j < c.n; ++j) {
         x[j] = construction_sample<T>(g, c.kind, false);
@@ -254,7 +229,7 @@ struct prepared {
 
 // Bin i of a hand-made spectrum, real and imaginary part.
 template <class T>
-void spectrum_bin(generator& g, spectrum kind, int i, int count, T& a, T& b)
+void spectrum_bin(splitmix& g, spectrum kind, int i, int count, T& a, T& b)
 {
     a = random_element<T>(g);
     b = random_element<T>(g);
@@ -283,7 +258,7 @@ const auto run_prepared = [](const prepared& c, std::uint64_t seed, auto* tag) {
     const std::vector<T> zeros(static_cast<std::size_t>(n), T());
     // "F0 raw" creates the output arrays; the spectrum is then written by hand.
     vesk4::vesk<T> v(zeros.data(), zeros.data(), n, c.p, "F0 raw", 0.0, 0.0);
-    generator g{seed};
+    splitmix g{seed};
     const bool in_place = std::string(c.tag) != "F0";
     for (int i = 0; i < n; ++i) spectrum_bin(g, c.kind, i, n, in_place ? v.out_re[i] : v.re[i],
                                              in_place ? v.out_im[i] : v.im[i]);
@@ -322,7 +297,7 @@ TEST(SmoothingGuard, HandMadeSpectraKeepTheirBits) { check_table(spectra, run_pr
 
 TEST(KernelSums, LanesMatchTheTermByTermLoop)
 {
-    generator g{77};
+    splitmix g{77};
     for (const std::size_t terms : {1u, 2u, 3u, 8u, 61u, 1229u}) {
         for (const std::size_t count : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 11u, 12u, 13u,
                                         15u, 16u, 17u, 255u, 256u, 1001u}) {
@@ -386,7 +361,7 @@ TYPED_TEST(OverflowingKernel, LeavesTheOutputAsComputed)
     using T = TypeParam;
     const int p = 6, n = 64;
     const std::vector<T> zeros(n, T());
-    generator g{5};
+    splitmix g{5};
 
     // finish() on a random spectrum, pad_factor 1.  alpha = 1e-39 overflows c8;
     // at 4e-39 c8 is huge but finite and the single term d = 0 smooths (K = 0).

@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "support/generators.hpp"
 #include "support/reference.hpp"
 #include "vesk/threads.hpp"
 #include "vesk/vesk.hpp"
@@ -25,6 +26,7 @@ namespace {
 
 using testref::cd;
 using testref::cld;
+using testref::splitmix;
 
 enum class elem { d, ld, cd, cld };
 enum class input { noise, constant };
@@ -39,30 +41,8 @@ struct config {
     std::uint64_t expected;
 };
 
-// Fixed integer generator (splitmix64): the inputs do not depend on any
-// library's random distributions.
-struct generator {
-    std::uint64_t state;
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
-    // A multiple of 1/256 in [-8, 8), plus for extended values a few bits
-    // below double precision.
-    long double value(bool extended)
-    {
-        const std::uint64_t z = next();
-        long double v = static_cast<long double>(static_cast<int>(z >> 52) - 2048) / 256.0L;
-        if (extended) v += static_cast<long double>(static_cast<int>(z & 0x3ff)) * 0x1p-60L;
-        return v;
-    }
-};
-
 template <class T>
-T sample(generator& g, input kind, bool extended)
+T sample(splitmix& g, input kind, bool extended)
 {
     if (kind == input::constant) return testref::make<T>(1.0L, -0.5L);
     const long double a = g.value(extended);
@@ -80,8 +60,8 @@ bool is_segmented(const std::string& mode)
 template <class T>
 std::uint64_t run(const config& c, std::uint64_t seed)
 {
-    const bool extended = std::is_same<T, long double>::value || std::is_same<T, cld>::value;
-    generator g{seed};
+    const bool extended = testref::is_extended<T>;
+    splitmix g{seed};
     std::vector<T> x(static_cast<std::size_t>(c.n)), y(static_cast<std::size_t>(c.n));
     for (int j = 0; j < c.n; ++j) {
         x[j] = sample<T>(g, c.kind, extended);

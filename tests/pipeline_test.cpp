@@ -20,12 +20,10 @@ namespace {
 using testref::cd;
 using testref::cld;
 using testref::first;
+using testref::is_complex;
 using testref::make;
 using testref::same_bits;
 using testref::second;
-
-template <class T>
-constexpr bool is_complex = std::is_same<T, cd>::value || std::is_same<T, cld>::value;
 
 // Samples that are not exactly representable, so that folding order shows.
 template <class T>

@@ -16,11 +16,9 @@ namespace {
 using testref::cd;
 using testref::cld;
 using testref::first;
+using testref::is_complex;
 using testref::make;
 using testref::second;
-
-template <class T>
-constexpr bool is_complex = std::is_same<T, cd>::value || std::is_same<T, cld>::value;
 
 // One component of an element: 0 the real part, 1 the imaginary part.
 template <class T>

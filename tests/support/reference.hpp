@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "duon/duon.hpp"
@@ -22,6 +23,12 @@ template <> inline double make<double>(long double a, long double) { return stat
 template <> inline long double make<long double>(long double a, long double) { return a; }
 template <> inline cd make<cd>(long double a, long double b) { return cd(static_cast<double>(a), static_cast<double>(b)); }
 template <> inline cld make<cld>(long double a, long double b) { return cld(a, b); }
+
+// Element types with two components, and those stored at long double precision.
+template <class T>
+constexpr bool is_complex = std::is_same<T, cd>::value || std::is_same<T, cld>::value;
+template <class T>
+constexpr bool is_extended = std::is_same<T, long double>::value || std::is_same<T, cld>::value;
 
 // First (real) component of an element, and second (zero for real T).
 inline long double first(double x) { return x; }
