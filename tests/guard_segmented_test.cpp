@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "support/constructions.hpp"
 #include "support/reference.hpp"
 #include "vesk/threads.hpp"
 #include "vesk/vesk.hpp"
@@ -62,11 +63,7 @@ std::uint64_t hash_of(const row& r, std::uint64_t seed)
     const bool extended = testref::is_extended<T>;
     const std::vector<T> x = samples<T>(r.n, seed, extended);
     const std::vector<T> y = samples<T>(r.n, seed + 1, extended);
-    const std::vector<double>& q = r.par;
-    std::unique_ptr<vesk4::vesk<T>> a(
-        q.size() == 2 ? new vesk4::vesk<T>(x.data(), y.data(), r.n, r.p, r.mode, q[0], q[1])
-                      : new vesk4::vesk<T>(x.data(), y.data(), r.n, r.p, r.mode, q[0], q[1],
-                                           q[2], q[3]));
+    const std::unique_ptr<vesk4::vesk<T>> a = testref::construct(x, y, r.n, r.p, r.mode, r.par);
     testref::bit_hash h;
     for (int i = 0; i < r.n; ++i) h.add(a->re[i]);
     for (int i = 0; i < r.n; ++i) h.add(a->im[i]);

@@ -21,6 +21,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "support/constructions.hpp"
 #include "support/generators.hpp"
 #include "support/reference.hpp"
 #include "vesk/kernel_sums.hpp"
@@ -31,6 +32,7 @@ namespace {
 
 using testref::cd;
 using testref::cld;
+using testref::is_segmented;
 using testref::make;
 using testref::same_bits;
 using testref::splitmix;
@@ -128,13 +130,6 @@ struct construction {
     std::uint64_t expected[type_count];
 };
 
-bool is_segmented(const std::string& mode)
-{
-    for (const char* tag : {"FC", "FX", "FE", "FW"})
-        if (mode.find(tag) != std::string::npos) return true;
-    return false;
-}
-
 // Sample j of the real (first) or imaginary (second) parts of a block.
 template <class T>
 T construction_sample(splitmix& g, input kind, bool imaginary)
@@ -155,13 +150,7 @@ const auto run_construction = [](const construction& c, std::uint64_t seed, auto
         x[j] = construction_sample<T>(g, c.kind, false);
         y[j] = construction_sample<T>(g, c.kind, true);
     }
-    const std::vector<double>& q = c.par;
-    std::unique_ptr<vesk4::vesk<T>> v;
-    if (q.size() == 2) v.reset(new vesk4::vesk<T>(x.data(), y.data(), c.n, c.p, c.mode, q[0], q[1]));
-    if (q.size() == 3)
-        v.reset(new vesk4::vesk<T>(x.data(), y.data(), c.n, c.p, c.mode, q[0], q[1], q[2]));
-    if (q.size() == 4)
-        v.reset(new vesk4::vesk<T>(x.data(), y.data(), c.n, c.p, c.mode, q[0], q[1], q[2], q[3]));
+    const std::unique_ptr<vesk4::vesk<T>> v = testref::construct(x, y, c.n, c.p, c.mode, c.par);
     return hash_object(*v, is_segmented(c.mode) ? c.n : v->nfft);
 };
 

@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "support/constructions.hpp"
 #include "support/generators.hpp"
 #include "support/reference.hpp"
 #include "vesk/threads.hpp"
@@ -26,6 +27,7 @@ namespace {
 
 using testref::cd;
 using testref::cld;
+using testref::is_segmented;
 using testref::splitmix;
 
 enum class elem { d, ld, cd, cld };
@@ -50,13 +52,6 @@ T sample(splitmix& g, input kind, bool extended)
     return testref::make<T>(a, b);
 }
 
-bool is_segmented(const std::string& mode)
-{
-    for (const char* tag : {"FC", "FX", "FE", "FW"})
-        if (mode.find(tag) != std::string::npos) return true;
-    return false;
-}
-
 template <class T>
 std::uint64_t run(const config& c, std::uint64_t seed)
 {
@@ -67,14 +62,7 @@ std::uint64_t run(const config& c, std::uint64_t seed)
         x[j] = sample<T>(g, c.kind, extended);
         y[j] = sample<T>(g, c.kind, extended);
     }
-    const std::vector<double>& q = c.par;
-    auto build = [&]() {
-        if (q.size() == 2) return new vesk4::vesk<T>(x.data(), y.data(), c.n, c.p, c.mode, q[0], q[1]);
-        if (q.size() == 3)
-            return new vesk4::vesk<T>(x.data(), y.data(), c.n, c.p, c.mode, q[0], q[1], q[2]);
-        return new vesk4::vesk<T>(x.data(), y.data(), c.n, c.p, c.mode, q[0], q[1], q[2], q[3]);
-    };
-    std::unique_ptr<vesk4::vesk<T>> a(build());
+    const std::unique_ptr<vesk4::vesk<T>> a = testref::construct(x, y, c.n, c.p, c.mode, c.par);
 
     testref::bit_hash h;
     // re/im hold the n staged samples in the segmented modes, nfft entries otherwise.
