@@ -13,7 +13,6 @@
 // After the runs a summary gives the big case relative to fftwl/21 and the
 // smoothed "F0" construction relative to the raw one (fastest repetition).
 #include <benchmark/benchmark.h>
-#include <fftw3.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -23,87 +22,37 @@
 #include <string>
 #include <vector>
 
+#include "support.hpp"
 #include "vesk/threads.hpp"
 #include "vesk/vesk.hpp"
 
 namespace {
 
-// Deterministic samples in [-1, 1).
-std::vector<double> samples(std::size_t n, std::uint64_t seed)
-{
-    std::vector<double> v(n);
-    std::uint64_t s = seed;
-    for (double& x : v) {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        x = static_cast<double>(s >> 11) * 0x1p-52 - 1.0;
-    }
-    return v;
-}
-
-// The worker-thread count for one benchmark, restored to the default after it.
-struct threads_for_run {
-    explicit threads_for_run(int count) { vesk4::detail::set_thread_count(count); }
-    ~threads_for_run() { vesk4::detail::set_thread_count(0); }
-};
-
-void fftwl_split(benchmark::State& state, int p)
-{
-    const int n = 1 << p;
-    long double* in_re = fftwl_alloc_real(n);
-    long double* in_im = fftwl_alloc_real(n);
-    long double* out_re = fftwl_alloc_real(n);
-    long double* out_im = fftwl_alloc_real(n);
-    fftwl_iodim dim{n, 1, 1};
-    fftwl_plan plan = fftwl_plan_guru_split_dft(1, &dim, 0, nullptr, in_re, in_im, out_re,
-                                                out_im, FFTW_MEASURE);
-    const std::vector<double> x = samples(n, 1), y = samples(n, 2);
-    std::copy(x.begin(), x.end(), in_re);
-    std::copy(y.begin(), y.end(), in_im);
-    for (auto _ : state) {
-        fftwl_execute(plan);
-        benchmark::DoNotOptimize(out_re);
-    }
-    fftwl_destroy_plan(plan);
-    fftwl_free(in_re);
-    fftwl_free(in_im);
-    fftwl_free(out_re);
-    fftwl_free(out_im);
-}
+namespace big = bench::big;
+using bench::fftw_split;
+using bench::samples;
+using bench::threads_for_run;
 
 // --- the big segmented case ---------------------------------------------------
-
-const int big_n = 2500, big_p = 12;
-const double big_freq = 0.004, big_sigma = 100, big_inner = 0.12, big_outer = 0.54;
-
-void big_construct(benchmark::State& state, const char* mode, int threads)
-{
-    const threads_for_run knob(threads);
-    const std::vector<double> x = samples(big_n, 3), y = samples(big_n, 4);
-    for (auto _ : state) {
-        vesk4::vesk<double> a(x.data(), y.data(), big_n, big_p, mode, big_freq, big_sigma,
-                              big_inner, big_outer);
-        benchmark::DoNotOptimize(a.out_re);
-    }
-}
 
 // finish() alone: each run starts again from the segmented sum, restored
 // outside the timing, with the state finish() sees inside the constructor.
 void big_finish(benchmark::State& state, int threads)
 {
     const threads_for_run knob(threads);
-    const std::vector<double> x = samples(big_n, 3), y = samples(big_n, 4);
-    vesk4::vesk<double> a(x.data(), y.data(), big_n, big_p, "FX raw", big_freq, big_sigma,
-                          big_inner, big_outer);
+    const std::vector<double> x = big::x(), y = big::y();
+    vesk4::vesk<double> a(x.data(), y.data(), big::n, big::p, "FX raw", big::freq, big::sigma,
+                          big::inner, big::outer);
     const std::vector<double> sum_re(a.out_re, a.out_re + a.nfft);
     const std::vector<double> sum_im(a.out_im, a.out_im + a.nfft);
     a.raw = false;
-    a.pad_factor = static_cast<double>(1 << big_p);
+    a.pad_factor = static_cast<double>(1 << big::p);
     for (auto _ : state) {
         state.PauseTiming();
         std::copy(sum_re.begin(), sum_re.end(), a.out_re);
         std::copy(sum_im.begin(), sum_im.end(), a.out_im);
         state.ResumeTiming();
-        a.finish(big_inner, big_outer, "FX");
+        a.finish(big::inner, big::outer, "FX");
         benchmark::DoNotOptimize(a.out_re);
     }
 }
@@ -149,15 +98,15 @@ std::string name(const char* base, int threads)
 
 void register_all()
 {
-    benchmark::RegisterBenchmark("fftwl/21", fftwl_split, 21)
+    benchmark::RegisterBenchmark("fftwl/21", fftw_split<long double>, 21)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     for (int t : thread_counts) {
-        benchmark::RegisterBenchmark(name("big/FX_raw", t).c_str(), big_construct, "FX raw", t)
+        benchmark::RegisterBenchmark(name("big/FX_raw", t).c_str(), big::construct, "FX raw", t)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(2);
-        benchmark::RegisterBenchmark(name("big/FX", t).c_str(), big_construct, "FX", t)
+        benchmark::RegisterBenchmark(name("big/FX", t).c_str(), big::construct, "FX", t)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(2);
@@ -178,24 +127,6 @@ void register_all()
             ->UseRealTime();
     }
 }
-
-// Console output as usual, and the fastest time per iteration of each name.
-class recording_reporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> best;  // seconds
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred || r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-            const std::string n = r.run_name.function_name;
-            const double t = r.real_accumulated_time / static_cast<double>(r.iterations);
-            auto it = best.find(n);
-            if (it == best.end() || t < it->second) best[n] = t;
-        }
-    }
-};
 
 void print_summary(const std::map<std::string, double>& best)
 {
@@ -219,14 +150,4 @@ void print_summary(const std::map<std::string, double>& best)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    register_all();
-    recording_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    print_summary(reporter.best);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::run(argc, argv, register_all, print_summary); }

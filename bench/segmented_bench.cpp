@@ -15,7 +15,6 @@
 //   segmented_bench --construct "<mode>" <threads>   (used by the summary) runs
 //   one construction and prints the hash of out_re/out_im.
 #include <benchmark/benchmark.h>
-#include <fftw3.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "support.hpp"
 #include "vesk/threads.hpp"
 #include "vesk/vesk.hpp"
 
@@ -37,8 +37,8 @@ extern char** environ;
 
 namespace {
 
-const int big_n = 2500, big_p = 12;
-const double big_freq = 0.004, big_sigma = 100, big_inner = 0.12, big_outer = 0.54;
+namespace big = bench::big;
+using bench::fftw_split;
 
 struct mode_case {
     const char* mode;
@@ -52,59 +52,6 @@ const mode_case modes[] = {
     {"FX", "FX", 0xe61b4911266edb3cull},
 };
 const int thread_counts[] = {1, 4};
-
-// Deterministic samples in [-1, 1).
-std::vector<double> samples(std::size_t n, std::uint64_t seed)
-{
-    std::vector<double> v(n);
-    std::uint64_t s = seed;
-    for (double& x : v) {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        x = static_cast<double>(s >> 11) * 0x1p-52 - 1.0;
-    }
-    return v;
-}
-
-// The worker-thread count for one benchmark, restored to the default after it.
-struct threads_for_run {
-    explicit threads_for_run(int count) { vesk4::detail::set_thread_count(count); }
-    ~threads_for_run() { vesk4::detail::set_thread_count(0); }
-};
-
-void fftwl_split(benchmark::State& state, int p)
-{
-    const int n = 1 << p;
-    long double* in_re = fftwl_alloc_real(n);
-    long double* in_im = fftwl_alloc_real(n);
-    long double* out_re = fftwl_alloc_real(n);
-    long double* out_im = fftwl_alloc_real(n);
-    fftwl_iodim dim{n, 1, 1};
-    fftwl_plan plan = fftwl_plan_guru_split_dft(1, &dim, 0, nullptr, in_re, in_im, out_re,
-                                                out_im, FFTW_MEASURE);
-    const std::vector<double> x = samples(n, 1), y = samples(n, 2);
-    std::copy(x.begin(), x.end(), in_re);
-    std::copy(y.begin(), y.end(), in_im);
-    for (auto _ : state) {
-        fftwl_execute(plan);
-        benchmark::DoNotOptimize(out_re);
-    }
-    fftwl_destroy_plan(plan);
-    fftwl_free(in_re);
-    fftwl_free(in_im);
-    fftwl_free(out_re);
-    fftwl_free(out_im);
-}
-
-void big_construct(benchmark::State& state, const char* mode, int threads)
-{
-    const threads_for_run knob(threads);
-    const std::vector<double> x = samples(big_n, 3), y = samples(big_n, 4);
-    for (auto _ : state) {
-        vesk4::vesk<double> a(x.data(), y.data(), big_n, big_p, mode, big_freq, big_sigma,
-                              big_inner, big_outer);
-        benchmark::DoNotOptimize(a.out_re);
-    }
-}
 
 // FNV-1a over the bytes of out_re and out_im.
 std::uint64_t output_hash(const vesk4::vesk<double>& a)
@@ -124,9 +71,9 @@ std::uint64_t output_hash(const vesk4::vesk<double>& a)
 int construct_once(const char* mode, int threads)
 {
     vesk4::detail::set_thread_count(threads);
-    const std::vector<double> x = samples(big_n, 3), y = samples(big_n, 4);
-    vesk4::vesk<double> a(x.data(), y.data(), big_n, big_p, mode, big_freq, big_sigma, big_inner,
-                          big_outer);
+    const std::vector<double> x = big::x(), y = big::y();
+    vesk4::vesk<double> a(x.data(), y.data(), big::n, big::p, mode, big::freq, big::sigma,
+                          big::inner, big::outer);
     std::printf("%016llx\n", static_cast<unsigned long long>(output_hash(a)));
     return 0;
 }
@@ -179,34 +126,16 @@ std::string name(const mode_case& m, int threads)
 
 void register_all()
 {
-    benchmark::RegisterBenchmark("fftwl/21", fftwl_split, 21)
+    benchmark::RegisterBenchmark("fftwl/21", fftw_split<long double>, 21)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     for (int t : thread_counts)
         for (const mode_case& m : modes)
-            benchmark::RegisterBenchmark(name(m, t).c_str(), big_construct, m.mode, t)
+            benchmark::RegisterBenchmark(name(m, t).c_str(), big::construct, m.mode, t)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->Iterations(2);
 }
-
-// Console output as usual, and the fastest time per iteration of each name.
-class recording_reporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> best;  // seconds
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred || r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-            const std::string n = r.run_name.function_name;
-            const double t = r.real_accumulated_time / static_cast<double>(r.iterations);
-            auto it = best.find(n);
-            if (it == best.end() || t < it->second) best[n] = t;
-        }
-    }
-};
 
 const char* target(const mode_case& m, int threads)
 {
@@ -246,12 +175,5 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--construct") == 0)
         return construct_once(argv[2], std::atoi(argv[3]));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    register_all();
-    recording_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    print_summary(reporter.best);
-    benchmark::Shutdown();
-    return 0;
+    return bench::run(argc, argv, register_all, print_summary);
 }

@@ -13,7 +13,6 @@
 // After the runs a summary gives our time divided by FFTW's for each N (the
 // fastest repetition of each benchmark is used).
 #include <benchmark/benchmark.h>
-#include <fftw3.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -24,25 +23,16 @@
 #include <string>
 #include <vector>
 
+#include "support.hpp"
 #include "vesk/threads.hpp"
 #include "vesk/vesk.hpp"
 
 namespace {
 
-const int exponents[] = {10, 12, 16, 20, 21};
+using bench::fftw_split;
+using bench::samples;
 
-// Deterministic samples in [-1, 1).
-template <class R>
-std::vector<R> samples(std::size_t n, std::uint64_t seed)
-{
-    std::vector<R> v(n);
-    std::uint64_t s = seed;
-    for (auto& x : v) {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        x = static_cast<R>(static_cast<double>(s >> 11) * 0x1p-52 - 1.0);
-    }
-    return v;
-}
+const int exponents[] = {10, 12, 16, 20, 21};
 
 // --- the analyzer ---------------------------------------------------------
 
@@ -78,58 +68,6 @@ void cooley_alone(benchmark::State& state, int p)
     vesk4::detail::set_thread_count(0);
 }
 
-// --- FFTW -------------------------------------------------------------------
-
-// Forward transform of (ri, ii) into (ro, io); the split interface gives the
-// forward sign when real and imaginary arrays are passed in this order.
-void fftw_split(benchmark::State& state, int p)
-{
-    const int n = 1 << p;
-    double* in_re = fftw_alloc_real(n);
-    double* in_im = fftw_alloc_real(n);
-    double* out_re = fftw_alloc_real(n);
-    double* out_im = fftw_alloc_real(n);
-    fftw_iodim dim{n, 1, 1};
-    fftw_plan plan = fftw_plan_guru_split_dft(1, &dim, 0, nullptr, in_re, in_im, out_re, out_im,
-                                              FFTW_MEASURE);
-    const std::vector<double> x = samples<double>(n, 1), y = samples<double>(n, 2);
-    std::copy(x.begin(), x.end(), in_re);
-    std::copy(y.begin(), y.end(), in_im);
-    for (auto _ : state) {
-        fftw_execute(plan);
-        benchmark::DoNotOptimize(out_re);
-    }
-    fftw_destroy_plan(plan);
-    fftw_free(in_re);
-    fftw_free(in_im);
-    fftw_free(out_re);
-    fftw_free(out_im);
-}
-
-void fftwl_split(benchmark::State& state, int p)
-{
-    const int n = 1 << p;
-    long double* in_re = fftwl_alloc_real(n);
-    long double* in_im = fftwl_alloc_real(n);
-    long double* out_re = fftwl_alloc_real(n);
-    long double* out_im = fftwl_alloc_real(n);
-    fftwl_iodim dim{n, 1, 1};
-    fftwl_plan plan = fftwl_plan_guru_split_dft(1, &dim, 0, nullptr, in_re, in_im, out_re,
-                                                out_im, FFTW_MEASURE);
-    const std::vector<long double> x = samples<long double>(n, 1), y = samples<long double>(n, 2);
-    std::copy(x.begin(), x.end(), in_re);
-    std::copy(y.begin(), y.end(), in_im);
-    for (auto _ : state) {
-        fftwl_execute(plan);
-        benchmark::DoNotOptimize(out_re);
-    }
-    fftwl_destroy_plan(plan);
-    fftwl_free(in_re);
-    fftwl_free(in_im);
-    fftwl_free(out_re);
-    fftwl_free(out_im);
-}
-
 // --- the big segmented case -------------------------------------------------
 // Room for n = 2500, exponent 12, sigma 100, freq 0.004: "FC raw" and
 // "FX raw" (54 segments of L = 2^21) with 1 and 4 threads and their peak
@@ -150,8 +88,10 @@ void register_all()
 {
     for (int p : exponents) {
         const benchmark::TimeUnit unit = p <= 12 ? benchmark::kMicrosecond : benchmark::kMillisecond;
-        benchmark::RegisterBenchmark(key("fftwl", nullptr, p).c_str(), fftwl_split, p)->Unit(unit);
-        benchmark::RegisterBenchmark(key("fftw", nullptr, p).c_str(), fftw_split, p)->Unit(unit);
+        benchmark::RegisterBenchmark(key("fftwl", nullptr, p).c_str(), fftw_split<long double>, p)
+            ->Unit(unit);
+        benchmark::RegisterBenchmark(key("fftw", nullptr, p).c_str(), fftw_split<double>, p)
+            ->Unit(unit);
         benchmark::RegisterBenchmark(key("cooley", "double", p).c_str(), cooley_alone<double>, p)
             ->Unit(unit);
         benchmark::RegisterBenchmark(key("cooley", "long_double", p).c_str(),
@@ -169,24 +109,6 @@ void register_all()
             ->UseRealTime();
     }
 }
-
-// Console output as usual, and the fastest time per iteration of each name.
-class recording_reporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> best;  // seconds
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred || r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-            const std::string name = r.run_name.function_name;
-            const double t = r.real_accumulated_time / static_cast<double>(r.iterations);
-            auto it = best.find(name);
-            if (it == best.end() || t < it->second) best[name] = t;
-        }
-    }
-};
 
 void print_summary(const std::map<std::string, double>& best)
 {
@@ -215,14 +137,4 @@ void print_summary(const std::map<std::string, double>& best)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    register_all();
-    recording_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    print_summary(reporter.best);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::run(argc, argv, register_all, print_summary); }

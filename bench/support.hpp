@@ -1,0 +1,159 @@
+// Pieces shared by the benchmarks: deterministic samples, the worker-thread
+// knob, FFTW's split-array transform as the baseline, and a main() whose
+// reporter keeps the fastest repetition of each benchmark for the summary.
+#ifndef VESK4_BENCH_SUPPORT_HPP
+#define VESK4_BENCH_SUPPORT_HPP
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "vesk/threads.hpp"
+#include "vesk/vesk.hpp"
+
+namespace bench {
+
+// Deterministic samples in [-1, 1).
+template <class R = double>
+std::vector<R> samples(std::size_t n, std::uint64_t seed)
+{
+    std::vector<R> v(n);
+    std::uint64_t s = seed;
+    for (auto& x : v) {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        x = static_cast<R>(static_cast<double>(s >> 11) * 0x1p-52 - 1.0);
+    }
+    return v;
+}
+
+// The worker-thread count for one benchmark, restored to the default after it.
+struct threads_for_run {
+    explicit threads_for_run(int count) { vesk4::detail::set_thread_count(count); }
+    ~threads_for_run() { vesk4::detail::set_thread_count(0); }
+};
+
+// The big segmented case timed by the smoothing and segmented benchmarks:
+// n = 2500, exponent 12, freq 0.004, sigma 100 (54 segments of L = 2^21),
+// smoothed with widths 0.12 and 0.54.
+namespace big {
+
+constexpr int n = 2500, p = 12;
+constexpr double freq = 0.004, sigma = 100, inner = 0.12, outer = 0.54;
+
+// Samples of the case's blocks x and y.
+inline std::vector<double> x() { return samples(n, 3); }
+inline std::vector<double> y() { return samples(n, 4); }
+
+// A whole construction in the given mode.
+inline void construct(benchmark::State& state, const char* mode, int threads)
+{
+    const threads_for_run knob(threads);
+    const std::vector<double> xs = x(), ys = y();
+    for (auto _ : state) {
+        vesk4::vesk<double> a(xs.data(), ys.data(), n, p, mode, freq, sigma, inner, outer);
+        benchmark::DoNotOptimize(a.out_re);
+    }
+}
+
+}  // namespace big
+
+// FFTW's double and long double interfaces under one name.
+template <class R> struct fftw_api;
+
+template <> struct fftw_api<double> {
+    using plan = fftw_plan;
+    using iodim = fftw_iodim;
+    static double* alloc(int n) { return fftw_alloc_real(n); }
+    static void free(double* p) { fftw_free(p); }
+    static plan plan_split(const iodim* dim, double* ri, double* ii, double* ro, double* io)
+    {
+        return fftw_plan_guru_split_dft(1, dim, 0, nullptr, ri, ii, ro, io, FFTW_MEASURE);
+    }
+    static void execute(plan p) { fftw_execute(p); }
+    static void destroy(plan p) { fftw_destroy_plan(p); }
+};
+
+template <> struct fftw_api<long double> {
+    using plan = fftwl_plan;
+    using iodim = fftwl_iodim;
+    static long double* alloc(int n) { return fftwl_alloc_real(n); }
+    static void free(long double* p) { fftwl_free(p); }
+    static plan plan_split(const iodim* dim, long double* ri, long double* ii, long double* ro,
+                           long double* io)
+    {
+        return fftwl_plan_guru_split_dft(1, dim, 0, nullptr, ri, ii, ro, io, FFTW_MEASURE);
+    }
+    static void execute(plan p) { fftwl_execute(p); }
+    static void destroy(plan p) { fftwl_destroy_plan(p); }
+};
+
+// One FFTW transform of 2^p in precision R on split real and imaginary arrays
+// (guru split interface), the FFTW_MEASURE plan made outside the timing.  The
+// split interface gives the forward sign when real and imaginary arrays are
+// passed in this order.
+template <class R>
+void fftw_split(benchmark::State& state, int p)
+{
+    using api = fftw_api<R>;
+    const int n = 1 << p;
+    R* in_re = api::alloc(n);
+    R* in_im = api::alloc(n);
+    R* out_re = api::alloc(n);
+    R* out_im = api::alloc(n);
+    typename api::iodim dim{n, 1, 1};
+    typename api::plan plan = api::plan_split(&dim, in_re, in_im, out_re, out_im);
+    const std::vector<R> x = samples<R>(n, 1), y = samples<R>(n, 2);
+    std::copy(x.begin(), x.end(), in_re);
+    std::copy(y.begin(), y.end(), in_im);
+    for (auto _ : state) {
+        api::execute(plan);
+        benchmark::DoNotOptimize(out_re);
+    }
+    api::destroy(plan);
+    api::free(in_re);
+    api::free(in_im);
+    api::free(out_re);
+    api::free(out_im);
+}
+
+// Console output as usual, and the fastest time per iteration of each name.
+class recording_reporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> best;  // seconds
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
+            const std::string name = r.run_name.function_name;
+            const double t = r.real_accumulated_time / static_cast<double>(r.iterations);
+            auto it = best.find(name);
+            if (it == best.end() || t < it->second) best[name] = t;
+        }
+    }
+};
+
+// Registers the benchmarks, runs those the command line selects, then prints
+// the summary from the fastest repetition of each.
+inline int run(int argc, char** argv, void (*register_all)(),
+               void (*print_summary)(const std::map<std::string, double>& best))
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    register_all();
+    recording_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    print_summary(reporter.best);
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace bench
+
+#endif
