@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "duon/duon.hpp"
+#include "support/element_types.hpp"
 #include "support/reference.hpp"
 #include "vesk/vesk.hpp"
 
@@ -24,9 +25,7 @@ using analyzer = vesk4::vesk<T>;
 template <class T>
 struct BadInput : ::testing::Test {};
 
-using element_types = ::testing::Types<double, long double, duon4::duon<double>,
-                                       duon4::duon<long double>>;
-TYPED_TEST_SUITE(BadInput, element_types);
+TYPED_TEST_SUITE(BadInput, testref::element_types);
 
 enum class kind { bad_array_new_length, invalid_argument, runtime_error };
 

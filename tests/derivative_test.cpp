@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/generators.hpp"
+#include "support/element_types.hpp"
 #include "support/reference.hpp"
 #include "vesk/vesk.hpp"
 
@@ -108,8 +109,7 @@ int half_width(const std::string& mode) { return mode == "F4" ? 5 : 4; }
 
 template <class T>
 class Derivative : public ::testing::Test {};
-using element_types = ::testing::Types<double, long double, cd, cld>;
-TYPED_TEST_SUITE(Derivative, element_types);
+TYPED_TEST_SUITE(Derivative, testref::element_types);
 
 // S samples zero-padded to 16 S (pad factor 16): every computed position agrees
 // with the transform of the weighted block to 1e-4 of the largest input

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/generators.hpp"
+#include "support/element_types.hpp"
 #include "support/reference.hpp"
 #include "vesk/vesk.hpp"
 
@@ -125,8 +126,7 @@ struct analysed {
 
 template <class T>
 class Finish : public ::testing::Test {};
-using element_types = ::testing::Types<double, long double, cd, cld>;
-TYPED_TEST_SUITE(Finish, element_types);
+TYPED_TEST_SUITE(Finish, testref::element_types);
 
 TYPED_TEST(Finish, DispatchOnlyExactTags)
 {

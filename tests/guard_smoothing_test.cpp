@@ -23,6 +23,7 @@
 
 #include "support/constructions.hpp"
 #include "support/generators.hpp"
+#include "support/element_types.hpp"
 #include "support/reference.hpp"
 #include "vesk/kernel_sums.hpp"
 #include "vesk/threads.hpp"
@@ -332,8 +333,7 @@ TEST(KernelSums, LanesMatchTheTermByTermLoop)
 
 template <class T>
 class OverflowingKernel : public ::testing::Test {};
-using element_types = ::testing::Types<double, long double, cd, cld>;
-TYPED_TEST_SUITE(OverflowingKernel, element_types);
+TYPED_TEST_SUITE(OverflowingKernel, testref::element_types);
 
 template <class T>
 bool all_finite(const vesk4::vesk<T>& v)

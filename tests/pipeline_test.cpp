@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/element_types.hpp"
 #include "support/reference.hpp"
 #include "vesk/vesk.hpp"
 
@@ -53,8 +54,7 @@ long double energy(const std::vector<T>& x, const std::vector<T>& y)
 template <class T>
 class Pipeline : public ::testing::Test {};
 
-using Elements = ::testing::Types<double, long double, cd, cld>;
-TYPED_TEST_SUITE(Pipeline, Elements);
+TYPED_TEST_SUITE(Pipeline, testref::element_types);
 
 // With an empty tag nothing is transformed: re/im hold the staged block,
 // rotated by N/2 (new re[i] = staged[(i + N/2) mod N]).

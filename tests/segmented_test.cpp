@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/generators.hpp"
+#include "support/element_types.hpp"
 #include "support/reference.hpp"
 #include "vesk/vesk.hpp"
 
@@ -192,8 +193,7 @@ void expect_close(const T& got, const cld& want, long double tol, const char* wh
 template <class T>
 class Segmented : public ::testing::Test {};
 
-using element_types = ::testing::Types<double, long double, cd, cld>;
-TYPED_TEST_SUITE(Segmented, element_types);
+TYPED_TEST_SUITE(Segmented, testref::element_types);
 
 TYPED_TEST(Segmented, SumOfTurnedAbsoluteTimeSegmentSpectra)
 {

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "support/element_types.hpp"
 #include "support/reference.hpp"
 #include "vesk/threads.hpp"
 #include "vesk/transform.hpp"
@@ -22,8 +23,7 @@ using testref::cld;
 template <class T>
 class TransformPlan : public ::testing::Test {};
 
-using Elements = ::testing::Types<double, long double, cd, cld>;
-TYPED_TEST_SUITE(TransformPlan, Elements);
+TYPED_TEST_SUITE(TransformPlan, testref::element_types);
 
 template <class T>
 std::vector<T> padded(std::size_t n, std::size_t filled, std::uint64_t seed)

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/element_types.hpp"
 #include "support/reference.hpp"
 #include "vesk/vesk.hpp"
 
@@ -78,8 +79,7 @@ void slow_dft(const std::vector<long double>& xr, const std::vector<long double>
 template <class T>
 class Transform : public ::testing::Test {};
 
-using Elements = ::testing::Types<double, long double, cd, cld>;
-TYPED_TEST_SUITE(Transform, Elements);
+TYPED_TEST_SUITE(Transform, testref::element_types);
 
 TYPED_TEST(Transform, AgreesWithSlowDftForEveryLengthUpTo1024)
 {

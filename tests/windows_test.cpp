@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/element_types.hpp"
 #include "support/reference.hpp"
 #include "vesk/vesk.hpp"
 
@@ -78,8 +79,7 @@ std::vector<long double> observed_weights(const window& w, int n)
 template <class T>
 class Windows : public ::testing::Test {};
 
-using Elements = ::testing::Types<double, long double, cd, cld>;
-TYPED_TEST_SUITE(Windows, Elements);
+TYPED_TEST_SUITE(Windows, testref::element_types);
 
 // A single sample s anywhere in the block: the zero-frequency bin is exactly s.
 // This is what makes the weights observable.
