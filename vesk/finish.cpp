@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "vesk/fresh_array.hpp"
 #include "vesk/kernel_sums.hpp"
 #include "vesk/precision.hpp"
 #include "vesk/threads.hpp"
@@ -74,14 +75,37 @@ void vesk<T>::finish(double inner_width, double outer_width, std::string tag)
     using detail::modulus;
 
     int edge;
+    double raw_power = 0.0;  // formed alongside the copy for "F0"
+    bool power_summed = false;
     if (tag == "F0") {
         if (!re || !im || nfft < 0 || work_size < static_cast<std::size_t>(nfft))
             throw std::invalid_argument("finish: re and im hold " + std::to_string(work_size) +
                                         " entries, fewer than nfft = " + std::to_string(nfft));
-        ensure_output(nfft);
-        for (int i = 0; i < nfft; ++i) {
-            out_re[i] = re[i];
-            out_im[i] = im[i];
+        const std::size_t size = static_cast<std::size_t>(nfft);
+        if (!out_re && !out_im) {
+            // Every entry is overwritten by the copy below.
+            out_re = detail::new_array_to_fill<T>(size);
+            out_im = detail::new_array_to_fill<T>(size);
+            out_size = size;
+        } else {
+            ensure_output(nfft);
+        }
+        if (raw) {
+            // The copy and the raw power sum (|re_i|^2, then |im_i|^2) in one pass.
+            for (std::size_t i = 0; i < size; ++i) {
+                out_re[i] = re[i];
+                out_im[i] = im[i];
+                const double a = magnitude(out_re[i]);
+                raw_power = raw_power + a * a;
+                const double b = magnitude(out_im[i]);
+                raw_power = raw_power + b * b;
+            }
+            power_summed = true;
+        } else {
+            for (std::size_t i = 0; i < size; ++i) {
+                out_re[i] = re[i];
+                out_im[i] = im[i];
+            }
         }
         edge = 0;
     } else if (tag == "F1") {
@@ -105,16 +129,18 @@ void vesk<T>::finish(double inner_width, double outer_width, std::string tag)
     const int n = nfft;
 
     if (raw) {
-        double power = 0.0;
-        for (int i = 0; i < n; ++i) {
-            const double a = magnitude(out_re[i]);
-            power = power + a * a;
-            const double b = magnitude(out_im[i]);
-            power = power + b * b;
+        if (!power_summed) {
+            for (int i = 0; i < n; ++i) {
+                const double a = magnitude(out_re[i]);
+                raw_power = raw_power + a * a;
+                const double b = magnitude(out_im[i]);
+                raw_power = raw_power + b * b;
+            }
         }
         // An all-zero output keeps its values rather than dividing by zero.
         const double factor =
-            power == 0.0 ? 1.0 : std::sqrt(((static_cast<double>(n) * rms) * rms) / power);
+            raw_power == 0.0 ? 1.0
+                             : std::sqrt(((static_cast<double>(n) * rms) * rms) / raw_power);
         for (int i = 0; i < n; ++i) {
             out_re[i] *= factor;
             out_im[i] *= factor;

@@ -1,13 +1,15 @@
 // The analyzer's construction pipeline: level, length, mode, staging, one
 // processing branch, finishing, and the final half-length rotation.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 
+#include "vesk/fresh_array.hpp"
 #include "vesk/precision.hpp"
 #include "vesk/vesk.hpp"
 #include "vesk/windows.hpp"
@@ -33,36 +35,48 @@ bool is_segmented(const std::string& tag)
     return tag == "FC" || tag == "FX" || tag == "FE" || tag == "FW";
 }
 
-// sqrt(E / n / n), with E the block energy summed as (E + a^2) + b^2 in double.
-template <class T>
-double block_level(const T* x, const T* y, int n)
+// sqrt(E / n / n) of the block energy E.
+double block_level(double energy, int n)
 {
-    double energy = 0.0;
-    for (int j = 0; j < n; ++j) {
-        const double a = detail::magnitude(x[j]);
-        const double b = detail::magnitude(y[j]);
-        energy = (energy + a * a) + b * b;
-    }
     return std::sqrt((energy / static_cast<double>(n)) / static_cast<double>(n));
 }
 
 // Samples into the work arrays: copy, zero padding to `size`, or folding of a
-// longer block (entry k sums samples k, k + size, ... in that order).
+// longer block (entry k sums samples k, k + size, ... in that order).  Every
+// entry is written: real arrays arrive unset, complex ones as zero elements.
+// Returns the block energy, summed over the samples as (E + a^2) + b^2 in
+// double alongside the copy.
 template <class T>
-void stage(T* re, T* im, std::size_t size, const T* x, const T* y, int n)
+double stage(T* re, T* im, std::size_t size, const T* x, const T* y, int n)
 {
     const std::size_t count = static_cast<std::size_t>(n);
+    double energy = 0.0;
     if (count <= size) {
         for (std::size_t j = 0; j < count; ++j) {
             re[j] = x[j];
             im[j] = y[j];
+            const double a = detail::magnitude(x[j]);
+            const double b = detail::magnitude(y[j]);
+            energy = (energy + a * a) + b * b;
         }
-        return;
+        if constexpr (std::is_arithmetic_v<T>) {
+            std::fill(re + count, re + size, T(0));
+            std::fill(im + count, im + size, T(0));
+        }
+        return energy;
+    }
+    if constexpr (std::is_arithmetic_v<T>) {
+        std::fill(re, re + size, T(0));
+        std::fill(im, im + size, T(0));
     }
     for (std::size_t j = 0; j < count; ++j) {
         re[j % size] += x[j];
         im[j % size] += y[j];
+        const double a = detail::magnitude(x[j]);
+        const double b = detail::magnitude(y[j]);
+        energy = (energy + a * a) + b * b;
     }
+    return energy;
 }
 
 // Weighted samples w_j x_j, w_j y_j.  A block longer than the arrays is
@@ -87,15 +101,16 @@ void apply_window(T* re, T* im, std::size_t size, const T* x, const T* y, int n,
     }
 }
 
-// New a[i] = old a[(i + h) mod size] with h = size / 2.
+// New a[i] = old a[(i + h) mod size] with h = size / 2, in place: for an even
+// size an exchange of the two halves.
 template <class T>
 void rotate_half(T* a, std::size_t size)
 {
     const std::size_t h = size / 2;
-    std::unique_ptr<T[]> tmp(new T[size]);
-    for (std::size_t k = h; k < size; ++k) tmp[k - h] = a[k];
-    for (std::size_t j = 0; j < h; ++j) tmp[size - h + j] = a[j];
-    for (std::size_t k = 0; k < size; ++k) a[k] = tmp[k];
+    if (size % 2 == 0)
+        std::swap_ranges(a, a + h, a + h);
+    else
+        std::rotate(a, a + h, a + size);
 }
 
 }  // namespace
@@ -141,7 +156,6 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
         throw std::invalid_argument("vesk: transform exponent p = " + std::to_string(p) +
                                     " exceeds the limit 30");
 
-    rms = block_level(x, y, n);  // sqrt(E) / n until the level step below
     nfft = p >= 1 ? 1 << p : 1;
     raw = mode.find("raw") != std::string::npos;
     const std::string tag = mode_tag(mode);
@@ -154,10 +168,10 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
     const std::size_t size = segmented_mode ? static_cast<std::size_t>(n)
                                             : static_cast<std::size_t>(nfft);
     if (segmented_mode) pad_factor = static_cast<double>(nfft);
-    re = new T[size]();
-    im = new T[size]();
+    re = detail::new_array_to_fill<T>(size);
+    im = detail::new_array_to_fill<T>(size);
     work_size = size;
-    stage(re, im, size, x, y, n);
+    rms = block_level(stage(re, im, size, x, y, n), n);  // sqrt(E) / n until the level step below
 
     const double inner = raw ? 1.0 : par[0];
     const double outer = raw ? 1.5 : par[1];
