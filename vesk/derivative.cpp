@@ -75,7 +75,7 @@ template <class T>
 void vesk<T>::f1()
 {
     require_length("f1", "F1", nfft, 9, work_size, re && im);
-    ensure_output(nfft);
+    ensure_output(nfft, fresh::written);  // every position is written
     const int n = nfft;
     const factors f = make_factors(n, pad_factor);
     const double c = -2 / f.j;
@@ -92,7 +92,7 @@ template <class T>
 void vesk<T>::f2()
 {
     require_length("f2", "F2", nfft, 9, work_size, re && im);
-    ensure_output(nfft);
+    ensure_output(nfft, fresh::written);  // every position is written
     const int n = nfft;
     const factors f = make_factors(n, pad_factor);
     const double h = (6 / f.j) / (4 / f.s + 1);
@@ -114,7 +114,7 @@ template <class T>
 void vesk<T>::f4()
 {
     require_length("f4", "F4", nfft, 11, work_size, re && im);
-    ensure_output(nfft);
+    ensure_output(nfft, fresh::written);  // every position is written
     const int n = nfft;
     const factors f = make_factors(n, pad_factor);
     const double s = f.s, j = f.j, e = f.e;

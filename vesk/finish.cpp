@@ -48,15 +48,20 @@ double kernel_denominator(const kernel& k, long long d)
 }  // namespace
 
 template <class T>
-void vesk<T>::ensure_output(int length)
+void vesk<T>::ensure_output(int length, fresh contents)
 {
     if (length < 0)
         throw std::invalid_argument("output length " + std::to_string(length) +
                                     " is negative");
     const std::size_t size = static_cast<std::size_t>(length);
     if (!out_re && !out_im) {
-        out_re = new T[size]();
-        out_im = new T[size]();
+        if (contents == fresh::zero) {
+            out_re = new T[size]();
+            out_im = new T[size]();
+        } else {
+            out_re = detail::new_array_to_fill<T>(size);
+            out_im = detail::new_array_to_fill<T>(size);
+        }
         out_size = size;
         return;
     }
@@ -75,30 +80,28 @@ void vesk<T>::finish(double inner_width, double outer_width, std::string tag)
     using detail::modulus;
 
     int edge;
-    double raw_power = 0.0;  // formed alongside the copy for "F0"
+    // Raw power sum over the bins in order, |out_re[i]|^2 and then |out_im[i]|^2;
+    // formed alongside the copy for "F0".
+    double raw_power = 0.0;
     bool power_summed = false;
+    auto add_raw_power = [&](std::size_t i) {
+        const double a = magnitude(out_re[i]);
+        raw_power = raw_power + a * a;
+        const double b = magnitude(out_im[i]);
+        raw_power = raw_power + b * b;
+    };
     if (tag == "F0") {
         if (!re || !im || nfft < 0 || work_size < static_cast<std::size_t>(nfft))
             throw std::invalid_argument("finish: re and im hold " + std::to_string(work_size) +
                                         " entries, fewer than nfft = " + std::to_string(nfft));
         const std::size_t size = static_cast<std::size_t>(nfft);
-        if (!out_re && !out_im) {
-            // Every entry is overwritten by the copy below.
-            out_re = detail::new_array_to_fill<T>(size);
-            out_im = detail::new_array_to_fill<T>(size);
-            out_size = size;
-        } else {
-            ensure_output(nfft);
-        }
+        ensure_output(nfft, fresh::written);  // every entry is copied below
         if (raw) {
-            // The copy and the raw power sum (|re_i|^2, then |im_i|^2) in one pass.
+            // The copy and the raw power sum in one pass.
             for (std::size_t i = 0; i < size; ++i) {
                 out_re[i] = re[i];
                 out_im[i] = im[i];
-                const double a = magnitude(out_re[i]);
-                raw_power = raw_power + a * a;
-                const double b = magnitude(out_im[i]);
-                raw_power = raw_power + b * b;
+                add_raw_power(i);
             }
             power_summed = true;
         } else {
@@ -129,14 +132,8 @@ void vesk<T>::finish(double inner_width, double outer_width, std::string tag)
     const int n = nfft;
 
     if (raw) {
-        if (!power_summed) {
-            for (int i = 0; i < n; ++i) {
-                const double a = magnitude(out_re[i]);
-                raw_power = raw_power + a * a;
-                const double b = magnitude(out_im[i]);
-                raw_power = raw_power + b * b;
-            }
-        }
+        if (!power_summed)
+            for (int i = 0; i < n; ++i) add_raw_power(static_cast<std::size_t>(i));
         // An all-zero output keeps its values rather than dividing by zero.
         const double factor =
             raw_power == 0.0 ? 1.0

@@ -51,13 +51,16 @@ double stage(T* re, T* im, std::size_t size, const T* x, const T* y, int n)
 {
     const std::size_t count = static_cast<std::size_t>(n);
     double energy = 0.0;
+    auto add_energy = [&](std::size_t j) {
+        const double a = detail::magnitude(x[j]);
+        const double b = detail::magnitude(y[j]);
+        energy = (energy + a * a) + b * b;
+    };
     if (count <= size) {
         for (std::size_t j = 0; j < count; ++j) {
             re[j] = x[j];
             im[j] = y[j];
-            const double a = detail::magnitude(x[j]);
-            const double b = detail::magnitude(y[j]);
-            energy = (energy + a * a) + b * b;
+            add_energy(j);
         }
         if constexpr (std::is_arithmetic_v<T>) {
             std::fill(re + count, re + size, T(0));
@@ -72,9 +75,7 @@ double stage(T* re, T* im, std::size_t size, const T* x, const T* y, int n)
     for (std::size_t j = 0; j < count; ++j) {
         re[j % size] += x[j];
         im[j % size] += y[j];
-        const double a = detail::magnitude(x[j]);
-        const double b = detail::magnitude(y[j]);
-        energy = (energy + a * a) + b * b;
+        add_energy(j);
     }
     return energy;
 }

@@ -323,7 +323,7 @@ void vesk<T>::segmented(double freq, double sigma, taper kind)
         ++segments;
 
     if (segments == 0) {
-        ensure_output(L);
+        ensure_output(L, fresh::zero);
         nfft = L;
         return;
     }
@@ -336,7 +336,7 @@ void vesk<T>::segmented(double freq, double sigma, taper kind)
     const detail::transform_plan<T> transform(size);
     const turn_table turns(segments > 1 ? L : 0);
 
-    ensure_output(L);
+    ensure_output(L, fresh::zero);  // segments are added into it
 
     T* const a = seg_re.get();
     T* const b = seg_im.get();

@@ -77,7 +77,10 @@ private:
     vesk() noexcept;
     void build(const T* x, const T* y, int n, int p, std::string mode, const double (&par)[4]);
     void segmented(double freq, double sigma, taper kind);
-    void ensure_output(int length);
+    // Output arrays of at least `length` entries: created when both are null
+    // (zero when the caller adds to them, else left to be written in full).
+    enum class fresh { zero, written };
+    void ensure_output(int length, fresh contents);
 };
 
 }  // namespace vesk4
