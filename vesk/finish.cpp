@@ -80,30 +80,16 @@ void vesk<T>::finish(double inner_width, double outer_width, std::string tag)
     using detail::modulus;
 
     int edge;
-    // Raw power sum over the bins in order, |out_re[i]|^2 and then |out_im[i]|^2;
-    // formed alongside the copy for "F0".
-    double raw_power = 0.0;
-    bool power_summed = false;
-    auto add_raw_power = [&](std::size_t i) {
-        const double a = magnitude(out_re[i]);
-        raw_power = raw_power + a * a;
-        const double b = magnitude(out_im[i]);
-        raw_power = raw_power + b * b;
-    };
+    // "F0" copies the work arrays; with "raw" the copy runs in the power pass.
+    bool copy_in_power_pass = false;
     if (tag == "F0") {
         if (!re || !im || nfft < 0 || work_size < static_cast<std::size_t>(nfft))
             throw std::invalid_argument("finish: re and im hold " + std::to_string(work_size) +
                                         " entries, fewer than nfft = " + std::to_string(nfft));
         const std::size_t size = static_cast<std::size_t>(nfft);
-        ensure_output(nfft, fresh::written);  // every entry is copied below
+        ensure_output(nfft, fresh::written);  // every entry is copied
         if (raw) {
-            // The copy and the raw power sum in one pass.
-            for (std::size_t i = 0; i < size; ++i) {
-                out_re[i] = re[i];
-                out_im[i] = im[i];
-                add_raw_power(i);
-            }
-            power_summed = true;
+            copy_in_power_pass = true;
         } else {
             for (std::size_t i = 0; i < size; ++i) {
                 out_re[i] = re[i];
@@ -132,8 +118,24 @@ void vesk<T>::finish(double inner_width, double outer_width, std::string tag)
     const int n = nfft;
 
     if (raw) {
-        if (!power_summed)
-            for (int i = 0; i < n; ++i) add_raw_power(static_cast<std::size_t>(i));
+        // Raw power over the bins in order, |out_re[i]|^2 and then |out_im[i]|^2.
+        // A block energy still pending from construction is summed in the same
+        // loop: two independent chains of additions that overlap.
+        const std::size_t bins = static_cast<std::size_t>(n);
+        const std::size_t samples = energy_pending ? energy_n : 0;
+        detail::pair_power power, energy;
+        for (std::size_t i = 0; i < std::max(bins, samples); ++i) {
+            if (i < bins) {
+                if (copy_in_power_pass) {
+                    out_re[i] = re[i];
+                    out_im[i] = im[i];
+                }
+                power.add(out_re[i], out_im[i]);
+            }
+            if (i < samples) energy.add(energy_x[i], energy_y[i]);
+        }
+        if (energy_pending) settle_level(energy.sum);
+        const double raw_power = power.sum;
         // An all-zero output keeps its values rather than dividing by zero.
         const double factor =
             raw_power == 0.0 ? 1.0
@@ -227,6 +229,7 @@ void vesk<T>::finish(double inner_width, double outer_width, std::string tag)
         }
     }
 
+    settle_level();
     long double power = 0.0L;
     for (int l = edge; l < n - edge; ++l) {
         const long double a = modulus(smooth_re[l]);

@@ -35,38 +35,21 @@ bool is_segmented(const std::string& tag)
     return tag == "FC" || tag == "FX" || tag == "FE" || tag == "FW";
 }
 
-// sqrt(E / n / n) of the block energy E.
-double block_level(double energy, int n)
-{
-    return std::sqrt((energy / static_cast<double>(n)) / static_cast<double>(n));
-}
-
 // Samples into the work arrays: copy, zero padding to `size`, or folding of a
 // longer block (entry k sums samples k, k + size, ... in that order).  Every
 // entry is written: real arrays arrive unset, complex ones as zero elements.
-// Returns the block energy, summed over the samples as (E + a^2) + b^2 in
-// double alongside the copy.
 template <class T>
-double stage(T* re, T* im, std::size_t size, const T* x, const T* y, int n)
+void stage(T* re, T* im, std::size_t size, const T* x, const T* y, int n)
 {
     const std::size_t count = static_cast<std::size_t>(n);
-    double energy = 0.0;
-    auto add_energy = [&](std::size_t j) {
-        const double a = detail::magnitude(x[j]);
-        const double b = detail::magnitude(y[j]);
-        energy = (energy + a * a) + b * b;
-    };
     if (count <= size) {
-        for (std::size_t j = 0; j < count; ++j) {
-            re[j] = x[j];
-            im[j] = y[j];
-            add_energy(j);
-        }
+        std::copy(x, x + count, re);
+        std::copy(y, y + count, im);
         if constexpr (std::is_arithmetic_v<T>) {
             std::fill(re + count, re + size, T(0));
             std::fill(im + count, im + size, T(0));
         }
-        return energy;
+        return;
     }
     if constexpr (std::is_arithmetic_v<T>) {
         std::fill(re, re + size, T(0));
@@ -75,9 +58,7 @@ double stage(T* re, T* im, std::size_t size, const T* x, const T* y, int n)
     for (std::size_t j = 0; j < count; ++j) {
         re[j % size] += x[j];
         im[j % size] += y[j];
-        add_energy(j);
     }
-    return energy;
 }
 
 // Weighted samples w_j x_j, w_j y_j.  A block longer than the arrays is
@@ -119,8 +100,27 @@ void rotate_half(T* a, std::size_t size)
 template <class T>
 vesk<T>::vesk() noexcept
     : re(nullptr), im(nullptr), out_re(nullptr), out_im(nullptr), nfft(0), pad_factor(0.0),
-      rms(0.0), raw(false), work_size(0), out_size(0)
+      rms(0.0), raw(false), work_size(0), out_size(0), energy_pending(false), energy_x(nullptr),
+      energy_y(nullptr), energy_n(0)
 {
+}
+
+// The block energy E: (E + |x_j|^2) + |y_j|^2 in double over the samples in order.
+template <class T>
+void vesk<T>::settle_level()
+{
+    if (!energy_pending) return;
+    detail::pair_power energy;
+    for (std::size_t j = 0; j < energy_n; ++j) energy.add(energy_x[j], energy_y[j]);
+    settle_level(energy.sum);
+}
+
+template <class T>
+void vesk<T>::settle_level(double energy)
+{
+    const double n = static_cast<double>(energy_n);
+    rms = std::sqrt((energy / n) / n);
+    energy_pending = false;
 }
 
 // Each public form delegates to the empty object first, so that an exception
@@ -172,7 +172,13 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
     re = detail::new_array_to_fill<T>(size);
     im = detail::new_array_to_fill<T>(size);
     work_size = size;
-    rms = block_level(stage(re, im, size, x, y, n), n);  // sqrt(E) / n until the level step below
+    stage(re, im, size, x, y, n);
+    // The block energy, sqrt(E) / n in rms until the level step below; summed
+    // when finish() first needs it, or at the latest after the branch.
+    energy_pending = true;
+    energy_x = x;
+    energy_y = y;
+    energy_n = static_cast<std::size_t>(n);
 
     const double inner = raw ? 1.0 : par[0];
     const double outer = raw ? 1.5 : par[1];
@@ -206,6 +212,7 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
         pad_factor = 1.0;
     }
 
+    settle_level();
     rms = rms * std::sqrt(static_cast<double>(n));
 
     // Back to natural order.  A segment transform longer than the block leaves

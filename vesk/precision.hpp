@@ -6,6 +6,8 @@
 //   modulus(x)     |x| as a long double, at the element's own precision: the
 //                  renormalisation power sum and the reference-bin phasor
 //   narrow<T>(w)   round a wide value back to the element type, part by part
+//   pair_power     an ordered double sum of |a|^2 and then |b|^2 over pairs:
+//                  block energies and raw power sums
 #ifndef VESK4_PRECISION_HPP
 #define VESK4_PRECISION_HPP
 
@@ -63,6 +65,19 @@ inline long double modulus(const T& x) { return precision<T>::modulus(x); }
 
 template <class T, class W>
 inline T narrow(const W& w) { return static_cast<T>(w); }
+
+// (sum + |a|^2) + |b|^2, pair after pair, in double.
+struct pair_power {
+    double sum = 0.0;
+    template <class T>
+    void add(const T& a, const T& b)
+    {
+        const double x = magnitude(a);
+        sum = sum + x * x;
+        const double y = magnitude(b);
+        sum = sum + y * y;
+    }
+};
 
 }  // namespace detail
 }  // namespace vesk4

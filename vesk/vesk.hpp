@@ -74,8 +74,20 @@ private:
 
     enum class taper { none, gauss, exponential, welch };
 
+    // The block energy of construction is summed late, alongside the raw
+    // power sum of finish(), so that the two chains of additions overlap:
+    // these name the samples while it is pending.
+    bool energy_pending;
+    const T* energy_x;
+    const T* energy_y;
+    std::size_t energy_n;
+
     vesk() noexcept;
     void build(const T* x, const T* y, int n, int p, std::string mode, const double (&par)[4]);
+    // rms = sqrt(E / n / n) of the pending block energy E (summed here, or
+    // given when a caller summed it), after which nothing is pending.
+    void settle_level();
+    void settle_level(double energy);
     void segmented(double freq, double sigma, taper kind);
     // Output arrays of at least `length` entries: created when both are null
     // (zero when the caller adds to them, else left to be written in full).
