@@ -113,6 +113,58 @@ TEST(ButterflyAvx2, SpansMatchTheExtendedFormBitForBit)
     EXPECT_EQ(mismatches, 0u);
 }
 
+// Products whose exact value lies within a few 64-bit units of a midpoint
+// between two doubles: there rounding to 64 bits first and then to double
+// (the extended form) can differ from rounding the exact value once, and the
+// lanes must follow the extended form.  With twiddle (c, s) and b = (x, y),
+// y = -(half a unit of x + k quarter 64-bit units) / s puts c x - s y and
+// s x + c y next to midpoints for c = 1; c just below 1 moves them by less
+// than a 64-bit unit.
+TEST(ButterflyAvx2, ProductsNextToAMidpointFollowTheExtendedForm)
+{
+    if (!vesk4::detail::avx2_butterflies()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
+    splitmix g{2024};
+    const long double cosines[] = {1.0L, 1.0L - 0x1p-63L, 1.0L - 0x1p-62L};
+    const long double sines[] = {1.0L, 0.5L, -1.0L};
+    const std::size_t span = 64;
+    std::size_t mismatches = 0, hazards = 0;
+    for (int round = 0; round < 60; ++round) {
+        std::vector<long double> c(span), s(span);
+        std::vector<double> ch(span), cl(span), sh(span), sl(span);
+        std::vector<double> re(2 * span), im(2 * span);
+        for (std::size_t j = 0; j < span; ++j) {
+            c[j] = cosines[g.next() % 3];
+            s[j] = sines[g.next() % 3];
+            split(c[j], ch[j], cl[j]);
+            split(s[j], sh[j], sl[j]);
+            const int k = static_cast<int>(g.next() % 9) - 4;  // quarter 64-bit units
+            double x = std::ldexp(1.0 + static_cast<double>(g.next() >> 12) * 0x1p-52,
+                                  static_cast<int>(g.next() % 41) - 20);
+            if (g.next() % 2) x = -x;
+            const double unit = std::ldexp(1.0, std::ilogb(x) - 52);
+            const double offset = unit / 2 + k * unit * 0x1p-13;
+            re[j] = static_cast<double>(g.unit());
+            im[j] = static_cast<double>(g.unit());
+            re[span + j] = x;
+            im[span + j] = static_cast<double>(-std::copysign(offset, x) / s[j]);
+            // the extended form against one rounding of the exact value
+            const __float128 exact = static_cast<__float128>(c[j]) * x -
+                                     static_cast<__float128>(s[j]) * im[span + j];
+            const long double ext = c[j] * x - s[j] * im[span + j];
+            if (static_cast<double>(ext) != static_cast<double>(exact)) ++hazards;
+        }
+        std::vector<double> want_re = re, want_im = im;
+        for (std::size_t j = 0; j < span; ++j)
+            reference(want_re[j], want_im[j], want_re[span + j], want_im[span + j], c[j], s[j]);
+        vesk4::detail::span_avx2(re.data(), im.data(), span, span,
+                                 split_twiddles{ch.data(), cl.data(), sh.data(), sl.data()});
+        for (std::size_t i = 0; i < 2 * span; ++i)
+            if (!same(re[i], want_re[i]) || !same(im[i], want_im[i])) ++mismatches;
+    }
+    EXPECT_GT(hazards, 100u) << "the fixture must meet double-rounding cases";
+    EXPECT_EQ(mismatches, 0u);
+}
+
 TEST(ButterflyAvx2, FirstTwoStagesMatchTheExtendedForm)
 {
     if (!vesk4::detail::avx2_butterflies()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
