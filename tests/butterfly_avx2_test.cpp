@@ -80,6 +80,29 @@ long double twiddle(splitmix& g)
     }
 }
 
+// One span of butterflies, twiddles c, s and entries re/im (halves span
+// apart), through the four lanes and through the extended form: the number
+// of entries in which the two differ.
+std::size_t span_mismatches(const std::vector<long double>& c, const std::vector<long double>& s,
+                            std::vector<double> re, std::vector<double> im)
+{
+    const std::size_t span = c.size();
+    std::vector<double> ch(span), cl(span), sh(span), sl(span);
+    for (std::size_t j = 0; j < span; ++j) {
+        split(c[j], ch[j], cl[j]);
+        split(s[j], sh[j], sl[j]);
+    }
+    std::vector<double> want_re = re, want_im = im;
+    for (std::size_t j = 0; j < span; ++j)
+        reference(want_re[j], want_im[j], want_re[span + j], want_im[span + j], c[j], s[j]);
+    vesk4::detail::span_avx2(re.data(), im.data(), span, span,
+                             split_twiddles{ch.data(), cl.data(), sh.data(), sl.data()});
+    std::size_t mismatches = 0;
+    for (std::size_t i = 0; i < 2 * span; ++i)
+        if (!same(re[i], want_re[i]) || !same(im[i], want_im[i])) ++mismatches;
+    return mismatches;
+}
+
 TEST(ButterflyAvx2, SpansMatchTheExtendedFormBitForBit)
 {
     if (!vesk4::detail::avx2_butterflies()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
@@ -88,13 +111,10 @@ TEST(ButterflyAvx2, SpansMatchTheExtendedFormBitForBit)
     std::size_t mismatches = 0;
     for (int round = 0; round < 400; ++round) {
         std::vector<long double> c(span), s(span);
-        std::vector<double> ch(span), cl(span), sh(span), sl(span);
         std::vector<double> re(2 * span), im(2 * span);
         for (std::size_t j = 0; j < span; ++j) {
             c[j] = twiddle(g);
             s[j] = twiddle(g);
-            split(c[j], ch[j], cl[j]);
-            split(s[j], sh[j], sl[j]);
             re[j] = static_cast<double>(g.unit()) * 8;
             im[j] = static_cast<double>(g.unit()) * 8;
             const double x = static_cast<double>(g.unit());
@@ -102,13 +122,7 @@ TEST(ButterflyAvx2, SpansMatchTheExtendedFormBitForBit)
             im[span + j] = operand(g, c[j], s[j], x);
             if (g.next() % 3 == 0) re[span + j] = operand(g, s[j], c[j], im[span + j]);
         }
-        std::vector<double> want_re = re, want_im = im;
-        for (std::size_t j = 0; j < span; ++j)
-            reference(want_re[j], want_im[j], want_re[span + j], want_im[span + j], c[j], s[j]);
-        vesk4::detail::span_avx2(re.data(), im.data(), span, span,
-                                 split_twiddles{ch.data(), cl.data(), sh.data(), sl.data()});
-        for (std::size_t i = 0; i < 2 * span; ++i)
-            if (!same(re[i], want_re[i]) || !same(im[i], want_im[i])) ++mismatches;
+        mismatches += span_mismatches(c, s, re, im);
     }
     EXPECT_EQ(mismatches, 0u);
 }
@@ -130,13 +144,10 @@ TEST(ButterflyAvx2, ProductsNextToAMidpointFollowTheExtendedForm)
     std::size_t mismatches = 0, hazards = 0;
     for (int round = 0; round < 60; ++round) {
         std::vector<long double> c(span), s(span);
-        std::vector<double> ch(span), cl(span), sh(span), sl(span);
         std::vector<double> re(2 * span), im(2 * span);
         for (std::size_t j = 0; j < span; ++j) {
             c[j] = cosines[g.next() % 3];
             s[j] = sines[g.next() % 3];
-            split(c[j], ch[j], cl[j]);
-            split(s[j], sh[j], sl[j]);
             const int k = static_cast<int>(g.next() % 9) - 4;  // quarter 64-bit units
             double x = std::ldexp(1.0 + static_cast<double>(g.next() >> 12) * 0x1p-52,
                                   static_cast<int>(g.next() % 41) - 20);
@@ -153,13 +164,7 @@ TEST(ButterflyAvx2, ProductsNextToAMidpointFollowTheExtendedForm)
             const long double ext = c[j] * x - s[j] * im[span + j];
             if (static_cast<double>(ext) != static_cast<double>(exact)) ++hazards;
         }
-        std::vector<double> want_re = re, want_im = im;
-        for (std::size_t j = 0; j < span; ++j)
-            reference(want_re[j], want_im[j], want_re[span + j], want_im[span + j], c[j], s[j]);
-        vesk4::detail::span_avx2(re.data(), im.data(), span, span,
-                                 split_twiddles{ch.data(), cl.data(), sh.data(), sl.data()});
-        for (std::size_t i = 0; i < 2 * span; ++i)
-            if (!same(re[i], want_re[i]) || !same(im[i], want_im[i])) ++mismatches;
+        mismatches += span_mismatches(c, s, re, im);
     }
     EXPECT_GT(hazards, 100u) << "the fixture must meet double-rounding cases";
     EXPECT_EQ(mismatches, 0u);
