@@ -6,9 +6,10 @@
 //     2^-101 (|a u| + |b v|), from error-free products of the split twiddles
 //     and an error-free sum;
 //   - D differs from it by at most 2^-64 (|a u| + |b v| + |P -/+ Q|) (three
-//     64-bit roundings, P and Q the rounded products), so 1.25 2^-64
-//     (|p| + |q| + |t|) bounds |D - (t + tail)| with room to spare for the
-//     roundings of the test itself (p, q, t the double products and sum);
+//     64-bit roundings, P and Q the rounded products), at most
+//     2^-63 (|a u| + |b v|) (1 + 2^-64) since |P -/+ Q| <= |P| + |Q|; so
+//     1.25 2^-63 (|p| + |q|) bounds |D - (t + tail)| with room to spare for
+//     the roundings of the test itself (p and q the double products);
 //   - rounding is monotonic: when t + (tail - M) and t + (tail + M) round to
 //     the same double, D rounds to it as well.  A tiny value (below about
 //     2^-900) always fails this test through the 2^-950 added to M, so no
@@ -93,18 +94,18 @@ VESK4_AVX2_INLINE void twiddle_products(product_set<K>& z)
     // t + tail is the exact value v to about 2^-101 (|p| + |q|).  The extended
     // result D differs from v by at most 2^-64 (|a u| + |b v| + |P -/+ Q|)
     // (three roundings to 64 bits, P and Q the rounded products), which is at
-    // most 2^-64 (|p| + |q| + |t|) (1 + 2^-36); M is 1.25 times that (2^-950
-    // more covers the error terms of tiny values).  Rounding is monotonic, so
-    // when both ends t + (tail - M) and t + (tail + M) round to the same
-    // double, D rounds to it as well.  Zero, tiny and not-finite values fail.
+    // most 2^-63 (|p| + |q|) (1 + 2^-50) since |P -/+ Q| <= |P| + |Q|; M is
+    // 1.25 times that (2^-950 more covers the error terms of tiny values).
+    // Rounding is monotonic, so when both ends t + (tail - M) and
+    // t + (tail + M) round to the same double, D rounds to it as well.  Zero,
+    // tiny and not-finite values fail.
 #pragma GCC unroll 8
     VESK4_EACH
     {
-        const __m256d sizes = _mm256_add_pd(
-            _mm256_add_pd(_mm256_andnot_pd(sign, p[g]), _mm256_andnot_pd(sign, q[g])),
-            _mm256_andnot_pd(sign, t[g]));
+        const __m256d sizes =
+            _mm256_add_pd(_mm256_andnot_pd(sign, p[g]), _mm256_andnot_pd(sign, q[g]));
         const __m256d margin =
-            _mm256_fmadd_pd(sizes, _mm256_set1_pd(0x1.4p-64), _mm256_set1_pd(0x1p-950));
+            _mm256_fmadd_pd(sizes, _mm256_set1_pd(0x1.4p-63), _mm256_set1_pd(0x1p-950));
         const __m256d low = _mm256_add_pd(t[g], _mm256_sub_pd(tail[g], margin));
         const __m256d high = _mm256_add_pd(t[g], _mm256_add_pd(tail[g], margin));
         const __m256d proved = _mm256_cmp_pd(low, high, _CMP_EQ_OQ);
@@ -413,11 +414,12 @@ VESK4_AVX2_INLINE void first_pairs(double* re, double* im, std::size_t length)
 VESK4_AVX2 void last_span_reversed_avx2(double* re, double* im, std::size_t h, std::size_t j0,
                                         std::size_t j1, const split_twiddles& tw)
 {
+    const split_twiddles table = tw;  // in registers, as in span_avx2
     for (std::size_t j = j0; j < j1; j += 4) {
         const std::size_t m = h - 4 - j;  // the mirror group m .. m+3
         product_set<1> a, b;
-        load_span<1>(a, re, im, h, j, tw);
-        load_span<1>(b, re, im, h, m, tw);
+        load_span<1>(a, re, im, h, j, table);
+        load_span<1>(b, re, im, h, m, table);
         settled_products<1, false>(a);
         settled_products<1, false>(b);
         __m256d a_re = _mm256_loadu_pd(re + j), a_im = _mm256_loadu_pd(im + j), a_bre, a_bim;
@@ -441,7 +443,10 @@ VESK4_AVX2 void span_avx2(double* re, double* im, std::size_t span, std::size_t 
 {
     // One group at a time: its o and p chains overlap, and more groups side
     // by side run out of registers.
-    for (std::size_t j = 0; j < count; j += 4) span_groups<1>(re, im, span, j, tw);
+    // The table pointers as locals: held in registers rather than reloaded
+    // after every store to re and im.
+    const split_twiddles table = tw;
+    for (std::size_t j = 0; j < count; j += 4) span_groups<1>(re, im, span, j, table);
 }
 
 VESK4_AVX2 void first_stages_avx2(double* re, double* im, std::size_t length)
@@ -453,9 +458,10 @@ VESK4_AVX2 void first_stages_avx2(double* re, double* im, std::size_t length)
 VESK4_AVX2 void span_pairs_avx2(double* re, double* im, std::size_t span, std::size_t count,
                                 const split_twiddles& tw)
 {
+    const split_twiddles table = tw;  // in registers, as in span_avx2
     for (std::size_t e = 0; e < count; e += 2) {
         product_set<1> z;
-        load_pairs(z, re, im, span, e, tw);
+        load_pairs(z, re, im, span, e, table);
         settled_products<1, false>(z);
         __m256d are, aim, bre, bim;
         combine_pairs(z, re, im, e, are, aim, bre, bim);
@@ -470,11 +476,12 @@ VESK4_AVX2 void last_span_reversed_pairs_avx2(double* re, double* im, std::size_
                                               std::size_t j0, std::size_t j1,
                                               const split_twiddles& tw)
 {
+    const split_twiddles table = tw;  // in registers, as in span_avx2
     for (std::size_t e = j0; e < j1; e += 2) {
         const std::size_t m = h - 2 - e;  // the mirror elements m, m+1
         product_set<1> a, b;
-        load_pairs(a, re, im, h, e, tw);
-        load_pairs(b, re, im, h, m, tw);
+        load_pairs(a, re, im, h, e, table);
+        load_pairs(b, re, im, h, m, table);
         settled_products<1, false>(a);
         settled_products<1, false>(b);
         __m256d a_re, a_im, a_bre, a_bim, b_re, b_im, b_bre, b_bim;
@@ -490,6 +497,49 @@ VESK4_AVX2 void last_span_reversed_pairs_avx2(double* re, double* im, std::size_
         _mm256_storeu_pd(re + 2 * (h + e), _mm256_permute4x64_pd(b_bre, 0x4E));
         _mm256_storeu_pd(im + 2 * (h + e), _mm256_permute4x64_pd(b_bim, 0x4E));
     }
+}
+
+VESK4_AVX2 void quarter_turn_avx2(const split_twiddles& from, double* ch, double* cl, double* sh,
+                                  double* sl, std::size_t count)
+{
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256d c = _mm256_loadu_pd(from.ch + i), l = _mm256_loadu_pd(from.cl + i);
+        _mm256_storeu_pd(ch + i, _mm256_xor_pd(_mm256_loadu_pd(from.sh + i), sign));
+        _mm256_storeu_pd(cl + i, _mm256_xor_pd(_mm256_loadu_pd(from.sl + i), sign));
+        _mm256_storeu_pd(sh + i, c);
+        _mm256_storeu_pd(sl + i, l);
+    }
+    for (; i < count; ++i) {
+        ch[i] = -from.sh[i];
+        cl[i] = -from.sl[i];
+        sh[i] = from.ch[i];
+        sl[i] = from.cl[i];
+    }
+}
+
+namespace {
+
+// to[j] = from[2 j + 1] for j < count, count a multiple of 4.
+VESK4_AVX2_INLINE void odd_entries(const double* from, double* to, std::size_t count)
+{
+    for (std::size_t j = 0; j < count; j += 4) {
+        const __m256d a = _mm256_loadu_pd(from + 2 * j), b = _mm256_loadu_pd(from + 2 * j + 4);
+        // (a1, b1, a3, b3) into (a1, a3, b1, b3)
+        _mm256_storeu_pd(to + j, _mm256_permute4x64_pd(_mm256_unpackhi_pd(a, b), 0xD8));
+    }
+}
+
+}  // namespace
+
+VESK4_AVX2 void every_second_avx2(const split_twiddles& from, double* ch, double* cl, double* sh,
+                                  double* sl, std::size_t count)
+{
+    odd_entries(from.ch, ch, count);
+    odd_entries(from.cl, cl, count);
+    odd_entries(from.sh, sh, count);
+    odd_entries(from.sl, sl, count);
 }
 
 VESK4_AVX2 void first_stages_pairs_avx2(double* re, double* im, std::size_t length)

@@ -47,6 +47,14 @@ void last_span_reversed_avx2(double* re, double* im, std::size_t h, std::size_t 
 // span 1 with twiddle (-1, -0), then span 2 with twiddles (-0, 1), (-1, -0).
 void first_stages_avx2(double* re, double* im, std::size_t length);
 
+// Split tables: entries q + i = (-S[i], C[i]) of `to` from entries i of
+// `from`, i = 0 .. count-1; and a stage's table as every second entry (the
+// odd ones) of the stage above, count entries.
+void quarter_turn_avx2(const split_twiddles& from, double* ch, double* cl, double* sh, double* sl,
+                       std::size_t count);
+void every_second_avx2(const split_twiddles& from, double* ch, double* cl, double* sh, double* sl,
+                       std::size_t count);
+
 // The same for complex elements (two parts of double each, both parts of an
 // element with its twiddle), re and im viewed as arrays of parts.  span,
 // count, h, j0 and j1 count elements; count, j0 and j1 are even, length a

@@ -19,6 +19,7 @@
 // only +0 (transform.hpp).
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -192,20 +193,12 @@ plan_tables::plan_tables(std::size_t length, bool four_lanes) : n(length), q(len
             cl[w - 1] = static_cast<double>(c - static_cast<long double>(ch[w - 1]));
             sl[w - 1] = static_cast<double>(s - static_cast<long double>(sh[w - 1]));
         }
-        // A zero lo takes the sign of its hi.
-        for (std::size_t i = 0; i + 1 < q; ++i) {
-            if (cl[i] == 0) cl[i] = std::signbit(ch[i]) ? -0.0 : 0.0;
-            if (sl[i] == 0) sl[i] = std::signbit(sh[i]) ? -0.0 : 0.0;
-        }
+        // (These entries lie strictly inside the first quadrant: no hi is
+        // zero, so the sign of a zero lo does not matter.)
         // Entries q + i = (-S[i], C[i]); entry 0 is (1, 0).
         split(-base_zero.s, ch[q - 1], cl[q - 1]);
         split(base_zero.c, sh[q - 1], sl[q - 1]);
-        for (std::size_t i = 1; i < q; ++i) {
-            ch[q + i - 1] = -sh[i - 1];
-            cl[q + i - 1] = -sl[i - 1];
-            sh[q + i - 1] = ch[i - 1];
-            sl[q + i - 1] = cl[i - 1];
-        }
+        quarter_turn_avx2({ch, cl, sh, sl}, ch + q, cl + q, sh + q, sl + q, q - 1);
         split(half.c, ch[h - 1], cl[h - 1]);
         split(half.s, sh[h - 1], sl[h - 1]);
     }
@@ -213,15 +206,7 @@ plan_tables::plan_tables(std::size_t length, bool four_lanes) : n(length), q(len
         const std::size_t c = std::size_t(1) << s;
         const split_twiddles& up = by_stage[static_cast<std::size_t>(s + 1)];
         double* ch = start(s);
-        double* cl = ch + c;
-        double* sh = cl + c;
-        double* sl = sh + c;
-        for (std::size_t j = 0; j < c; ++j) {
-            ch[j] = up.ch[2 * j + 1];
-            cl[j] = up.cl[2 * j + 1];
-            sh[j] = up.sh[2 * j + 1];
-            sl[j] = up.sl[2 * j + 1];
-        }
+        every_second_avx2(up, ch, ch + c, ch + 2 * c, ch + 3 * c, c);
     }
 }
 
@@ -561,10 +546,9 @@ struct stage_runner {
 
 // Bit-reversal permutation of both arrays: new a[i] = old a[reverse(i)].
 template <class T>
-void bit_reverse(T* re, T* im, const plan_tables& tb, std::size_t filled)
+void bit_reverse(T* re, T* im, std::size_t n, std::size_t filled)
 {
-    const std::size_t n = tb.n;
-    const int bits = tb.bits;
+    const int bits = log2_exact(n);
     if (n <= 2) return;
     if (filled < n) {
         // Only the entries below `filled` can differ from +0.
@@ -664,17 +648,32 @@ transform_plan<T>::~transform_plan() = default;
 template <class T>
 void transform_plan<T>::run(T* re, T* im, std::size_t filled) const
 {
+    reverse_input(re, im, n_, filled);
+    run_permuted(re, im, filled);
+}
+
+template <class T>
+void transform_plan<T>::run_permuted(T* re, T* im, std::size_t filled) const
+{
     if (n_ < 2) return;
-    const plan_tables& tb = *tables_;
-    if (filled > n_) filled = n_;
-    bit_reverse(re, im, tb, filled);
-    stage_runner<T>{re, im, tb, filled}.all();
+    stage_runner<T>{re, im, *tables_, std::min(filled, n_)}.all();
+}
+
+template <class T>
+void reverse_input(T* re, T* im, std::size_t n, std::size_t filled)
+{
+    bit_reverse(re, im, n, std::min(filled, n));
 }
 
 template class transform_plan<double>;
 template class transform_plan<long double>;
 template class transform_plan<duon4::duon<double>>;
 template class transform_plan<duon4::duon<long double>>;
+template void reverse_input(double*, double*, std::size_t, std::size_t);
+template void reverse_input(long double*, long double*, std::size_t, std::size_t);
+template void reverse_input(duon4::duon<double>*, duon4::duon<double>*, std::size_t, std::size_t);
+template void reverse_input(duon4::duon<long double>*, duon4::duon<long double>*, std::size_t,
+                            std::size_t);
 
 }  // namespace detail
 
@@ -688,8 +687,11 @@ void vesk<T>::cooley()
     if (!re || !im || work_size < n)
         throw std::invalid_argument("cooley: re and im hold " + std::to_string(work_size) +
                                     " entries, fewer than nfft = " + std::to_string(nfft));
+    // The permutation first, while the staged block is still in cache: a
+    // long table would push it out.
+    detail::reverse_input(re, im, n, n);
     const detail::transform_plan<T> plan(n);
-    plan.run(re, im, n);
+    plan.run_permuted(re, im, n);
 }
 
 template class vesk<double>;

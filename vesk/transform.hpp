@@ -33,10 +33,19 @@ public:
     // (thread_count()); distinct runs of one plan may run concurrently.
     void run(T* re, T* im, std::size_t filled) const;
 
+    // run() without its first step, the permutation: for input that
+    // reverse_input() has already put in bit-reversed order.
+    void run_permuted(T* re, T* im, std::size_t filled) const;
+
 private:
     std::size_t n_;
     std::unique_ptr<plan_tables> tables_;
 };
+
+// The bit-reversal permutation of n entries (a power of two) of re and im,
+// the first step of a transform; entries from `filled` on are +0.
+template <class T>
+void reverse_input(T* re, T* im, std::size_t n, std::size_t filled);
 
 }  // namespace detail
 }  // namespace vesk4
