@@ -1,8 +1,8 @@
 // The reusable transform plan: a run on a zero-padded buffer that is told how
 // many leading entries hold data gives the same bits as a run that is told
 // nothing, for every element type, with one thread and with four; a long run
-// gives the same bits with 1, 3 and 4 threads; one plan serves many runs; and
-// cooley() is a run of a plan.
+// gives the same bits with 1, 3 and 4 threads; one plan serves many runs;
+// cooley() is a run of a plan; and the permutation may come as a copy.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -122,6 +122,37 @@ TYPED_TEST(TransformPlan, CooleyIsARunOfAPlan)
         EXPECT_TRUE(testref::same_bits(a.re[i], re[i]) && testref::same_bits(a.im[i], im[i])) << i;
         EXPECT_TRUE(testref::same_bits(re2[i], re[i]) && testref::same_bits(im2[i], im[i])) << i;
     }
+}
+
+// The permutation as a copy from the caller's samples (with zeros after
+// them) equals the permutation in place of a zero-padded copy, and a run on
+// its result equals a whole run: short lengths, the tiled ones and the
+// threaded one.
+TYPED_TEST(TransformPlan, PermutingCopyIsThePermutationInPlace)
+{
+    using T = TypeParam;
+    for (int threads : {1, 4}) {
+        vesk4::detail::set_thread_count(threads);
+        for (std::size_t n : {1u, 2u, 8u, 128u, 256u, 4096u, 1u << 18}) {
+            for (std::size_t count : {n, n / 2 + 1, std::size_t(1), std::size_t(0)}) {
+                if (count > n || (n == (1u << 18) && count != n)) continue;
+                const std::vector<T> x = padded<T>(n, count, 21), y = padded<T>(n, count, 22);
+                std::vector<T> re(n, testref::make<T>(1.0L, 2.0L)), im = re;  // overwritten
+                vesk4::detail::reverse_input(re.data(), im.data(), x.data(), y.data(), count, n);
+                std::vector<T> in_place_re = x, in_place_im = y;
+                vesk4::detail::reverse_input(in_place_re.data(), in_place_im.data(), n, count);
+                EXPECT_TRUE(same(re, in_place_re) && same(im, in_place_im))
+                    << "n = " << n << ", count = " << count << ", " << threads << " thread(s)";
+                if (n > 4096) continue;
+                const vesk4::detail::transform_plan<T> plan(n);
+                plan.run_permuted(re.data(), im.data(), count);
+                std::vector<T> whole_re = x, whole_im = y;
+                plan.run(whole_re.data(), whole_im.data(), n);
+                EXPECT_TRUE(same(re, whole_re) && same(im, whole_im)) << "n = " << n << ", count = " << count;
+            }
+        }
+    }
+    vesk4::detail::set_thread_count(0);
 }
 
 }  // namespace

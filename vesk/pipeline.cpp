@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "vesk/fresh_array.hpp"
+#include "vesk/transform.hpp"
 #include "vesk/precision.hpp"
 #include "vesk/vesk.hpp"
 #include "vesk/windows.hpp"
@@ -172,7 +173,15 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
     re = detail::new_array_to_fill<T>(size);
     im = detail::new_array_to_fill<T>(size);
     work_size = size;
-    stage(re, im, size, x, y, n);
+    // Tags that transform the staged block as it is take it straight into
+    // the transform's bit-reversed input order (not a folded block).
+    const bool plain = tag == "F0" || tag == "F1" || tag == "F2" || tag == "F4";
+    const std::size_t count = static_cast<std::size_t>(n);
+    const bool staged_reversed = plain && count <= size;
+    if (staged_reversed)
+        detail::reverse_input(re, im, x, y, count, size);
+    else
+        stage(re, im, size, x, y, n);
     // The block energy, sqrt(E) / n in rms until the level step below; summed
     // when finish() first needs it, or at the latest after the branch.
     energy_pending = true;
@@ -182,8 +191,11 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
 
     const double inner = raw ? 1.0 : par[0];
     const double outer = raw ? 1.5 : par[1];
-    if (tag == "F0" || tag == "F1" || tag == "F2" || tag == "F4") {
-        cooley();
+    if (plain) {
+        if (staged_reversed)
+            cooley_permuted(count);
+        else
+            cooley();
         finish(inner, outer, tag);
     } else if (tag == "F8" || tag == "F16" || tag == "GX") {
         if (tag == "F8")

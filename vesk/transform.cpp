@@ -614,6 +614,58 @@ void bit_reverse(T* re, T* im, std::size_t n, std::size_t filled)
         body(0, tiles);
 }
 
+// dst[reverse(i)] = src[i] for i < count, +0 (or the zero element) for the
+// rest: a staging copy and the permutation in one pass.
+template <class T>
+void reverse_copy(T* re, T* im, const T* x, const T* y, std::size_t count, std::size_t n)
+{
+    const int bits = log2_exact(n);
+    if (count < n || bits < 8) {
+        for (std::size_t i = 0; i < n; ++i) re[i] = im[i] = T{};
+        std::size_t r = 0;  // reverse(i), stepped along
+        for (std::size_t i = 0; i < count; ++i) {
+            re[r] = x[i];
+            im[r] = y[i];
+            std::size_t d = n / 2;
+            while (r & d) {
+                r ^= d;
+                d >>= 1;
+            }
+            r |= d;
+        }
+        return;
+    }
+    // Index (a, b, c) as in bit_reverse: tile b of the source (16 rows of 16
+    // consecutive entries) becomes tile reverse(b) of the destination, row
+    // reverse(c) taking column reverse(a).
+    const int k = 4;
+    const std::size_t side = std::size_t(1) << k;
+    const int middle = bits - 2 * k;
+    const std::size_t row_stride = std::size_t(1) << (bits - k);
+    std::size_t rev[16];
+    for (std::size_t i = 0; i < side; ++i) rev[i] = reverse_bits(i, k);
+    auto body = [&](std::size_t t0, std::size_t t1) {
+        T buffer[16 * 16];
+        for (std::size_t b = t0; b < t1; ++b) {
+            const std::size_t rb = reverse_bits(b, middle);
+            for (int part = 0; part < 2; ++part) {
+                const T* from = (part == 0 ? x : y) + (b << k);
+                T* to = (part == 0 ? re : im) + (rb << k);
+                for (std::size_t r = 0; r < side; ++r)
+                    for (std::size_t c = 0; c < side; ++c) buffer[r * side + c] = from[r * row_stride + c];
+                for (std::size_t r = 0; r < side; ++r)
+                    for (std::size_t c = 0; c < side; ++c)
+                        to[r * row_stride + c] = buffer[rev[c] * side + rev[r]];
+            }
+        }
+    };
+    const std::size_t tiles = std::size_t(1) << middle;
+    if (n >= (std::size_t(1) << 18))
+        parallel_chunks(tiles, 64, body);
+    else
+        body(0, tiles);
+}
+
 // The reversal followed by the half rotation: new a[k] = old a[k ^ (N/2 - 1)],
 // that is each half reversed in place.
 template <class T>
@@ -665,6 +717,12 @@ void reverse_input(T* re, T* im, std::size_t n, std::size_t filled)
     bit_reverse(re, im, n, std::min(filled, n));
 }
 
+template <class T>
+void reverse_input(T* re, T* im, const T* x, const T* y, std::size_t count, std::size_t n)
+{
+    reverse_copy(re, im, x, y, std::min(count, n), n);
+}
+
 template class transform_plan<double>;
 template class transform_plan<long double>;
 template class transform_plan<duon4::duon<double>>;
@@ -674,6 +732,15 @@ template void reverse_input(long double*, long double*, std::size_t, std::size_t
 template void reverse_input(duon4::duon<double>*, duon4::duon<double>*, std::size_t, std::size_t);
 template void reverse_input(duon4::duon<long double>*, duon4::duon<long double>*, std::size_t,
                             std::size_t);
+template void reverse_input(double*, double*, const double*, const double*, std::size_t,
+                            std::size_t);
+template void reverse_input(long double*, long double*, const long double*, const long double*,
+                            std::size_t, std::size_t);
+template void reverse_input(duon4::duon<double>*, duon4::duon<double>*, const duon4::duon<double>*,
+                            const duon4::duon<double>*, std::size_t, std::size_t);
+template void reverse_input(duon4::duon<long double>*, duon4::duon<long double>*,
+                            const duon4::duon<long double>*, const duon4::duon<long double>*,
+                            std::size_t, std::size_t);
 
 }  // namespace detail
 
@@ -692,6 +759,13 @@ void vesk<T>::cooley()
     detail::reverse_input(re, im, n, n);
     const detail::transform_plan<T> plan(n);
     plan.run_permuted(re, im, n);
+}
+
+template <class T>
+void vesk<T>::cooley_permuted(std::size_t filled)
+{
+    const detail::transform_plan<T> plan(static_cast<std::size_t>(nfft));
+    plan.run_permuted(re, im, filled);
 }
 
 template class vesk<double>;

@@ -47,6 +47,11 @@ private:
 template <class T>
 void reverse_input(T* re, T* im, std::size_t n, std::size_t filled);
 
+// The same permutation as a copy: re/im (n entries) from the first `count`
+// samples of x/y, the rest zero.
+template <class T>
+void reverse_input(T* re, T* im, const T* x, const T* y, std::size_t count, std::size_t n);
+
 }  // namespace detail
 }  // namespace vesk4
 

@@ -89,6 +89,9 @@ private:
     void settle_level();
     void settle_level(double energy);
     void segmented(double freq, double sigma, taper kind);
+    // cooley() on re/im already in bit-reversed order, entries from `filled`
+    // on +0.
+    void cooley_permuted(std::size_t filled);
     // Output arrays of at least `length` entries: created when both are null
     // (zero when the caller adds to them, else left to be written in full).
     enum class fresh { zero, written };
