@@ -614,6 +614,13 @@ void bit_reverse(T* re, T* im, std::size_t n, std::size_t filled)
         body(0, tiles);
 }
 
+// Source tiles of 16 x 16 entries that reverse_copy() holds at once: 32 KB.
+template <class T>
+constexpr std::size_t tiles_per_visit()
+{
+    return 32768 / (16 * 16 * sizeof(T)) > 0 ? 32768 / (16 * 16 * sizeof(T)) : 1;
+}
+
 // dst[reverse(i)] = src[i] for i < count, +0 (or the zero element) for the
 // rest: a staging copy and the permutation in one pass.
 template <class T>
@@ -637,33 +644,40 @@ void reverse_copy(T* re, T* im, const T* x, const T* y, std::size_t count, std::
     }
     // Index (a, b, c) as in bit_reverse: tile b of the source (16 rows of 16
     // consecutive entries) becomes tile reverse(b) of the destination, row
-    // reverse(c) taking column reverse(a).
+    // reverse(c) taking column reverse(a).  Neighbouring source tiles are read
+    // together (32 KB of them), in longer runs than one tile's rows.
     const int k = 4;
-    const std::size_t side = std::size_t(1) << k;
+    const std::size_t side = std::size_t(1) << k, area = side * side;
     const int middle = bits - 2 * k;
     const std::size_t row_stride = std::size_t(1) << (bits - k);
+    const std::size_t tiles = std::size_t(1) << middle;
+    const std::size_t group = std::min(tiles_per_visit<T>(), tiles);
     std::size_t rev[16];
     for (std::size_t i = 0; i < side; ++i) rev[i] = reverse_bits(i, k);
-    auto body = [&](std::size_t t0, std::size_t t1) {
-        T buffer[16 * 16];
-        for (std::size_t b = t0; b < t1; ++b) {
-            const std::size_t rb = reverse_bits(b, middle);
+    auto body = [&](std::size_t g0, std::size_t g1) {
+        T buffer[tiles_per_visit<T>() * 16 * 16];
+        for (std::size_t g = g0; g < g1; ++g) {
+            const std::size_t b0 = g * group;
             for (int part = 0; part < 2; ++part) {
-                const T* from = (part == 0 ? x : y) + (b << k);
-                T* to = (part == 0 ? re : im) + (rb << k);
+                const T* from = (part == 0 ? x : y) + (b0 << k);
                 for (std::size_t r = 0; r < side; ++r)
-                    for (std::size_t c = 0; c < side; ++c) buffer[r * side + c] = from[r * row_stride + c];
-                for (std::size_t r = 0; r < side; ++r)
-                    for (std::size_t c = 0; c < side; ++c)
-                        to[r * row_stride + c] = buffer[rev[c] * side + rev[r]];
+                    for (std::size_t t = 0; t < group; ++t)
+                        for (std::size_t c = 0; c < side; ++c)
+                            buffer[t * area + r * side + c] = from[r * row_stride + t * side + c];
+                for (std::size_t t = 0; t < group; ++t) {
+                    const T* tile = buffer + t * area;
+                    T* to = (part == 0 ? re : im) + (reverse_bits(b0 + t, middle) << k);
+                    for (std::size_t r = 0; r < side; ++r)
+                        for (std::size_t c = 0; c < side; ++c)
+                            to[r * row_stride + c] = tile[rev[c] * side + rev[r]];
+                }
             }
         }
     };
-    const std::size_t tiles = std::size_t(1) << middle;
     if (n >= (std::size_t(1) << 18))
-        parallel_chunks(tiles, 64, body);
+        parallel_chunks(tiles / group, 4, body);
     else
-        body(0, tiles);
+        body(0, tiles / group);
 }
 
 // The reversal followed by the half rotation: new a[k] = old a[k ^ (N/2 - 1)],
