@@ -6,10 +6,9 @@
 //     2^-101 (|a u| + |b v|), from error-free products of the split twiddles
 //     and an error-free sum;
 //   - D differs from it by at most 2^-64 (|a u| + |b v| + |P -/+ Q|) (three
-//     64-bit roundings, P and Q the rounded products), at most
-//     2^-63 (|a u| + |b v|) (1 + 2^-64) since |P -/+ Q| <= |P| + |Q|; so
-//     1.25 2^-63 (|p| + |q|) bounds |D - (t + tail)| with room to spare for
-//     the roundings of the test itself (p and q the double products);
+//     64-bit roundings, P and Q the rounded products), so 1.25 2^-64
+//     (|p| + |q| + |t|) bounds |D - (t + tail)| with room to spare for the
+//     roundings of the test itself (p, q, t the double products and sum);
 //   - rounding is monotonic: when t + (tail - M) and t + (tail + M) round to
 //     the same double, D rounds to it as well.  A tiny value (below about
 //     2^-900) always fails this test through the 2^-950 added to M, so no
@@ -94,18 +93,20 @@ VESK4_AVX2_INLINE void twiddle_products(product_set<K>& z)
     // t + tail is the exact value v to about 2^-101 (|p| + |q|).  The extended
     // result D differs from v by at most 2^-64 (|a u| + |b v| + |P -/+ Q|)
     // (three roundings to 64 bits, P and Q the rounded products), which is at
-    // most 2^-63 (|p| + |q|) (1 + 2^-50) since |P -/+ Q| <= |P| + |Q|; M is
-    // 1.25 times that (2^-950 more covers the error terms of tiny values).
+    // most 2^-64 (|p| + |q| + |t|) (1 + 2^-36); M is 1.25 times that (2^-950
+    // more covers the error terms of tiny values; the wider 2^-63 (|p| + |q|)
+    // saves two operations but fails more lanes where p and q cancel).
     // Rounding is monotonic, so when both ends t + (tail - M) and
     // t + (tail + M) round to the same double, D rounds to it as well.  Zero,
     // tiny and not-finite values fail.
 #pragma GCC unroll 8
     VESK4_EACH
     {
-        const __m256d sizes =
-            _mm256_add_pd(_mm256_andnot_pd(sign, p[g]), _mm256_andnot_pd(sign, q[g]));
+        const __m256d sizes = _mm256_add_pd(
+            _mm256_add_pd(_mm256_andnot_pd(sign, p[g]), _mm256_andnot_pd(sign, q[g])),
+            _mm256_andnot_pd(sign, t[g]));
         const __m256d margin =
-            _mm256_fmadd_pd(sizes, _mm256_set1_pd(0x1.4p-63), _mm256_set1_pd(0x1p-950));
+            _mm256_fmadd_pd(sizes, _mm256_set1_pd(0x1.4p-64), _mm256_set1_pd(0x1p-950));
         const __m256d low = _mm256_add_pd(t[g], _mm256_sub_pd(tail[g], margin));
         const __m256d high = _mm256_add_pd(t[g], _mm256_add_pd(tail[g], margin));
         const __m256d proved = _mm256_cmp_pd(low, high, _CMP_EQ_OQ);
@@ -139,16 +140,19 @@ VESK4_AVX2_INLINE bool all_proved(const product_set<K>& z)
 }
 
 // The open lanes of one group in the extended form: lane l has twiddle
-// (ch[l] + cl[l], sh[l] + sl[l]) and b = (x[l], y[l]).
+// (ch[l] + cl[l], sh[l] + sl[l]) and b = (x[l], y[l]).  Both products of a
+// lane with either open are formed: a proved one is the extended result
+// already, so writing it again changes nothing and saves a branch.
 __attribute__((noinline)) void settle_lanes(const double* ch, const double* cl, const double* sh,
                                             const double* sl, const double* x, const double* y,
-                                            int open_o, int open_p, double* o, double* p)
+                                            int open, double* o, double* p)
 {
-    for (int l = 0; l < 4; ++l) {
+    for (; open != 0; open &= open - 1) {
+        const int l = __builtin_ctz(static_cast<unsigned>(open));
         const long double cw = static_cast<long double>(ch[l]) + static_cast<long double>(cl[l]);
         const long double sw = static_cast<long double>(sh[l]) + static_cast<long double>(sl[l]);
-        if (open_o & (1 << l)) o[l] = static_cast<double>(cw * x[l] - sw * y[l]);
-        if (open_p & (1 << l)) p[l] = static_cast<double>(sw * x[l] + cw * y[l]);
+        o[l] = static_cast<double>(cw * x[l] - sw * y[l]);
+        p[l] = static_cast<double>(sw * x[l] + cw * y[l]);
     }
 }
 
@@ -167,8 +171,8 @@ VESK4_AVX2 __attribute__((noinline)) void settle(__m256d ch, __m256d cl, __m256d
     _mm256_store_pd(vy, y);
     _mm256_store_pd(vo, op[0]);
     _mm256_store_pd(vp, op[1]);
-    settle_lanes(vch, vcl, vsh, vsl, vx, vy, ~_mm256_movemask_pd(proved_o) & 0xF,
-                 ~_mm256_movemask_pd(proved_p) & 0xF, vo, vp);
+    settle_lanes(vch, vcl, vsh, vsl, vx, vy,
+                 ~_mm256_movemask_pd(_mm256_and_pd(proved_o, proved_p)) & 0xF, vo, vp);
     op[0] = _mm256_load_pd(vo);
     op[1] = _mm256_load_pd(vp);
 }
