@@ -211,21 +211,38 @@ bool avx2_butterflies()
 
 namespace {
 
-// Twiddle products of K groups of a span, loaded from memory.
-template <int K>
+// Twiddle products of K groups of a span, loaded from memory; `at` points at
+// the twiddles of offset j.  Turned: the table holds entries w and the
+// butterflies use entries N/4 + w = (-S[w], C[w]), an exact negation and
+// exchange.
+template <int K, bool turned = false>
 VESK4_AVX2_INLINE void load_span(product_set<K>& z, const double* re, const double* im,
-                                 std::size_t span, std::size_t j, const split_twiddles& tw)
+                                 std::size_t span, std::size_t j, const split_twiddles& at)
 {
+    const __m256d sign = _mm256_set1_pd(-0.0);
 #pragma GCC unroll 8
     for (int g = 0; g < K; ++g) {
-        const std::size_t i = j + 4 * static_cast<std::size_t>(g);
-        z.ch[g] = _mm256_loadu_pd(tw.ch + i);
-        z.cl[g] = _mm256_loadu_pd(tw.cl + i);
-        z.sh[g] = _mm256_loadu_pd(tw.sh + i);
-        z.sl[g] = _mm256_loadu_pd(tw.sl + i);
+        const std::size_t t = 4 * static_cast<std::size_t>(g), i = j + t;
+        if (turned) {
+            z.ch[g] = _mm256_xor_pd(_mm256_loadu_pd(at.sh + t), sign);
+            z.cl[g] = _mm256_xor_pd(_mm256_loadu_pd(at.sl + t), sign);
+            z.sh[g] = _mm256_loadu_pd(at.ch + t);
+            z.sl[g] = _mm256_loadu_pd(at.cl + t);
+        } else {
+            z.ch[g] = _mm256_loadu_pd(at.ch + t);
+            z.cl[g] = _mm256_loadu_pd(at.cl + t);
+            z.sh[g] = _mm256_loadu_pd(at.sh + t);
+            z.sl[g] = _mm256_loadu_pd(at.sl + t);
+        }
         z.x[g] = _mm256_loadu_pd(re + span + i);
         z.y[g] = _mm256_loadu_pd(im + span + i);
     }
+}
+
+// The twiddles from entry `offset` of a table on.
+VESK4_AVX2_INLINE split_twiddles from_entry(const split_twiddles& tw, std::size_t offset)
+{
+    return {tw.ch + offset, tw.cl + offset, tw.sh + offset, tw.sl + offset};
 }
 
 template <int K>
@@ -244,12 +261,12 @@ VESK4_AVX2_INLINE void store_span(const product_set<K>& z, double* re, double* i
     }
 }
 
-template <int K>
+template <int K, bool turned>
 VESK4_AVX2_INLINE void span_groups(double* re, double* im, std::size_t span, std::size_t j,
                                    const split_twiddles& tw)
 {
     product_set<K> z;
-    load_span<K>(z, re, im, span, j, tw);
+    load_span<K, turned>(z, re, im, span, j, from_entry(tw, j));
     settled_products<K, false>(z);
     store_span<K>(z, re, im, span, j);
 }
@@ -341,13 +358,23 @@ VESK4_AVX2_INLINE __m256d twin(const double* t, std::size_t e)
     return _mm256_permute4x64_pd(_mm256_castpd128_pd256(_mm_loadu_pd(t + e)), 0x50);
 }
 
+// `at` points at the twiddles of element e; turned as in load_span.
+template <bool turned = false>
 VESK4_AVX2_INLINE void load_pairs(product_set<1>& z, const double* re, const double* im,
-                                  std::size_t span, std::size_t e, const split_twiddles& tw)
+                                  std::size_t span, std::size_t e, const split_twiddles& at)
 {
-    z.ch[0] = twin(tw.ch, e);
-    z.cl[0] = twin(tw.cl, e);
-    z.sh[0] = twin(tw.sh, e);
-    z.sl[0] = twin(tw.sl, e);
+    if (turned) {
+        const __m256d sign = _mm256_set1_pd(-0.0);
+        z.ch[0] = _mm256_xor_pd(twin(at.sh, 0), sign);
+        z.cl[0] = _mm256_xor_pd(twin(at.sl, 0), sign);
+        z.sh[0] = twin(at.ch, 0);
+        z.sl[0] = twin(at.cl, 0);
+    } else {
+        z.ch[0] = twin(at.ch, 0);
+        z.cl[0] = twin(at.cl, 0);
+        z.sh[0] = twin(at.sh, 0);
+        z.sl[0] = twin(at.sl, 0);
+    }
     z.x[0] = _mm256_loadu_pd(re + 2 * (span + e));
     z.y[0] = _mm256_loadu_pd(im + 2 * (span + e));
 }
@@ -416,14 +443,15 @@ VESK4_AVX2_INLINE void first_pairs(double* re, double* im, std::size_t length)
 }  // namespace
 
 VESK4_AVX2 void last_span_reversed_avx2(double* re, double* im, std::size_t h, std::size_t j0,
-                                        std::size_t j1, const split_twiddles& tw)
+                                        std::size_t j1, const split_twiddles& quarter)
 {
-    const split_twiddles table = tw;  // in registers, as in span_avx2
+    const split_twiddles table = quarter;  // in registers, as in span_avx2
+    const std::size_t q = h / 2;
     for (std::size_t j = j0; j < j1; j += 4) {
-        const std::size_t m = h - 4 - j;  // the mirror group m .. m+3
+        const std::size_t m = h - 4 - j;  // the mirror group m .. m+3, entries past N/4
         product_set<1> a, b;
-        load_span<1>(a, re, im, h, j, table);
-        load_span<1>(b, re, im, h, m, table);
+        load_span<1>(a, re, im, h, j, from_entry(table, j));
+        load_span<1, true>(b, re, im, h, m, from_entry(table, m - q));
         settled_products<1, false>(a);
         settled_products<1, false>(b);
         __m256d a_re = _mm256_loadu_pd(re + j), a_im = _mm256_loadu_pd(im + j), a_bre, a_bim;
@@ -443,14 +471,17 @@ VESK4_AVX2 void last_span_reversed_avx2(double* re, double* im, std::size_t h, s
 }
 
 VESK4_AVX2 void span_avx2(double* re, double* im, std::size_t span, std::size_t count,
-                          const split_twiddles& tw)
+                          const split_twiddles& tw, bool turned)
 {
     // One group at a time: its o and p chains overlap, and more groups side
     // by side run out of registers.
     // The table pointers as locals: held in registers rather than reloaded
     // after every store to re and im.
     const split_twiddles table = tw;
-    for (std::size_t j = 0; j < count; j += 4) span_groups<1>(re, im, span, j, table);
+    if (turned)
+        for (std::size_t j = 0; j < count; j += 4) span_groups<1, true>(re, im, span, j, table);
+    else
+        for (std::size_t j = 0; j < count; j += 4) span_groups<1, false>(re, im, span, j, table);
 }
 
 VESK4_AVX2 void first_stages_avx2(double* re, double* im, std::size_t length)
@@ -460,12 +491,15 @@ VESK4_AVX2 void first_stages_avx2(double* re, double* im, std::size_t length)
 }
 
 VESK4_AVX2 void span_pairs_avx2(double* re, double* im, std::size_t span, std::size_t count,
-                                const split_twiddles& tw)
+                                const split_twiddles& tw, bool turned)
 {
     const split_twiddles table = tw;  // in registers, as in span_avx2
     for (std::size_t e = 0; e < count; e += 2) {
         product_set<1> z;
-        load_pairs(z, re, im, span, e, table);
+        if (turned)
+            load_pairs<true>(z, re, im, span, e, from_entry(table, e));
+        else
+            load_pairs(z, re, im, span, e, from_entry(table, e));
         settled_products<1, false>(z);
         __m256d are, aim, bre, bim;
         combine_pairs(z, re, im, e, are, aim, bre, bim);
@@ -478,14 +512,15 @@ VESK4_AVX2 void span_pairs_avx2(double* re, double* im, std::size_t span, std::s
 
 VESK4_AVX2 void last_span_reversed_pairs_avx2(double* re, double* im, std::size_t h,
                                               std::size_t j0, std::size_t j1,
-                                              const split_twiddles& tw)
+                                              const split_twiddles& quarter)
 {
-    const split_twiddles table = tw;  // in registers, as in span_avx2
+    const split_twiddles table = quarter;  // in registers, as in span_avx2
+    const std::size_t q = h / 2;
     for (std::size_t e = j0; e < j1; e += 2) {
         const std::size_t m = h - 2 - e;  // the mirror elements m, m+1
         product_set<1> a, b;
-        load_pairs(a, re, im, h, e, table);
-        load_pairs(b, re, im, h, m, table);
+        load_pairs(a, re, im, h, e, from_entry(table, e));
+        load_pairs<true>(b, re, im, h, m, from_entry(table, m - q));
         settled_products<1, false>(a);
         settled_products<1, false>(b);
         __m256d a_re, a_im, a_bre, a_bim, b_re, b_im, b_bre, b_bim;
@@ -525,14 +560,16 @@ VESK4_AVX2 void quarter_turn_avx2(const split_twiddles& from, double* ch, double
 
 namespace {
 
-// to[j] = from[2 j + 1] for j < count, count a multiple of 4.
+// to[j] = from[2 j + 1] for j < count.
 VESK4_AVX2_INLINE void odd_entries(const double* from, double* to, std::size_t count)
 {
-    for (std::size_t j = 0; j < count; j += 4) {
+    std::size_t j = 0;
+    for (; j + 4 <= count; j += 4) {
         const __m256d a = _mm256_loadu_pd(from + 2 * j), b = _mm256_loadu_pd(from + 2 * j + 4);
         // (a1, b1, a3, b3) into (a1, a3, b1, b3)
         _mm256_storeu_pd(to + j, _mm256_permute4x64_pd(_mm256_unpackhi_pd(a, b), 0xD8));
     }
+    for (; j < count; ++j) to[j] = from[2 * j + 1];
 }
 
 }  // namespace

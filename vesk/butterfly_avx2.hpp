@@ -34,14 +34,18 @@ bool avx2_butterflies();
 
 // Butterflies j = 0 .. count-1: the pair (re[j], im[j]), (re[j+span],
 // im[j+span]) with twiddle j of tw.  count % 4 == 0.
+// Turned: the butterflies use entries N/4 + w = (-S[w], C[w]) for the
+// entries w that tw holds.
 void span_avx2(double* re, double* im, std::size_t span, std::size_t count,
-               const split_twiddles& tw);
+               const split_twiddles& tw, bool turned = false);
 
 // The last stage (span h = N/2) for the offsets j0 .. j1-1 and their mirrors
 // h-1-j (j1 <= h/2, j0 and j1 multiples of 4), its results stored so that
 // each half ends reversed: new a[k] = stage result at k ^ (h - 1).
+// The last stage for offsets j0 .. j1-1 below N/4 and their mirrors, each
+// half of the result reversed; `quarter` holds entries 1 .. N/4.
 void last_span_reversed_avx2(double* re, double* im, std::size_t h, std::size_t j0,
-                             std::size_t j1, const split_twiddles& tw);
+                             std::size_t j1, const split_twiddles& quarter);
 
 // The first two stages over a block of `length` entries (length % 8 == 0):
 // span 1 with twiddle (-1, -0), then span 2 with twiddles (-0, 1), (-1, -0).
@@ -60,9 +64,9 @@ void every_second_avx2(const split_twiddles& from, double* ch, double* cl, doubl
 // count, h, j0 and j1 count elements; count, j0 and j1 are even, length a
 // multiple of 4.
 void span_pairs_avx2(double* re, double* im, std::size_t span, std::size_t count,
-                     const split_twiddles& tw);
+                     const split_twiddles& tw, bool turned = false);
 void last_span_reversed_pairs_avx2(double* re, double* im, std::size_t h, std::size_t j0,
-                                   std::size_t j1, const split_twiddles& tw);
+                                   std::size_t j1, const split_twiddles& quarter);
 void first_stages_pairs_avx2(double* re, double* im, std::size_t length);
 
 }  // namespace detail

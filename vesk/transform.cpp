@@ -108,10 +108,12 @@ struct plan_tables {
     entry half{};             // entry N/2 (for N = 2 the seed itself)
     entry quarter{};          // entry N/4 (N >= 4)
 
-    // Double elements on four lanes: per stage s >= 2, the 2^s twiddles
-    // (j + 1) t in split form.
+    // Double elements on four lanes: entries 1 .. N/4 in split form, and per
+    // stage s from 2 to L - 2 the 2^s twiddles (j + 1) t (the last stage
+    // reads the quarter table, turned for its upper half).
     bool lanes = false;
     std::unique_ptr<double[], void (*)(double*)> split_store{nullptr, release_table};
+    split_twiddles quarter_table{};
     std::vector<split_twiddles> by_stage;
 
     explicit plan_tables(std::size_t length, bool four_lanes);
@@ -146,7 +148,7 @@ plan_tables::plan_tables(std::size_t length, bool four_lanes) : n(length), q(len
     }
     half = {-static_cast<long double>(1), -static_cast<long double>(0)};
     quarter = {-static_cast<long double>(0), static_cast<long double>(1)};
-    lanes = four_lanes && n >= 8;
+    lanes = four_lanes && n >= 16;
     if (!lanes) {
         base.resize(q);
         base[0] = {1, 0};
@@ -158,28 +160,33 @@ plan_tables::plan_tables(std::size_t length, bool four_lanes) : n(length), q(len
         return;
     }
 
-    // Four lanes: per stage s >= 2 (span c = 2^s) the entries (j + 1) N / (2c)
-    // in split form.  The last stage uses every entry 1 .. N/2: entry w < N/4
-    // from the recurrence, N/4 + i = (-S[i], C[i]), N/2 = (-1, -0).  Stage s
-    // takes every second entry of stage s + 1.  (The extended entries are
-    // not kept: these plans read only the split tables.)
-    split_store.reset(allocate_table(4 * (n - 4)));
+    // Four lanes.  The quarter table: entries 1 .. q-1 from the recurrence and
+    // N/4 = (-0, 1); the last stage uses entry j + 1 for offset j < N/4 and
+    // N/4 + i = (-S[i], C[i]) above, read turned.  Stage s from 2 to L - 2
+    // (span c = 2^s) has the entries (j + 1) N / (2c): stage L - 2 the even
+    // entries of the quarter table and then the same turned, each lower stage
+    // every second entry of the stage above.  (The extended entries are not
+    // kept: these plans read only the split tables.)
+    split_store.reset(allocate_table(3 * n - 16));
+    double* const store = split_store.get();
+    quarter_table = {store, store + q, store + 2 * q, store + 3 * q};
     by_stage.resize(static_cast<std::size_t>(bits));
-    // stage s at split_store + 4 (N - 2^(s+1)): ch, cl, sh, sl of 2^s each
-    auto start = [&](int s) { return split_store.get() + 4 * (n - (std::size_t(2) << s)); };
-    for (int s = bits - 1; s >= 2; --s) {
+    // stage s at store + 4 q + 4 (2^s - 4): ch, cl, sh, sl of 2^s each
+    auto start = [&](int s) { return store + 4 * q + 4 * ((std::size_t(1) << s) - 4); };
+    for (int s = 2; s <= bits - 2; ++s) {
         const std::size_t c = std::size_t(1) << s;
         double* ch = start(s);
-        by_stage[s] = {ch, ch + c, ch + 2 * c, ch + 3 * c};
+        by_stage[static_cast<std::size_t>(s)] = {ch, ch + c, ch + 2 * c, ch + 3 * c};
     }
     {
-        const entry base_zero{1, 0};
-        double* ch = start(bits - 1);
-        double* cl = ch + h;
-        double* sh = cl + h;
-        double* sl = sh + h;
+        double* ch = store;
+        double* cl = ch + q;
+        double* sh = cl + q;
+        double* sl = sh + q;
         // Entries 1 .. q-1 from the recurrence, split by extended stores
-        // alone (no double is read back while the recurrence runs).
+        // alone (no double is read back while the recurrence runs).  They lie
+        // strictly inside the first quadrant: no hi is zero, so the sign of a
+        // zero lo does not matter.
         long double c = cs, s = sn;
         for (std::size_t w = 1; w < q; ++w) {
             if (w >= 2) {
@@ -193,20 +200,24 @@ plan_tables::plan_tables(std::size_t length, bool four_lanes) : n(length), q(len
             cl[w - 1] = static_cast<double>(c - static_cast<long double>(ch[w - 1]));
             sl[w - 1] = static_cast<double>(s - static_cast<long double>(sh[w - 1]));
         }
-        // (These entries lie strictly inside the first quadrant: no hi is
-        // zero, so the sign of a zero lo does not matter.)
-        // Entries q + i = (-S[i], C[i]); entry 0 is (1, 0).
-        split(-base_zero.s, ch[q - 1], cl[q - 1]);
-        split(base_zero.c, sh[q - 1], sl[q - 1]);
-        quarter_turn_avx2({ch, cl, sh, sl}, ch + q, cl + q, sh + q, sl + q, q - 1);
-        split(half.c, ch[h - 1], cl[h - 1]);
-        split(half.s, sh[h - 1], sl[h - 1]);
+        split(quarter.c, ch[q - 1], cl[q - 1]);
+        split(quarter.s, sh[q - 1], sl[q - 1]);
     }
-    for (int s = bits - 2; s >= 2; --s) {
+    {
+        double* ch = start(bits - 2);
+        double* cl = ch + q;
+        double* sh = cl + q;
+        double* sl = sh + q;
+        const std::size_t half_q = q / 2;
+        every_second_avx2(quarter_table, ch, cl, sh, sl, half_q);
+        quarter_turn_avx2({ch, cl, sh, sl}, ch + half_q, cl + half_q, sh + half_q, sl + half_q,
+                          half_q);
+    }
+    for (int s = bits - 3; s >= 2; --s) {
         const std::size_t c = std::size_t(1) << s;
-        const split_twiddles& up = by_stage[static_cast<std::size_t>(s + 1)];
         double* ch = start(s);
-        every_second_avx2(up, ch, ch + c, ch + 2 * c, ch + 3 * c, c);
+        every_second_avx2(by_stage[static_cast<std::size_t>(s + 1)], ch, ch + c, ch + 2 * c,
+                          ch + 3 * c, c);
     }
 }
 
@@ -245,14 +256,36 @@ void span_range(T* re, T* im, std::size_t span, std::size_t j0, std::size_t j1,
     }
 }
 
+// Four-lane butterflies j0 .. j1-1 of a span (multiples of 4), `width`
+// doubles per element: the last stage reads the quarter table, as it is
+// below N/4 and turned above.
+void lanes_span(double* re, double* im, std::size_t width, std::size_t span, std::size_t j0,
+                std::size_t j1, const plan_tables& tb)
+{
+    auto run = [&](std::size_t a, std::size_t b, const split_twiddles& tw, std::size_t entry,
+                   bool turned) {
+        if (a >= b) return;
+        const split_twiddles from{tw.ch + entry, tw.cl + entry, tw.sh + entry, tw.sl + entry};
+        if (width == 1)
+            span_avx2(re + a, im + a, span, b - a, from, turned);
+        else
+            span_pairs_avx2(re + 2 * a, im + 2 * a, span, b - a, from, turned);
+    };
+    if (span == tb.h) {
+        const std::size_t q = tb.q;
+        run(j0, std::min(j1, q), tb.quarter_table, j0, false);
+        run(std::max(j0, q), j1, tb.quarter_table, std::max(j0, q) - q, true);
+        return;
+    }
+    run(j0, j1, tb.by_stage[static_cast<std::size_t>(log2_exact(span))], j0, false);
+}
+
 // Four lanes where the processor has them; j0 and j1 are multiples of 4.
 void span_range(double* re, double* im, std::size_t span, std::size_t j0, std::size_t j1,
                 const plan_tables& tb)
 {
     if (tb.lanes && span >= 4) {
-        const split_twiddles& tw = tb.by_stage[static_cast<std::size_t>(log2_exact(span))];
-        const split_twiddles from{tw.ch + j0, tw.cl + j0, tw.sh + j0, tw.sl + j0};
-        span_avx2(re + j0, im + j0, span, j1 - j0, from);
+        lanes_span(re, im, 1, span, j0, j1, tb);
         return;
     }
     span_range<double>(re, im, span, j0, j1, tb);
@@ -278,6 +311,10 @@ void leaf_stages(double* re, double* im, std::size_t length, const plan_tables& 
     if (tb.lanes && length >= 8) {
         first_stages_avx2(re, im, length);
         for (std::size_t span = 4; span < length; span *= 2) {
+            if (span == tb.h) {  // the whole transform is one block
+                lanes_span(re, im, 1, span, 0, span, tb);
+                continue;
+            }
             const split_twiddles& tw = tb.by_stage[static_cast<std::size_t>(log2_exact(span))];
             for (std::size_t b = 0; b < length; b += 2 * span) span_avx2(re + b, im + b, span, span, tw);
         }
@@ -315,8 +352,7 @@ void last_span_reversed(double* re, double* im, std::size_t j0, std::size_t j1,
                         const plan_tables& tb)
 {
     if (tb.lanes && tb.n >= 64) {
-        last_span_reversed_avx2(re, im, tb.h, j0, j1,
-                                tb.by_stage[static_cast<std::size_t>(tb.bits - 1)]);
+        last_span_reversed_avx2(re, im, tb.h, j0, j1, tb.quarter_table);
         return;
     }
     last_span_reversed<double>(re, im, j0, j1, tb);
@@ -326,8 +362,7 @@ void last_span_reversed(complex_double* re, complex_double* im, std::size_t j0, 
                         const plan_tables& tb)
 {
     if (tb.lanes && tb.n >= 64) {
-        last_span_reversed_pairs_avx2(parts(re), parts(im), tb.h, j0, j1,
-                                      tb.by_stage[static_cast<std::size_t>(tb.bits - 1)]);
+        last_span_reversed_pairs_avx2(parts(re), parts(im), tb.h, j0, j1, tb.quarter_table);
         return;
     }
     last_span_reversed<complex_double>(re, im, j0, j1, tb);
@@ -347,13 +382,19 @@ void zero_upper_range(T* re, T* im, std::size_t span, std::size_t j0, std::size_
 void zero_upper_parts(double* re, double* im, std::size_t width, std::size_t span, std::size_t j0,
                       std::size_t j1, const plan_tables& tb)
 {
-    // entries (j + 1) N / (2 span): from the split tables, or for spans 1
-    // and 2 the exact entries N/4 = (-0, 1) and N/2 = (-1, -0)
+    // entries (j + 1) N / (2 span): from the split tables (the last stage's
+    // upper half turned), or for spans 1 and 2 the exact entries
+    // N/4 = (-0, 1) and N/2 = (-1, -0)
+    const bool last = span == tb.h;
     const split_twiddles* tw =
-        span >= 4 ? &tb.by_stage[static_cast<std::size_t>(log2_exact(span))] : nullptr;
+        last ? &tb.quarter_table
+             : span >= 4 ? &tb.by_stage[static_cast<std::size_t>(log2_exact(span))] : nullptr;
     for (std::size_t j = j0; j < j1; ++j) {
         double c = -1.0, s = -0.0;
-        if (tw) {
+        if (last && j >= tb.q) {
+            c = -tw->sh[j - tb.q];
+            s = tw->ch[j - tb.q];
+        } else if (tw) {
             c = tw->ch[j];
             s = tw->sh[j];
         } else if (span == 2 && j == 0) {
@@ -387,9 +428,7 @@ void span_range(complex_double* re, complex_double* im, std::size_t span, std::s
                 std::size_t j1, const plan_tables& tb)
 {
     if (tb.lanes && span >= 4) {
-        const split_twiddles& tw = tb.by_stage[static_cast<std::size_t>(log2_exact(span))];
-        const split_twiddles from{tw.ch + j0, tw.cl + j0, tw.sh + j0, tw.sl + j0};
-        span_pairs_avx2(parts(re + j0), parts(im + j0), span, j1 - j0, from);
+        lanes_span(parts(re), parts(im), 2, span, j0, j1, tb);
         return;
     }
     span_range<complex_double>(re, im, span, j0, j1, tb);
@@ -400,6 +439,10 @@ void leaf_stages(complex_double* re, complex_double* im, std::size_t length, con
     if (tb.lanes && length >= 8) {
         first_stages_pairs_avx2(parts(re), parts(im), length);
         for (std::size_t span = 4; span < length; span *= 2) {
+            if (span == tb.h) {  // the whole transform is one block
+                lanes_span(parts(re), parts(im), 2, span, 0, span, tb);
+                continue;
+            }
             const split_twiddles& tw = tb.by_stage[static_cast<std::size_t>(log2_exact(span))];
             for (std::size_t b = 0; b < length; b += 2 * span)
                 span_pairs_avx2(parts(re + b), parts(im + b), span, span, tw);
