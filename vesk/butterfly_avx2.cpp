@@ -443,8 +443,10 @@ VESK4_AVX2_INLINE void first_pairs(double* re, double* im, std::size_t length)
 }  // namespace
 
 VESK4_AVX2 void last_span_reversed_avx2(double* re, double* im, std::size_t h, std::size_t j0,
-                                        std::size_t j1, const split_twiddles& quarter)
+                                        std::size_t j1, const split_twiddles& quarter,
+                                        bool natural)
 {
+    const std::size_t top = natural ? h : 0, bottom = natural ? 0 : h;
     const split_twiddles table = quarter;  // in registers, as in span_avx2
     const std::size_t q = h / 2;
     for (std::size_t j = j0; j < j1; j += 4) {
@@ -459,14 +461,14 @@ VESK4_AVX2 void last_span_reversed_avx2(double* re, double* im, std::size_t h, s
         combine(a_re, a_im, a_bre, a_bim, a.o[0], a.p[0]);
         combine(b_re, b_im, b_bre, b_bim, b.o[0], b.p[0]);
         // lanes reversed, each group into the other's place
-        _mm256_storeu_pd(re + m, _mm256_permute4x64_pd(a_re, 0x1B));
-        _mm256_storeu_pd(im + m, _mm256_permute4x64_pd(a_im, 0x1B));
-        _mm256_storeu_pd(re + h + m, _mm256_permute4x64_pd(a_bre, 0x1B));
-        _mm256_storeu_pd(im + h + m, _mm256_permute4x64_pd(a_bim, 0x1B));
-        _mm256_storeu_pd(re + j, _mm256_permute4x64_pd(b_re, 0x1B));
-        _mm256_storeu_pd(im + j, _mm256_permute4x64_pd(b_im, 0x1B));
-        _mm256_storeu_pd(re + h + j, _mm256_permute4x64_pd(b_bre, 0x1B));
-        _mm256_storeu_pd(im + h + j, _mm256_permute4x64_pd(b_bim, 0x1B));
+        _mm256_storeu_pd(re + top + m, _mm256_permute4x64_pd(a_re, 0x1B));
+        _mm256_storeu_pd(im + top + m, _mm256_permute4x64_pd(a_im, 0x1B));
+        _mm256_storeu_pd(re + bottom + m, _mm256_permute4x64_pd(a_bre, 0x1B));
+        _mm256_storeu_pd(im + bottom + m, _mm256_permute4x64_pd(a_bim, 0x1B));
+        _mm256_storeu_pd(re + top + j, _mm256_permute4x64_pd(b_re, 0x1B));
+        _mm256_storeu_pd(im + top + j, _mm256_permute4x64_pd(b_im, 0x1B));
+        _mm256_storeu_pd(re + bottom + j, _mm256_permute4x64_pd(b_bre, 0x1B));
+        _mm256_storeu_pd(im + bottom + j, _mm256_permute4x64_pd(b_bim, 0x1B));
     }
 }
 
@@ -512,8 +514,9 @@ VESK4_AVX2 void span_pairs_avx2(double* re, double* im, std::size_t span, std::s
 
 VESK4_AVX2 void last_span_reversed_pairs_avx2(double* re, double* im, std::size_t h,
                                               std::size_t j0, std::size_t j1,
-                                              const split_twiddles& quarter)
+                                              const split_twiddles& quarter, bool natural)
 {
+    const std::size_t top = natural ? h : 0, bottom = natural ? 0 : h;
     const split_twiddles table = quarter;  // in registers, as in span_avx2
     const std::size_t q = h / 2;
     for (std::size_t e = j0; e < j1; e += 2) {
@@ -527,14 +530,14 @@ VESK4_AVX2 void last_span_reversed_pairs_avx2(double* re, double* im, std::size_
         combine_pairs(a, re, im, e, a_re, a_im, a_bre, a_bim);
         combine_pairs(b, re, im, m, b_re, b_im, b_bre, b_bim);
         // the two elements of each group exchanged, each group into the other's place
-        _mm256_storeu_pd(re + 2 * m, _mm256_permute4x64_pd(a_re, 0x4E));
-        _mm256_storeu_pd(im + 2 * m, _mm256_permute4x64_pd(a_im, 0x4E));
-        _mm256_storeu_pd(re + 2 * (h + m), _mm256_permute4x64_pd(a_bre, 0x4E));
-        _mm256_storeu_pd(im + 2 * (h + m), _mm256_permute4x64_pd(a_bim, 0x4E));
-        _mm256_storeu_pd(re + 2 * e, _mm256_permute4x64_pd(b_re, 0x4E));
-        _mm256_storeu_pd(im + 2 * e, _mm256_permute4x64_pd(b_im, 0x4E));
-        _mm256_storeu_pd(re + 2 * (h + e), _mm256_permute4x64_pd(b_bre, 0x4E));
-        _mm256_storeu_pd(im + 2 * (h + e), _mm256_permute4x64_pd(b_bim, 0x4E));
+        _mm256_storeu_pd(re + 2 * (top + m), _mm256_permute4x64_pd(a_re, 0x4E));
+        _mm256_storeu_pd(im + 2 * (top + m), _mm256_permute4x64_pd(a_im, 0x4E));
+        _mm256_storeu_pd(re + 2 * (bottom + m), _mm256_permute4x64_pd(a_bre, 0x4E));
+        _mm256_storeu_pd(im + 2 * (bottom + m), _mm256_permute4x64_pd(a_bim, 0x4E));
+        _mm256_storeu_pd(re + 2 * (top + e), _mm256_permute4x64_pd(b_re, 0x4E));
+        _mm256_storeu_pd(im + 2 * (top + e), _mm256_permute4x64_pd(b_im, 0x4E));
+        _mm256_storeu_pd(re + 2 * (bottom + e), _mm256_permute4x64_pd(b_bre, 0x4E));
+        _mm256_storeu_pd(im + 2 * (bottom + e), _mm256_permute4x64_pd(b_bim, 0x4E));
     }
 }
 

@@ -43,9 +43,10 @@ void span_avx2(double* re, double* im, std::size_t span, std::size_t count,
 // h-1-j (j1 <= h/2, j0 and j1 multiples of 4), its results stored so that
 // each half ends reversed: new a[k] = stage result at k ^ (h - 1).
 // The last stage for offsets j0 .. j1-1 below N/4 and their mirrors, each
-// half of the result reversed; `quarter` holds entries 1 .. N/4.
+// half of the result reversed (natural: the whole result reversed);
+// `quarter` holds entries 1 .. N/4.
 void last_span_reversed_avx2(double* re, double* im, std::size_t h, std::size_t j0,
-                             std::size_t j1, const split_twiddles& quarter);
+                             std::size_t j1, const split_twiddles& quarter, bool natural);
 
 // The first two stages over a block of `length` entries (length % 8 == 0):
 // span 1 with twiddle (-1, -0), then span 2 with twiddles (-0, 1), (-1, -0).
@@ -66,7 +67,7 @@ void every_second_avx2(const split_twiddles& from, double* ch, double* cl, doubl
 void span_pairs_avx2(double* re, double* im, std::size_t span, std::size_t count,
                      const split_twiddles& tw, bool turned = false);
 void last_span_reversed_pairs_avx2(double* re, double* im, std::size_t h, std::size_t j0,
-                                   std::size_t j1, const split_twiddles& quarter);
+                                   std::size_t j1, const split_twiddles& quarter, bool natural);
 void first_stages_pairs_avx2(double* re, double* im, std::size_t length);
 
 }  // namespace detail

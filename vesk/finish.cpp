@@ -81,7 +81,14 @@ void vesk<T>::finish(double inner_width, double outer_width, std::string tag)
 
     int edge;
     // "F0" copies the work arrays; with "raw" the copy runs in the power pass.
+    // Bin i comes from re[i], or from re[(i + N/2) mod N] while construction
+    // holds them in natural order.
     bool copy_in_power_pass = false;
+    const std::size_t shift = work_natural && nfft > 0 ? static_cast<std::size_t>(nfft) / 2 : 0;
+    auto source = [&](std::size_t i) {
+        const std::size_t k = i + shift;
+        return k >= static_cast<std::size_t>(nfft) ? k - static_cast<std::size_t>(nfft) : k;
+    };
     if (tag == "F0") {
         if (!re || !im || nfft < 0 || work_size < static_cast<std::size_t>(nfft))
             throw std::invalid_argument("finish: re and im hold " + std::to_string(work_size) +
@@ -92,8 +99,8 @@ void vesk<T>::finish(double inner_width, double outer_width, std::string tag)
             copy_in_power_pass = true;
         } else {
             for (std::size_t i = 0; i < size; ++i) {
-                out_re[i] = re[i];
-                out_im[i] = im[i];
+                out_re[i] = re[source(i)];
+                out_im[i] = im[source(i)];
             }
         }
         edge = 0;
@@ -127,8 +134,8 @@ void vesk<T>::finish(double inner_width, double outer_width, std::string tag)
         for (std::size_t i = 0; i < std::max(bins, samples); ++i) {
             if (i < bins) {
                 if (copy_in_power_pass) {
-                    out_re[i] = re[i];
-                    out_im[i] = im[i];
+                    out_re[i] = re[source(i)];
+                    out_im[i] = im[source(i)];
                 }
                 power.add(out_re[i], out_im[i]);
             }

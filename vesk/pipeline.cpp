@@ -102,7 +102,7 @@ template <class T>
 vesk<T>::vesk() noexcept
     : re(nullptr), im(nullptr), out_re(nullptr), out_im(nullptr), nfft(0), pad_factor(0.0),
       rms(0.0), raw(false), work_size(0), out_size(0), energy_pending(false), energy_x(nullptr),
-      energy_y(nullptr), energy_n(0)
+      energy_y(nullptr), energy_n(0), work_natural(false)
 {
 }
 
@@ -191,11 +191,13 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
 
     const double inner = raw ? 1.0 : par[0];
     const double outer = raw ? 1.5 : par[1];
+    // Spectra finished as "F0" are copied out of the work arrays once: the
+    // transform leaves them in natural order (the order they end in) and the
+    // copy reads them rotated, so no separate rotation pass is needed.
     if (plain) {
-        if (staged_reversed)
-            cooley_permuted(count);
-        else
-            cooley();
+        if (!staged_reversed) detail::reverse_input(re, im, size, size);
+        work_natural = tag == "F0";
+        cooley_permuted(staged_reversed ? count : size, work_natural);
         finish(inner, outer, tag);
     } else if (tag == "F8" || tag == "F16" || tag == "GX") {
         if (tag == "F8")
@@ -205,7 +207,10 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
         else
             apply_window(re, im, size, x, y, n,
                          [n, &par](int j) { return detail::gauss_weight(j, n, par[0]); });
-        cooley();
+        const std::size_t filled = std::min(count, size);
+        detail::reverse_input(re, im, size, filled);
+        work_natural = true;
+        cooley_permuted(filled, true);
         if (tag == "GX")
             finish(raw ? 1.0 : par[1], raw ? 1.5 : par[2], "F0");
         else
@@ -230,10 +235,11 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
     // Back to natural order.  A segment transform longer than the block leaves
     // the staged samples as they are: there are not nfft of them to rotate.
     const std::size_t length = static_cast<std::size_t>(nfft);
-    if (length <= work_size) {
+    if (!work_natural && length <= work_size) {
         rotate_half(re, length);
         rotate_half(im, length);
     }
+    work_natural = false;
 }
 
 template class vesk<double>;

@@ -326,10 +326,13 @@ void leaf_stages(double* re, double* im, std::size_t length, const plan_tables& 
 // The last stage for offsets j0 .. j1-1 (j1 <= N/4) and their mirrors
 // h-1-j, results stored so that each half ends reversed (the reversal and
 // the half rotation of the plain form): new a[k] = result at k ^ (h - 1).
+// In natural order the whole array ends reversed: new a[k] = result at
+// N - 1 - k (the reversal alone).
 template <class T>
-void last_span_reversed(T* re, T* im, std::size_t j0, std::size_t j1, const plan_tables& tb)
+void last_span_reversed(T* re, T* im, std::size_t j0, std::size_t j1, const plan_tables& tb,
+                        bool natural)
 {
-    const std::size_t h = tb.h;
+    const std::size_t h = tb.h, top = natural ? h : 0, bottom = natural ? 0 : h;
     for (std::size_t j = j0; j < j1; ++j) {
         const std::size_t m = h - 1 - j;
         T a_re = re[j], a_im = im[j], a_bre = re[j + h], a_bim = im[j + h];
@@ -337,35 +340,36 @@ void last_span_reversed(T* re, T* im, std::size_t j0, std::size_t j1, const plan
         const entry ej = tb.at(j + 1), em = tb.at(m + 1);
         butterfly(a_re, a_im, a_bre, a_bim, ej.c, ej.s);
         butterfly(b_re, b_im, b_bre, b_bim, em.c, em.s);
-        re[m] = a_re;
-        im[m] = a_im;
-        re[m + h] = a_bre;
-        im[m + h] = a_bim;
-        re[j] = b_re;
-        im[j] = b_im;
-        re[j + h] = b_bre;
-        im[j + h] = b_bim;
+        re[m + top] = a_re;
+        im[m + top] = a_im;
+        re[m + bottom] = a_bre;
+        im[m + bottom] = a_bim;
+        re[j + top] = b_re;
+        im[j + top] = b_im;
+        re[j + bottom] = b_bre;
+        im[j + bottom] = b_bim;
     }
 }
 
 void last_span_reversed(double* re, double* im, std::size_t j0, std::size_t j1,
-                        const plan_tables& tb)
+                        const plan_tables& tb, bool natural)
 {
     if (tb.lanes && tb.n >= 64) {
-        last_span_reversed_avx2(re, im, tb.h, j0, j1, tb.quarter_table);
+        last_span_reversed_avx2(re, im, tb.h, j0, j1, tb.quarter_table, natural);
         return;
     }
-    last_span_reversed<double>(re, im, j0, j1, tb);
+    last_span_reversed<double>(re, im, j0, j1, tb, natural);
 }
 
 void last_span_reversed(complex_double* re, complex_double* im, std::size_t j0, std::size_t j1,
-                        const plan_tables& tb)
+                        const plan_tables& tb, bool natural)
 {
     if (tb.lanes && tb.n >= 64) {
-        last_span_reversed_pairs_avx2(parts(re), parts(im), tb.h, j0, j1, tb.quarter_table);
+        last_span_reversed_pairs_avx2(parts(re), parts(im), tb.h, j0, j1, tb.quarter_table,
+                                      natural);
         return;
     }
-    last_span_reversed<complex_double>(re, im, j0, j1, tb);
+    last_span_reversed<complex_double>(re, im, j0, j1, tb, natural);
 }
 
 // Butterflies whose second input b is +0 (the upper half of a zero-padded
@@ -470,6 +474,8 @@ constexpr std::size_t leaf_length()
 
 template <class T>
 void reverse_halves(T* re, T* im, std::size_t n);
+template <class T>
+void reverse_whole(T* re, T* im, std::size_t n);
 
 // The stages, depth first.  Blocks that hold only +0 stay +0 and are skipped:
 // after the permutation, block b of length 2^s holds the inputs whose low
@@ -480,6 +486,7 @@ struct stage_runner {
     T* im;
     const plan_tables& tb;
     std::size_t filled;
+    bool natural;  // results in natural order rather than centred
 
     bool has_data(std::size_t offset, std::size_t length) const
     {
@@ -527,7 +534,7 @@ struct stage_runner {
 
     void last_stage(std::size_t j0, std::size_t j1) const
     {
-        last_span_reversed(re, im, j0, j1, tb);
+        last_span_reversed(re, im, j0, j1, tb, natural);
     }
 
     void all() const
@@ -540,7 +547,10 @@ struct stage_runner {
                 stages_parallel(n);
             else
                 block(0, n);
-            reverse_halves(re, im, n);
+            if (natural)
+                reverse_whole(re, im, n);
+            else
+                reverse_halves(re, im, n);
             return;
         }
         if (!threads) {
@@ -740,6 +750,20 @@ void reverse_halves(T* re, T* im, std::size_t n)
         body(0, quarter);
 }
 
+// The reversal alone: new a[k] = old a[N - 1 - k].
+template <class T>
+void reverse_whole(T* re, T* im, std::size_t n)
+{
+    auto body = [&](std::size_t i0, std::size_t i1) {
+        for (T* a : {re, im})
+            for (std::size_t i = i0; i < i1; ++i) std::swap(a[i], a[n - 1 - i]);
+    };
+    if (n >= (std::size_t(1) << 18))
+        parallel_chunks(n / 2, 4096, body);
+    else
+        body(0, n / 2);
+}
+
 }  // namespace
 
 template <class T>
@@ -762,10 +786,10 @@ void transform_plan<T>::run(T* re, T* im, std::size_t filled) const
 }
 
 template <class T>
-void transform_plan<T>::run_permuted(T* re, T* im, std::size_t filled) const
+void transform_plan<T>::run_permuted(T* re, T* im, std::size_t filled, bool natural) const
 {
     if (n_ < 2) return;
-    stage_runner<T>{re, im, *tables_, std::min(filled, n_)}.all();
+    stage_runner<T>{re, im, *tables_, std::min(filled, n_), natural}.all();
 }
 
 template <class T>
@@ -819,10 +843,10 @@ void vesk<T>::cooley()
 }
 
 template <class T>
-void vesk<T>::cooley_permuted(std::size_t filled)
+void vesk<T>::cooley_permuted(std::size_t filled, bool natural)
 {
     const detail::transform_plan<T> plan(static_cast<std::size_t>(nfft));
-    plan.run_permuted(re, im, filled);
+    plan.run_permuted(re, im, filled, natural);
 }
 
 template class vesk<double>;

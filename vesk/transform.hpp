@@ -34,8 +34,9 @@ public:
     void run(T* re, T* im, std::size_t filled) const;
 
     // run() without its first step, the permutation: for input that
-    // reverse_input() has already put in bit-reversed order.
-    void run_permuted(T* re, T* im, std::size_t filled) const;
+    // reverse_input() has already put in bit-reversed order.  Natural: the
+    // result in natural order (zero frequency first) instead of centred.
+    void run_permuted(T* re, T* im, std::size_t filled, bool natural = false) const;
 
 private:
     std::size_t n_;

@@ -81,6 +81,9 @@ private:
     const T* energy_x;
     const T* energy_y;
     std::size_t energy_n;
+    // During construction: re/im hold the spectrum in natural order (zero
+    // frequency first), which finish() reads rotated into centred order.
+    bool work_natural;
 
     vesk() noexcept;
     void build(const T* x, const T* y, int n, int p, std::string mode, const double (&par)[4]);
@@ -90,8 +93,8 @@ private:
     void settle_level(double energy);
     void segmented(double freq, double sigma, taper kind);
     // cooley() on re/im already in bit-reversed order, entries from `filled`
-    // on +0.
-    void cooley_permuted(std::size_t filled);
+    // on +0; natural: the result in natural order rather than centred.
+    void cooley_permuted(std::size_t filled, bool natural);
     // Output arrays of at least `length` entries: created when both are null
     // (zero when the caller adds to them, else left to be written in full).
     enum class fresh { zero, written };
