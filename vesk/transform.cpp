@@ -33,6 +33,7 @@
 
 #include "vesk/butterfly_avx2.hpp"
 #include "vesk/precision.hpp"
+#include "vesk/reversal_avx2.hpp"
 #include "vesk/threads.hpp"
 #include "vesk/transform.hpp"
 #include "vesk/vesk.hpp"
@@ -597,6 +598,22 @@ struct stage_runner {
 
 // --- permutations -------------------------------------------------------------
 
+// A 16 x 16 tile with its row and column indices bit-reversed and exchanged:
+// to[rev[c]][rev[r]] = from[r][c], rows `from_stride` and `to_stride` apart.
+template <class T>
+void reverse_tile(const T* from, std::size_t from_stride, T* to, std::size_t to_stride,
+                  const std::size_t (&rev)[16])
+{
+    if constexpr (std::is_same_v<T, double>) {
+        if (avx2_butterflies()) {
+            reverse_tile_avx2(from, from_stride, to, to_stride);
+            return;
+        }
+    }
+    for (std::size_t r = 0; r < 16; ++r)
+        for (std::size_t c = 0; c < 16; ++c) to[r * to_stride + c] = from[rev[c] * from_stride + rev[r]];
+}
+
 // Bit-reversal permutation of both arrays: new a[i] = old a[reverse(i)].
 template <class T>
 void bit_reverse(T* re, T* im, std::size_t n, std::size_t filled)
@@ -653,11 +670,8 @@ void bit_reverse(T* re, T* im, std::size_t n, std::size_t filled)
                         bx[r * side + c] = x[r * row_stride + c];
                         by[r * side + c] = y[r * row_stride + c];
                     }
-                for (std::size_t r = 0; r < side; ++r)
-                    for (std::size_t c = 0; c < side; ++c) {
-                        x[r * row_stride + c] = by[rev[c] * side + rev[r]];
-                        y[r * row_stride + c] = bx[rev[c] * side + rev[r]];
-                    }
+                reverse_tile(by.data(), side, x, row_stride, rev);
+                reverse_tile(bx.data(), side, y, row_stride, rev);
             }
         }
     };
@@ -700,13 +714,14 @@ void reverse_copy(T* re, T* im, const T* x, const T* y, std::size_t count, std::
     // reverse(c) taking column reverse(a).  Neighbouring source tiles are read
     // together (32 KB of them), in longer runs than one tile's rows.
     const int k = 4;
-    const std::size_t side = std::size_t(1) << k, area = side * side;
+    const std::size_t side = std::size_t(1) << k;
     const int middle = bits - 2 * k;
     const std::size_t row_stride = std::size_t(1) << (bits - k);
     const std::size_t tiles = std::size_t(1) << middle;
     const std::size_t group = std::min(tiles_per_visit<T>(), tiles);
     std::size_t rev[16];
     for (std::size_t i = 0; i < side; ++i) rev[i] = reverse_bits(i, k);
+    const std::size_t band = side * group;  // entries per row of the source band
     auto body = [&](std::size_t g0, std::size_t g1) {
         T buffer[tiles_per_visit<T>() * 16 * 16];
         for (std::size_t g = g0; g < g1; ++g) {
@@ -714,16 +729,11 @@ void reverse_copy(T* re, T* im, const T* x, const T* y, std::size_t count, std::
             for (int part = 0; part < 2; ++part) {
                 const T* from = (part == 0 ? x : y) + (b0 << k);
                 for (std::size_t r = 0; r < side; ++r)
-                    for (std::size_t t = 0; t < group; ++t)
-                        for (std::size_t c = 0; c < side; ++c)
-                            buffer[t * area + r * side + c] = from[r * row_stride + t * side + c];
-                for (std::size_t t = 0; t < group; ++t) {
-                    const T* tile = buffer + t * area;
-                    T* to = (part == 0 ? re : im) + (reverse_bits(b0 + t, middle) << k);
-                    for (std::size_t r = 0; r < side; ++r)
-                        for (std::size_t c = 0; c < side; ++c)
-                            to[r * row_stride + c] = tile[rev[c] * side + rev[r]];
-                }
+                    std::copy(from + r * row_stride, from + r * row_stride + band, buffer + r * band);
+                for (std::size_t t = 0; t < group; ++t)
+                    reverse_tile(buffer + t * side, band,
+                                 (part == 0 ? re : im) + (reverse_bits(b0 + t, middle) << k),
+                                 row_stride, rev);
             }
         }
     };
