@@ -168,7 +168,11 @@ plan_tables::plan_tables(std::size_t length, bool four_lanes) : n(length), q(len
     // entries of the quarter table and then the same turned, each lower stage
     // every second entry of the stage above.  (The extended entries are not
     // kept: these plans read only the split tables.)
-    split_store.reset(allocate_table(3 * n - 16));
+    // The block holds 3 N - 16 doubles.  One only a little larger than the two
+    // work arrays together made the C library's allocator trim the heap after
+    // every construction and fault it in again at the next (measured at
+    // N = 2^14: twice the time); 256 KB of slack, never touched, avoid that.
+    split_store.reset(allocate_table(std::max(3 * n - 16, 2 * n + 32768)));
     double* const store = split_store.get();
     quarter_table = {store, store + q, store + 2 * q, store + 3 * q};
     by_stage.resize(static_cast<std::size_t>(bits));
