@@ -1,12 +1,15 @@
 // Finishing of a spectrum: fill the output arrays for the pass, then either
 // scale them to the block's power ("raw") or smooth the bin magnitudes with a
 // rational kernel, keeping each bin's phase, and scale to the same level.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "vesk/fresh_array.hpp"
@@ -43,6 +46,45 @@ double kernel_denominator(const kernel& k, long long d)
 {
     const double l = static_cast<double>(d * d);
     return (k.c8 * ((l * l) * (l * l))) + ((k.c2 * l) + 1);
+}
+
+// count consecutive bins of the raw power sum, and with `energy` as many
+// samples of the block energy: two independent ordered chains.  With `copy`
+// each bin is first copied from src.  Pointers that a run does not use may be
+// null.
+template <class T, bool copy, bool with_power, bool with_energy>
+void power_run(T* out_re, T* out_im, const T* src_re, const T* src_im, const T* x, const T* y,
+               std::size_t count, detail::pair_power& power, detail::pair_power& energy)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        if (with_power) {
+            if (copy) {
+                out_re[i] = src_re[i];
+                out_im[i] = src_im[i];
+            }
+            power.add(out_re[i], out_im[i]);
+        }
+        if (with_energy) energy.add(x[i], y[i]);
+    }
+}
+
+// a[i] = a[i] * factor for every element.
+template <class T>
+void scale_all(T* a, std::size_t count, double factor)
+{
+    for (std::size_t i = 0; i < count; ++i) a[i] *= factor;
+}
+
+// The same products two lanes at a time.
+void scale_all(double* a, std::size_t count, double factor)
+{
+    const __m128d f = _mm_set1_pd(factor);
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        _mm_storeu_pd(a + i, _mm_mul_pd(_mm_loadu_pd(a + i), f));
+        _mm_storeu_pd(a + i + 2, _mm_mul_pd(_mm_loadu_pd(a + i + 2), f));
+    }
+    for (; i < count; ++i) a[i] *= factor;
 }
 
 }  // namespace
@@ -128,18 +170,37 @@ void vesk<T>::finish(double inner_width, double outer_width, std::string tag)
         // Raw power over the bins in order, |out_re[i]|^2 and then |out_im[i]|^2.
         // A block energy still pending from construction is summed in the same
         // loop: two independent chains of additions that overlap.
+        // The index range is cut where the copy's source wraps around and
+        // where the bins or the samples end, so that each run has no branches.
         const std::size_t bins = static_cast<std::size_t>(n);
         const std::size_t samples = energy_pending ? energy_n : 0;
         detail::pair_power power, energy;
-        for (std::size_t i = 0; i < std::max(bins, samples); ++i) {
-            if (i < bins) {
-                if (copy_in_power_pass) {
-                    out_re[i] = re[source(i)];
-                    out_im[i] = im[source(i)];
-                }
-                power.add(out_re[i], out_im[i]);
-            }
-            if (i < samples) energy.add(energy_x[i], energy_y[i]);
+        std::size_t cuts[] = {bins - shift, bins, samples};
+        std::sort(std::begin(cuts), std::end(cuts));
+        std::size_t begin = 0;
+        for (const std::size_t end : cuts) {
+            if (end <= begin) continue;
+            const bool with_power = begin < bins, with_energy = begin < samples;
+            T* const o_re = with_power ? out_re + begin : nullptr;
+            T* const o_im = with_power ? out_im + begin : nullptr;
+            const T* const s_re = with_power && copy_in_power_pass ? re + source(begin) : nullptr;
+            const T* const s_im = with_power && copy_in_power_pass ? im + source(begin) : nullptr;
+            const T* const x = with_energy ? energy_x + begin : nullptr;
+            const T* const y = with_energy ? energy_y + begin : nullptr;
+            auto run = [&](auto copy, auto with_p, auto with_e) {
+                power_run<T, decltype(copy)::value, decltype(with_p)::value,
+                          decltype(with_e)::value>(o_re, o_im, s_re, s_im, x, y, end - begin,
+                                                   power, energy);
+            };
+            const std::true_type yes;
+            const std::false_type no;
+            if (with_power && with_energy)
+                copy_in_power_pass ? run(yes, yes, yes) : run(no, yes, yes);
+            else if (with_power)
+                copy_in_power_pass ? run(yes, yes, no) : run(no, yes, no);
+            else
+                run(no, no, yes);
+            begin = end;
         }
         if (energy_pending) settle_level(energy.sum);
         const double raw_power = power.sum;
@@ -147,10 +208,8 @@ void vesk<T>::finish(double inner_width, double outer_width, std::string tag)
         const double factor =
             raw_power == 0.0 ? 1.0
                              : std::sqrt(((static_cast<double>(n) * rms) * rms) / raw_power);
-        for (int i = 0; i < n; ++i) {
-            out_re[i] *= factor;
-            out_im[i] *= factor;
-        }
+        scale_all(out_re, bins, factor);
+        scale_all(out_im, bins, factor);
         return;
     }
 
