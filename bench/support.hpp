@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,33 +93,56 @@ template <> struct fftw_api<long double> {
     static void destroy(plan p) { fftwl_destroy_plan(p); }
 };
 
-// One FFTW transform of 2^p in precision R on split real and imaginary arrays
-// (guru split interface), the FFTW_MEASURE plan made outside the timing.  The
-// split interface gives the forward sign when real and imaginary arrays are
-// passed in this order.
+// A measured FFTW plan of 2^p in precision R on split real and imaginary
+// arrays (guru split interface), with its arrays.  The split interface gives
+// the forward sign when real and imaginary arrays are passed in this order.
+template <class R>
+struct fftw_problem {
+    using api = fftw_api<R>;
+    R* in_re;
+    R* in_im;
+    R* out_re;
+    R* out_im;
+    typename api::plan plan;
+
+    explicit fftw_problem(int p)
+    {
+        const int n = 1 << p;
+        in_re = api::alloc(n);
+        in_im = api::alloc(n);
+        out_re = api::alloc(n);
+        out_im = api::alloc(n);
+        typename api::iodim dim{n, 1, 1};
+        plan = api::plan_split(&dim, in_re, in_im, out_re, out_im);
+        const std::vector<R> x = samples<R>(n, 1), y = samples<R>(n, 2);
+        std::copy(x.begin(), x.end(), in_re);
+        std::copy(y.begin(), y.end(), in_im);
+    }
+    ~fftw_problem()
+    {
+        api::destroy(plan);
+        api::free(in_re);
+        api::free(in_im);
+        api::free(out_re);
+        api::free(out_im);
+    }
+    fftw_problem(const fftw_problem&) = delete;
+    fftw_problem& operator=(const fftw_problem&) = delete;
+};
+
+// One FFTW transform of 2^p in precision R.  The plan is made once per size
+// and process, outside the timing, and kept for the later repetitions:
+// measuring a plan of 2^21 takes minutes.
 template <class R>
 void fftw_split(benchmark::State& state, int p)
 {
-    using api = fftw_api<R>;
-    const int n = 1 << p;
-    R* in_re = api::alloc(n);
-    R* in_im = api::alloc(n);
-    R* out_re = api::alloc(n);
-    R* out_im = api::alloc(n);
-    typename api::iodim dim{n, 1, 1};
-    typename api::plan plan = api::plan_split(&dim, in_re, in_im, out_re, out_im);
-    const std::vector<R> x = samples<R>(n, 1), y = samples<R>(n, 2);
-    std::copy(x.begin(), x.end(), in_re);
-    std::copy(y.begin(), y.end(), in_im);
+    static std::map<int, std::unique_ptr<fftw_problem<R>>> problems;
+    std::unique_ptr<fftw_problem<R>>& problem = problems[p];
+    if (!problem) problem = std::make_unique<fftw_problem<R>>(p);
     for (auto _ : state) {
-        api::execute(plan);
-        benchmark::DoNotOptimize(out_re);
+        fftw_api<R>::execute(problem->plan);
+        benchmark::DoNotOptimize(problem->out_re);
     }
-    api::destroy(plan);
-    api::free(in_re);
-    api::free(in_im);
-    api::free(out_re);
-    api::free(out_im);
 }
 
 // Console output as usual, and the fastest time per iteration of each name.
@@ -140,12 +164,23 @@ public:
 };
 
 // Registers the benchmarks, runs those the command line selects, then prints
-// the summary from the fastest repetition of each.
+// the summary from the fastest repetition of each.  `defaults` are flags read
+// before the command line's, which overrides them.  Repetitions are
+// interleaved in random order by default: on a shared machine a slow spell
+// then touches every benchmark alike instead of all repetitions of one, which
+// keeps the ratios of the summary steady.
 inline int run(int argc, char** argv, void (*register_all)(),
-               void (*print_summary)(const std::map<std::string, double>& best))
+               void (*print_summary)(const std::map<std::string, double>& best),
+               std::vector<std::string> defaults = {"--benchmark_enable_random_interleaving=true"})
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::vector<char*> args{argv[0]};
+    for (std::string& flag : defaults) args.push_back(flag.data());
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
+    benchmark::Initialize(&count, argv);
+    if (benchmark::ReportUnrecognizedArguments(count, argv)) return 1;
     register_all();
     recording_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

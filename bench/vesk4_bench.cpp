@@ -137,4 +137,11 @@ void print_summary(const std::map<std::string, double>& best)
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::run(argc, argv, register_all, print_summary); }
+// Nine interleaved repetitions of 0.1 s each unless the command line says
+// otherwise: the summary takes the fastest of them.
+int main(int argc, char** argv)
+{
+    return bench::run(argc, argv, register_all, print_summary,
+                      {"--benchmark_enable_random_interleaving=true", "--benchmark_repetitions=9",
+                       "--benchmark_min_time=0.1"});
+}
