@@ -16,7 +16,6 @@
 //   one construction and prints the hash of out_re/out_im.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,14 +66,30 @@ std::uint64_t output_hash(const vesk4::vesk<double>& a)
     return h;
 }
 
-// The child process: one construction, its output hash on standard output.
+// The peak resident set of this process's own memory (VmHWM, kB), 0 if
+// unknown.  Not the rusage of the child: a process started by exec inherits
+// there the high-water mark of the memory image it replaced, the parent's.
+long own_peak_kb()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
+    std::fclose(f);
+    return kb;
+}
+
+// The child process: one construction, then its output hash and its peak
+// memory on standard output.
 int construct_once(const char* mode, int threads)
 {
     vesk4::detail::set_thread_count(threads);
     const std::vector<double> x = big::x(), y = big::y();
     vesk4::vesk<double> a(x.data(), y.data(), big::n, big::p, mode, big::freq, big::sigma,
                           big::inner, big::outer);
-    std::printf("%016llx\n", static_cast<unsigned long long>(output_hash(a)));
+    std::printf("%016llx %ld\n", static_cast<unsigned long long>(output_hash(a)), own_peak_kb());
     return 0;
 }
 
@@ -84,7 +99,8 @@ struct child_result {
     std::uint64_t hash = 0;
 };
 
-// Runs this program again for one construction; its peak memory comes from wait4.
+// Runs this program again for one construction, which reports its output hash
+// and its peak memory.
 child_result measure_in_child(const char* mode, int threads)
 {
     child_result r;
@@ -111,11 +127,11 @@ child_result measure_in_child(const char* mode, int threads)
     while ((got = read(fd[0], buffer, sizeof buffer)) > 0) text.append(buffer, got);
     close(fd[0]);
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return r;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !text.empty();
-    r.peak_kb = usage.ru_maxrss;
-    r.hash = std::strtoull(text.c_str(), nullptr, 16);
+    if (waitpid(pid, &status, 0) != pid) return r;
+    char* rest = nullptr;
+    r.hash = std::strtoull(text.c_str(), &rest, 16);
+    r.peak_kb = std::strtol(rest, nullptr, 10);
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && r.peak_kb > 0;
     return r;
 }
 
