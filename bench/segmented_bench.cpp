@@ -191,5 +191,8 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--construct") == 0)
         return construct_once(argv[2], std::atoi(argv[3]));
-    return bench::run(argc, argv, register_all, print_summary);
+    // Three interleaved repetitions unless the command line says otherwise: a
+    // single slow spell must not decide the reference transform's time.
+    return bench::run(argc, argv, register_all, print_summary,
+                      {"--benchmark_enable_random_interleaving=true", "--benchmark_repetitions=3"});
 }
