@@ -140,10 +140,11 @@ void vesk<T>::finish(double inner_width, double outer_width, std::string tag)
         if (raw) {
             copy_in_power_pass = true;
         } else {
-            for (std::size_t i = 0; i < size; ++i) {
-                out_re[i] = re[source(i)];
-                out_im[i] = im[source(i)];
-            }
+            // two runs: bins 0 .. N - shift - 1 from re[shift ..], the rest from re[0 ..]
+            std::copy(re + shift, re + size, out_re);
+            std::copy(re, re + shift, out_re + (size - shift));
+            std::copy(im + shift, im + size, out_im);
+            std::copy(im, im + shift, out_im + (size - shift));
         }
         edge = 0;
     } else if (tag == "F1") {
