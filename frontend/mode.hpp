@@ -1,0 +1,52 @@
+// The strict reading of a mode text that the front ends apply before they call
+// the library: "raw" and exactly one known tag, separated by blanks.
+//
+// The library itself searches the text for substrings and silently does
+// nothing without a tag; a user at a prompt or in a notebook is better served
+// by a refusal that lists what is valid.
+#ifndef VESK4_FRONTEND_MODE_HPP
+#define VESK4_FRONTEND_MODE_HPP
+
+#include <string>
+#include <vector>
+
+namespace vesk4 {
+namespace frontend {
+
+// The analyzer's tags, in the library's order.
+const std::vector<std::string>& known_tags();
+// "F0 F1 F2 F4 F8 F16 GX FC FX FE FW"
+std::string known_tags_text();
+
+enum class family { plain, windowed, gaussian, derivative, segmented };
+
+struct mode_choice {
+    std::string tag;  // one of known_tags()
+    bool raw = false;
+    family kind = family::plain;
+};
+
+// Throws std::invalid_argument, naming the text and the valid tags, unless the
+// text is one known tag and at most one "raw", in any order, between blanks.
+mode_choice check_mode(const std::string& text);
+
+// What the trailing constructor values mean for a mode, by name.
+struct mode_values {
+    double inner = 0.0;  // finishing widths
+    double outer = 0.0;
+    double gauss = 0.0;  // "GX" window width in samples
+    double freq = 0.0;   // segmented modes: reference frequency (half the sampling rate = 1)
+    double sigma = 0.0;  // segmented modes: segment scale in samples
+};
+
+// The constructor's trailing values for this mode, in order: (inner, outer);
+// "GX": (gauss, inner, outer); segmented: (freq, sigma, inner, outer).
+std::vector<double> constructor_values(const mode_choice& mode, const mode_values& values);
+// The reverse reading of 2 to 4 positional values (missing ones count as 0).
+// Throws std::invalid_argument for fewer than 0 or more than 4 values.
+mode_values named_values(const mode_choice& mode, const std::vector<double>& values);
+
+}  // namespace frontend
+}  // namespace vesk4
+
+#endif

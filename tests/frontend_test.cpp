@@ -1,0 +1,115 @@
+// The front ends' shared checks: strict mode texts, the meaning of the mode
+// values, the frequency axis and the plan of a construction.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "frontend/axis.hpp"
+#include "frontend/estimate.hpp"
+#include "frontend/mode.hpp"
+#include "frontend/plan.hpp"
+
+using namespace vesk4::frontend;
+
+TEST(FrontendMode, AcceptsOneTagAndOptionalRawInAnyOrder)
+{
+    struct row { const char* text; const char* tag; bool raw; family kind; };
+    const row rows[] = {
+        {"F0 raw", "F0", true, family::plain},      {"raw F16", "F16", true, family::windowed},
+        {"  F1  ", "F1", false, family::derivative}, {"GX\traw", "GX", true, family::gaussian},
+        {"FE", "FE", false, family::segmented},      {"F4", "F4", false, family::derivative},
+    };
+    for (const row& r : rows) {
+        const mode_choice m = check_mode(r.text);
+        EXPECT_EQ(m.tag, r.tag) << r.text;
+        EXPECT_EQ(m.raw, r.raw) << r.text;
+        EXPECT_EQ(m.kind, r.kind) << r.text;
+    }
+}
+
+TEST(FrontendMode, RefusesWhatTheLibraryWouldReadLoosely)
+{
+    const char* texts[] = {"", "raw", "f0", "fft", "F32", "F10", "F0raw", "F0 F1",
+                           "F0 raw raw", "F0,raw", "F0 RAW"};
+    for (const char* text : texts) {
+        try {
+            check_mode(text);
+            ADD_FAILURE() << "accepted \"" << text << "\"";
+        } catch (const std::invalid_argument& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(std::string("\"") + text + "\""), std::string::npos) << what;
+            EXPECT_NE(what.find("F0 F1 F2 F4 F8 F16 GX FC FX FE FW"), std::string::npos) << what;
+        }
+    }
+}
+
+TEST(FrontendMode, ValuesRoundTripThroughTheConstructorOrder)
+{
+    mode_values v;
+    v.inner = 1, v.outer = 2, v.gauss = 3, v.freq = 0.25, v.sigma = 50;
+    EXPECT_EQ(constructor_values(check_mode("F0"), v), (std::vector<double>{1, 2}));
+    EXPECT_EQ(constructor_values(check_mode("GX"), v), (std::vector<double>{3, 1, 2}));
+    EXPECT_EQ(constructor_values(check_mode("FX"), v), (std::vector<double>{0.25, 50, 1, 2}));
+    const mode_values back = named_values(check_mode("FX"), {0.25, 50});
+    EXPECT_EQ(back.freq, 0.25);
+    EXPECT_EQ(back.sigma, 50);
+    EXPECT_EQ(back.inner, 0.0);
+    EXPECT_THROW(named_values(check_mode("F0"), {1, 2, 3, 4, 5}), std::invalid_argument);
+}
+
+TEST(FrontendAxis, CentredAxisHasZeroAtTheMiddleAndSpacingOneOverNd)
+{
+    EXPECT_EQ(centred_frequency(0, 8, 1.0), -0.5);
+    EXPECT_EQ(centred_frequency(4, 8, 1.0), 0.0);
+    EXPECT_EQ(centred_frequency(7, 8, 1.0), 0.375);
+    EXPECT_EQ(centred_frequency(0, 1, 1.0), 0.0);
+    EXPECT_EQ(centred_frequency(6, 8, 0.5), 0.5);
+    EXPECT_EQ(natural_frequency(0, 8), 0.0);
+    EXPECT_EQ(natural_frequency(3, 8), 0.375);
+    EXPECT_EQ(natural_frequency(4, 8), -0.5);
+    EXPECT_EQ(default_exponent(0), 0);
+    EXPECT_EQ(default_exponent(1), 0);
+    EXPECT_EQ(default_exponent(2500), 12);
+    EXPECT_EQ(default_exponent(4096), 12);
+    EXPECT_EQ(default_exponent(4097), 13);
+}
+
+TEST(FrontendPlan, WarnsWhereTheFinishingStageWillNotSmooth)
+{
+    struct row { const char* mode; mode_values v; long long n; int p; bool smooths; bool warns; };
+    mode_values good, ratio, zero, segmented;
+    good.inner = 1, good.outer = 1.5;
+    ratio.inner = 1, ratio.outer = 10;
+    segmented.freq = 0.1, segmented.sigma = 100;
+    const row rows[] = {
+        {"F0 raw", zero, 100, 8, false, false}, {"F0", good, 100, 8, true, false},
+        {"F0", ratio, 100, 8, false, true},     {"F0", zero, 100, 8, false, true},
+        {"FC", segmented, 2500, 12, false, true},
+    };
+    for (const row& r : rows) {
+        const analysis_plan plan = plan_analysis(check_mode(r.mode), r.v, r.n, r.p);
+        EXPECT_EQ(plan.smooths, r.smooths) << r.mode;
+        EXPECT_EQ(!plan.warning.empty(), r.warns) << r.mode << ": " << plan.warning;
+    }
+    // The segment length of sigma 100 at exponent 12 is 2^21.
+    EXPECT_EQ(plan_analysis(check_mode("FC raw"), segmented, 2500, 12).length,
+              std::size_t(1) << 21);
+    // "F0" of 100 samples at exponent 8: K = trunc(2.56 * 1.5 * 1.2) = 4.
+    const analysis_plan plan = plan_analysis(check_mode("F0"), good, 100, 8);
+    EXPECT_EQ(plan.half_width, 4);
+    const cost c = estimate_cost(element::real, plan);
+    EXPECT_EQ(c.divisions, (256.0 - 8) * 9);
+}
+
+TEST(FrontendEstimate, RefusesOnlyWhatExceedsTheAvailableMemory)
+{
+    cost c;
+    c.bytes = 3.0 * 1024 * 1024 * 1024;
+    const std::string refusal = memory_refusal(c, std::uint64_t(1) << 30);
+    EXPECT_NE(refusal.find("3.0 GiB"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("1.0 GiB"), std::string::npos) << refusal;
+    EXPECT_EQ(memory_refusal(c, std::uint64_t(4) << 30), "");
+    EXPECT_GT(available_memory(), 0u);
+}
