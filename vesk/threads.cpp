@@ -1,7 +1,30 @@
-// The thread count shared by the library's parallel loops.
+// The thread count shared by the library's parallel loops, and the workers
+// that run their chunks: started at first need, kept for the process (as an
+// OpenMP runtime keeps its team) and shared by every calling thread.
+//
+// A parallel loop posts a job of numbered chunks.  Its calling thread and any
+// idle workers take the next unclaimed chunk until none is left; the caller
+// then waits for the chunks that workers took.  The chunks are the loop's, so
+// which thread runs which changes no result.  Because the caller can always
+// finish its own job alone, loops of many calling threads at once never wait
+// for one another, and a pool without workers (none could be started, or a
+// child process after fork) still completes every loop.
+//
+// Waking a sleeping thread costs tens of microseconds, more than many chunks
+// take, so a worker that runs out of jobs and a caller that waits for its
+// workers first watch for a short while before they sleep.
 #include "vesk/threads.hpp"
 
+#include <pthread.h>
+
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 
 namespace vesk4 {
 namespace detail {
@@ -10,10 +33,157 @@ namespace {
 
 std::atomic<int> requested{0};
 
+// How long an idle worker or a waiting caller watches before it sleeps.
+constexpr std::chrono::microseconds watch_time{50};
+
+// Polls `ready` for up to watch_time; true when it became true.
+template <class Ready>
+bool watch(Ready ready)
+{
+    const auto until = std::chrono::steady_clock::now() + watch_time;
+    for (int i = 0;; ++i) {
+        if (ready()) return true;
+        if (i % 64 == 63 && std::chrono::steady_clock::now() > until) return false;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+}
+
 int default_count()
 {
     const unsigned hardware = std::thread::hardware_concurrency();
     return hardware == 0 ? 1 : static_cast<int>(std::min(hardware, 4u));
+}
+
+// One parallel loop, on its caller's stack.  Counts are guarded by the pool's lock.
+struct job {
+    void (*task)(void*, std::size_t);
+    void* context;
+    std::size_t chunks;
+    std::size_t next = 0;            // the next chunk to hand out
+    std::size_t taken_by_workers = 0;
+    std::atomic<std::size_t> done_by_workers{0};
+    bool caller_sleeps = false;
+    std::condition_variable finished;  // signalled to a sleeping caller by the last worker
+};
+
+class pool {
+public:
+    // Runs every chunk of `j` with the help of up to `helpers` workers.
+    void run(job& j, std::size_t helpers)
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        start_workers(helpers);
+        if (!workers_.empty()) {
+            jobs_.push_back(&j);
+            queued_.fetch_add(1);
+            const std::size_t wake = std::min(j.chunks - 1, sleeping_);
+            for (std::size_t i = 0; i < wake; ++i) work_.notify_one();
+        }
+        for (;;) {
+            const std::size_t c = claim(j);
+            if (c == j.chunks) break;
+            hold.unlock();
+            j.task(j.context, c);
+            hold.lock();
+        }
+        // No chunk is handed out any more: taken_by_workers is final.
+        const std::size_t taken = j.taken_by_workers;
+        if (j.done_by_workers.load() == taken) return;
+        hold.unlock();
+        if (watch([&] { return j.done_by_workers.load() == taken; })) {
+            // The last worker may still hold the lock to look at j: wait for it.
+            hold.lock();
+            return;
+        }
+        hold.lock();
+        j.caller_sleeps = true;
+        j.finished.wait(hold, [&] { return j.done_by_workers.load() == taken; });
+    }
+
+    // Before fork: hold the lock, so that the child's copy of the pool is
+    // consistent.  The child has none of the workers; it starts afresh.
+    void lock_for_fork() { lock_.lock(); }
+    void unlock_after_fork() { lock_.unlock(); }
+
+private:
+    // The next chunk of `j`, or j.chunks when all are handed out; the caller
+    // holds the lock.  A job leaves the queue with its last chunk.
+    std::size_t claim(job& j)
+    {
+        if (j.next == j.chunks) return j.chunks;
+        const std::size_t c = j.next++;
+        if (j.next == j.chunks && !workers_.empty())
+            for (auto it = jobs_.begin(); it != jobs_.end(); ++it)
+                if (*it == &j) {
+                    jobs_.erase(it);
+                    queued_.fetch_sub(1);
+                    break;
+                }
+        return c;
+    }
+
+    // Up to `count` workers; one the system will not start is simply not
+    // there (tried again by a later loop).  The caller holds the lock.
+    void start_workers(std::size_t count)
+    {
+        while (workers_.size() < count) {
+            try {
+                workers_.emplace_back([this] { serve(); });
+            } catch (const std::system_error&) {
+                return;
+            } catch (const std::bad_alloc&) {
+                return;
+            }
+        }
+    }
+
+    void serve()
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            if (jobs_.empty()) {
+                hold.unlock();
+                watch([&] { return queued_.load() > 0; });
+                hold.lock();
+                ++sleeping_;
+                work_.wait(hold, [&] { return !jobs_.empty(); });
+                --sleeping_;
+            }
+            job& j = *jobs_.front();
+            const std::size_t c = claim(j);
+            ++j.taken_by_workers;
+            hold.unlock();
+            j.task(j.context, c);
+            hold.lock();
+            // Under the lock: the caller leaves only once it can take the lock.
+            j.done_by_workers.fetch_add(1);
+            if (j.caller_sleeps) j.finished.notify_one();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable work_;  // workers wait here for jobs
+    std::deque<job*> jobs_;         // jobs with chunks still to hand out
+    std::atomic<std::size_t> queued_{0};  // jobs_.size(), for watching without the lock
+    std::size_t sleeping_ = 0;      // workers waiting on work_
+    std::deque<std::thread> workers_;
+};
+
+// The process's pool.  It is never destroyed: its workers wait for work until
+// the process ends, and a loop run during static destruction still finds it.
+pool* current = nullptr;
+std::once_flag made;
+
+pool& the_pool()
+{
+    std::call_once(made, [] {
+        current = new pool;
+        pthread_atfork([] { current->lock_for_fork(); }, [] { current->unlock_after_fork(); },
+                       [] { current = new pool; });  // the old one, workers and all, is gone
+    });
+    return *current;
 }
 
 }  // namespace
@@ -25,6 +195,16 @@ int thread_count()
 }
 
 void set_thread_count(int count) { requested.store(count, std::memory_order_relaxed); }
+
+void run_chunks(std::size_t chunks, std::size_t helpers, void (*task)(void*, std::size_t),
+                void* context)
+{
+    job j;
+    j.task = task;
+    j.context = context;
+    j.chunks = chunks;
+    the_pool().run(j, helpers);
+}
 
 }  // namespace detail
 }  // namespace vesk4
