@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
-need_packages cmake make g++ libgtest-dev
+need_packages cmake make g++ libgtest-dev pkg-config dpkg-dev
 
 for variant in release sanitize; do
     dir=build/$variant
