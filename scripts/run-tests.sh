@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the library and runs every test: an optimised build, then the same
-# tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer.  The optimised
+# build's tests include the installed tree (tests/install/check.sh): a fresh
+# prefix used by find_package and by pkg-config, and the Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
-need_packages cmake make g++ libgtest-dev
+need_packages cmake make g++ libgtest-dev pkg-config dpkg-dev
 
 for variant in release sanitize; do
     dir=build/$variant
