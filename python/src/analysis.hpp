@@ -38,7 +38,7 @@ py::object view(const T* data, std::size_t length, py::handle owner)
     if (data == nullptr) return py::none();
     using scalar = typename element_traits<T>::scalar;
     py::array_t<scalar> a({length}, {sizeof(T)}, reinterpret_cast<const scalar*>(data), owner);
-    py::detail::array_proxy(a.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+    a.attr("setflags")(py::arg("write") = false);
     return std::move(a);
 }
 
