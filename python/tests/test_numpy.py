@@ -128,6 +128,9 @@ def test_any_array_like_gives_the_same_bits():
     z = base[:300] + 1j * base[300:]
     assert_same_bits(vesk4.analyze(z).re, vesk4.analyze(z.real.copy(), z.imag.copy()).re)
     assert_same_bits(vesk4.analyze(z[::3]).re, vesk4.analyze(z[::3].copy()).re)
+    backwards = contiguous[::-1]
+    assert_same_bits(vesk4.analyze(backwards, backwards[::2].repeat(2)).re,
+                     vesk4.analyze(backwards.copy(), backwards[::2].repeat(2).copy()).re)
 
 
 def test_default_exponent_is_the_smallest_power_of_two_at_least_n():
