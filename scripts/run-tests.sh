@@ -6,7 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
-need_packages cmake make g++ libgtest-dev pkg-config dpkg-dev
+need_packages cmake make g++ libgtest-dev pkg-config dpkg-dev \
+    python3-dev python3-numpy python3-scipy python3-matplotlib python3-distributed \
+    python3-pytest pybind11-dev
 
 for variant in release sanitize; do
     dir=build/$variant
@@ -17,8 +19,15 @@ for variant in release sanitize; do
     fi
     cmake -S . -B "$dir" "${flags[@]}" >/dev/null
     cmake --build "$dir" -j "$(jobs)"
+    # The Python module's tests (label python) run on their own below.
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --test-dir "$dir" --output-on-failure -j "$(jobs)"
+        ctest --test-dir "$dir" --output-on-failure -j "$(jobs)" -LE python
+    if [ "$variant" = release ]; then
+        # The Python module from the build tree, with Debian's interpreter
+        # (the one that has numpy), against the C++ reference program.
+        PYTHONPATH="$PWD/$dir/python" VESK4_REFERENCE_DUMP="$PWD/$dir/python/reference_dump" \
+            MPLBACKEND=Agg /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
+    fi
 done
 
 # Bounded fuzzing of the analyzer and of the sample file reader; fails on any finding.
