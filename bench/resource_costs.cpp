@@ -4,7 +4,8 @@
 // K = 1.2 x pad_factor x outer width.
 //
 //   resource_costs memory [p]          bytes per entry at N = 2^p (default 22)
-//   resource_costs smoothing [p ...]   100 samples "F0" (1.0, 1.5), four threads
+//   resource_costs smoothing [p ...]   100 samples "F0" (1.0, 1.5), four threads,
+//                                      each element type (default p 16, 18, 20)
 //
 // Each memory figure comes from a child process of its own (this program run
 // again), which reads its peak resident set (VmHWM) before and after one
@@ -105,23 +106,33 @@ int memory_table(const char* self, int p)
     return 0;
 }
 
+// Seconds of one smoothed construction of 100 samples at exponent p.
+template <class T>
+double smoothing_seconds(int p)
+{
+    const int n = 100;
+    std::vector<T> x(n), y(n);
+    for (int j = 0; j < n; ++j) x[j] = sample<T>(j), y[j] = sample<T>(j + 7);
+    const auto start = std::chrono::steady_clock::now();
+    { vesk4::vesk<T> a(x.data(), y.data(), n, p, "F0", 1.0, 1.5); }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 int smoothing_times(const std::vector<int>& exponents)
 {
     vesk4::detail::set_thread_count(4);
-    const int n = 100;
-    std::vector<double> x(n), y(n);
-    for (int j = 0; j < n; ++j) x[j] = sample<double>(j), y[j] = sample<double>(j + 7);
-    std::printf("\"F0\" smoothing of %d samples, widths (1.0, 1.5), double, 4 threads\n", n);
-    std::printf("%3s %10s %12s %10s %10s\n", "p", "K", "N(2K+1)", "seconds", "div/ns");
+    std::printf("\"F0\" smoothing of 100 samples, widths (1.0, 1.5), 4 threads: seconds,\n"
+                "and divisions per ns for double\n");
+    std::printf("%3s %8s %10s %9s %9s %9s %9s %7s\n", "p", "K", "N(2K+1)", "double", "long d.",
+                "duon<d>", "duon<ld>", "div/ns");
     for (int p : exponents) {
         const double N = static_cast<double>(1LL << p);
-        const double K = static_cast<double>(static_cast<long long>(N / n * 1.5 * 1.2));
+        const double K = static_cast<double>(static_cast<long long>(N / 100 * 1.5 * 1.2));
         const double divisions = N * (2 * K + 1);
-        const auto start = std::chrono::steady_clock::now();
-        { vesk4::vesk<double> a(x.data(), y.data(), n, p, "F0", 1.0, 1.5); }
-        const double s =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%3d %10.0f %12.3e %10.3f %10.2f\n", p, K, divisions, s, divisions / s * 1e-9);
+        const double d = smoothing_seconds<double>(p);
+        std::printf("%3d %8.0f %10.3e %9.3f %9.3f %9.3f %9.3f %7.2f\n", p, K, divisions, d,
+                    smoothing_seconds<long double>(p), smoothing_seconds<cd>(p),
+                    smoothing_seconds<cld>(p), divisions / d * 1e-9);
         std::fflush(stdout);
     }
     return 0;
@@ -141,7 +152,7 @@ int main(int argc, char** argv)
     if (what == "smoothing") {
         std::vector<int> exponents;
         for (int i = 2; i < argc; ++i) exponents.push_back(std::atoi(argv[i]));
-        if (exponents.empty()) exponents = {14, 15, 16, 17, 18};
+        if (exponents.empty()) exponents = {16, 18, 20};
         return smoothing_times(exponents);
     }
     std::fprintf(stderr, "usage: %s memory [p] | smoothing [p ...]\n", argv[0]);
