@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -18,8 +19,10 @@ int thread_count();
 void set_thread_count(int count);
 
 // body(begin, end) over [0, count) in at most thread_count() chunks of at least
-// min_chunk items; the calling thread takes the first chunk.  An exception
-// from any chunk is rethrown after all have finished.
+// min_chunk items; the calling thread takes the first chunk, and also every
+// chunk whose worker the system would not start (std::system_error, e.g.
+// EAGAIN under a thread limit): the chunks stay the same, and so do the
+// results.  An exception from any chunk is rethrown after all have finished.
 template <class Body>
 void parallel_chunks(std::size_t count, std::size_t min_chunk, Body body)
 {
@@ -40,13 +43,17 @@ void parallel_chunks(std::size_t count, std::size_t min_chunk, Body body)
             errors[c] = std::current_exception();
         }
     };
+    std::size_t started = 1;
     try {
-        for (std::size_t c = 1; c < chunks; ++c) workers.emplace_back(run, c);
+        for (; started < chunks; ++started) workers.emplace_back(run, started);
+    } catch (const std::system_error&) {
+        // No further workers: the chunks from `started` on run here.
     } catch (...) {
         for (std::thread& w : workers) w.join();
         throw;
     }
     run(0);
+    for (std::size_t c = started; c < chunks; ++c) run(c);
     for (std::thread& w : workers) w.join();
     for (const std::exception_ptr& e : errors)
         if (e) std::rethrow_exception(e);
