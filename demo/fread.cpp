@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 #include <sstream>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -15,6 +17,12 @@ struct file_closer {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+[[noreturn]] void refuse_null(const char* array, int sample_count)
+{
+    throw std::invalid_argument(std::string("fread: ") + array + " is null with sample_count = " +
+                                std::to_string(sample_count));
+}
+
 }  // namespace
 
 void fread(double* real_parts, double* imag_parts, const char* file_name, int sample_count)
@@ -22,6 +30,9 @@ void fread(double* real_parts, double* imag_parts, const char* file_name, int sa
     // A negative count is refused before the file is touched.  Thrown here, not
     // left to the array-new below: not every compiler throws for a negative size.
     if (sample_count < 0) throw std::bad_array_new_length();
+    // Null output arrays are refused whenever there are samples to hand over.
+    if (sample_count > 0 && !real_parts) refuse_null("real_parts", sample_count);
+    if (sample_count > 0 && !imag_parts) refuse_null("imag_parts", sample_count);
     // Zero-initialised, so samples that are never read count as 0.
     std::unique_ptr<double[]> samples(new double[sample_count]());
 

@@ -11,7 +11,8 @@
 // A file that cannot be opened is reported on stderr ("Error opening file: ...")
 // and leaves both arrays untouched; so does a sample_count below 1.
 // A negative sample_count throws std::bad_array_new_length before the file is
-// opened.
+// opened; a null real_parts or imag_parts with sample_count above 0 throws
+// std::invalid_argument, before anything is allocated or opened.
 //
 // This is a C++ overload beside the C library's fread(void*, size_t, size_t,
 // FILE*); the parameter types keep the two apart.

@@ -11,10 +11,12 @@
 #include <cmath>
 #include <type_traits>
 
+#include "duon/export.hpp"
+
 namespace duon4 {
 
 template <class R>
-struct duon {
+struct DUON4_EXPORT duon {
     static_assert(std::is_same<R, double>::value || std::is_same<R, long double>::value,
                   "duon<R> is defined for R = double and R = long double");
     R re;
@@ -136,12 +138,12 @@ template <class R>
 inline R fabs(const duon<R>& z) noexcept { return std::hypot(z.re, z.im); }
 
 // Constants of the complex layer; defined (and the last four computed at load) by libvesk4.
-extern const long double PI;   // the double nearest to 3.14159265359, widened
-extern const long double lim;  // the double nearest to 1e-160, widened
-extern const long double lm2;  // sqrt(lim)
-extern const long double LIM;  // 1 / lim
-extern const long double LD2;  // sqrt(LIM)
-extern const long double AD2;  // log(LD2)
+DUON4_EXPORT extern const long double PI;  // the double nearest to 3.14159265359, widened
+DUON4_EXPORT extern const long double lim;  // the double nearest to 1e-160, widened
+DUON4_EXPORT extern const long double lm2;  // sqrt(lim)
+DUON4_EXPORT extern const long double LIM;  // 1 / lim
+DUON4_EXPORT extern const long double LD2;  // sqrt(LIM)
+DUON4_EXPORT extern const long double AD2;  // log(LD2)
 
 extern template struct duon<double>;
 extern template struct duon<long double>;

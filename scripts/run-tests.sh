@@ -1,12 +1,36 @@
 #!/usr/bin/env bash
-# Builds the library and runs every test: an optimised build, then the same
-# tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds the library and runs every test: an optimised build with the Python
+# module's tests, the same C++ tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the concurrency test under ThreadSanitizer, then
+# a bounded fuzzing run.  The optimised build's tests include the installed
+# tree (tests/install/check.sh): a fresh prefix used by find_package and by
+# pkg-config, and the Debian package.  Ends with one line that says what
+# passed, or where it failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
-need_packages cmake make g++ libgtest-dev
+need_packages cmake make g++ libgtest-dev libtsan2 pkg-config dpkg-dev \
+    python3-dev python3-numpy python3-scipy python3-matplotlib python3-distributed \
+    python3-pytest pybind11-dev
 
+stage=setup
+trap 'status=$?; [ $status -ne 0 ] && echo "tests FAILED in: $stage" >&2' EXIT
+
+# The number of tests ctest or a test program reports as passed; a run that
+# executed none fails.
+passed_count() {
+    local count
+    count=$(grep -oE "$1" "$2" | grep -oE '[0-9]+' | tail -n 1 || true)
+    if [ -z "$count" ] || [ "$count" -eq 0 ]; then
+        echo "no test was run in $stage" >&2
+        return 1
+    fi
+    echo "$count"
+}
+
+declare -A passed
 for variant in release sanitize; do
+    stage=$variant
     dir=build/$variant
     if [ "$variant" = sanitize ]; then
         flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK4_SANITIZE=ON)
@@ -15,9 +39,35 @@ for variant in release sanitize; do
     fi
     cmake -S . -B "$dir" "${flags[@]}" >/dev/null
     cmake --build "$dir" -j "$(jobs)"
+    # The Python module's tests (label python) run on their own below.
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --test-dir "$dir" --output-on-failure -j "$(jobs)"
+        ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$(jobs)" -LE python |
+        tee "$dir/ctest.log"
+    passed[$variant]=$(passed_count 'tests passed, 0 tests failed out of [0-9]+' "$dir/ctest.log")
+    if [ "$variant" = release ]; then
+        # The Python module from the build tree, with Debian's interpreter
+        # (the one that has numpy), against the C++ reference program.
+        stage=python
+        PYTHONPATH="$PWD/$dir/python" VESK4_REFERENCE_DUMP="$PWD/$dir/python/reference_dump" \
+            MPLBACKEND=Agg /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests |
+            tee "$dir/pytest.log"
+        passed[python]=$(passed_count '[0-9]+ passed' "$dir/pytest.log")
+    fi
 done
 
+# ThreadSanitizer: only the concurrency test, built with the library.
+stage=tsan
+dir=build/tsan
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK4_SANITIZE_THREAD=ON >/dev/null
+cmake --build "$dir" -j "$(jobs)" --target concurrency_test
+TSAN_OPTIONS=halt_on_error=1 "$dir/tests/concurrency_test" | tee "$dir/test.log"
+passed[tsan]=$(passed_count '\[  PASSED  \] [0-9]+ tests?\.' "$dir/test.log")
+
 # Bounded fuzzing of the analyzer and of the sample file reader; fails on any finding.
-./scripts/run-fuzz.sh
+stage=fuzz
+./scripts/run-fuzz.sh | tee build/fuzz-summary.log
+fuzzed=$(grep -c '^fuzz .*: no finding' build/fuzz-summary.log || true)
+[ "$fuzzed" -eq 2 ] || { echo "fuzz: expected 2 targets without a finding" >&2; exit 1; }
+
+echo "all tests passed: release ${passed[release]}, python ${passed[python]}," \
+    "sanitize ${passed[sanitize]}, tsan ${passed[tsan]}, fuzz $fuzzed targets"

@@ -1,6 +1,7 @@
 // The refusals listed in the README's "Bad input" table: for each kind of bad
-// input the exception type and its exact text, for every element type; and
-// non-finite samples, which every mode takes without a refusal or a hang.
+// input the exception type and its exact text, for every element type (and
+// the sample file reader's null arrays); and non-finite samples, which every
+// mode takes without a refusal or a hang.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/fread.hpp"
 #include "duon/duon.hpp"
 #include "support/element_types.hpp"
 #include "support/reference.hpp"
@@ -86,6 +88,12 @@ TYPED_TEST(BadInput, RefusalsCarryTheDocumentedText)
     } rows[] = {
         {"n < 0", [&] { analyzer<T>(xs, ys, -1, 4, "F0", 1.0, 1.5); },
          kind::bad_array_new_length, "std::bad_array_new_length"},
+        {"x null", [&] { analyzer<T>(nullptr, ys, 16, 4, "F0 raw", 1.0, 1.5); },
+         kind::invalid_argument, "vesk: x is null with n = 16 samples"},
+        {"y null, segmented", [&] { analyzer<T>(xs, nullptr, 30, 3, "FC", 0.0, 40.0); },
+         kind::invalid_argument, "vesk: y is null with n = 30 samples"},
+        {"x and y null", [&] { analyzer<T>(nullptr, nullptr, 1, 0, "", 1.0, 1.5); },
+         kind::invalid_argument, "vesk: x is null with n = 1 samples"},
         {"p > 30", [&] { analyzer<T>(xs, ys, 16, 31, "F0", 1.0, 1.5); }, kind::invalid_argument,
          "vesk: transform exponent p = 31 exceeds the limit 30"},
         {"F1 with N < 9", [&] { analyzer<T>(xs, ys, 8, 3, "F1", 1.0, 1.5); },
@@ -172,6 +180,49 @@ TYPED_TEST(BadInput, RefusalsCarryTheDocumentedText)
                                                                         : "")
             << r.row;
     }
+}
+
+// With no samples there is nothing to read: null arrays are taken.
+TYPED_TEST(BadInput, NullArraysWithoutSamplesAreTaken)
+{
+    using T = TypeParam;
+    for (const char* mode : {"F0 raw", "F8", ""}) {
+        analyzer<T> v(nullptr, nullptr, 0, 3, mode, 1.0, 1.5);
+        EXPECT_EQ(v.nfft, 8) << mode;
+    }
+}
+
+// The sample file reader refuses null output arrays before it allocates or
+// opens anything; with a count of 0 it touches neither array.
+TEST(BadInputReader, NullArraysAreRefusedWhenThereAreSamples)
+{
+    double re[4] = {1, 2, 3, 4}, im[4] = {5, 6, 7, 8};
+    const char* missing = "/nonexistent/vesk4-no-such-file";
+    const struct {
+        const char* row;
+        std::function<void()> call;
+        const char* text;
+    } rows[] = {
+        {"real_parts null", [&] { fread(nullptr, im, missing, 4); },
+         "fread: real_parts is null with sample_count = 4"},
+        {"imag_parts null", [&] { fread(re, nullptr, missing, 4); },
+         "fread: imag_parts is null with sample_count = 4"},
+        {"both null", [&] { fread(nullptr, nullptr, missing, 1); },
+         "fread: real_parts is null with sample_count = 1"},
+    };
+    for (const auto& r : rows) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(outcome(r.call), std::string(name(kind::invalid_argument)) + ": " + r.text)
+            << r.row;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << r.row;
+    }
+    EXPECT_EQ(outcome([&] { fread(nullptr, nullptr, missing, -1); }),
+              std::string(name(kind::bad_array_new_length)) + ": std::bad_array_new_length");
+    testing::internal::CaptureStderr();
+    fread(nullptr, nullptr, missing, 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(re[0], 1.0);
+    EXPECT_EQ(im[3], 8.0);
 }
 
 // NaN, infinite, subnormal and huge samples in every mode: the analysis ends,

@@ -97,13 +97,14 @@ void vesk<T>::ensure_output(int length, fresh contents)
                                     " is negative");
     const std::size_t size = static_cast<std::size_t>(length);
     if (!out_re && !out_im) {
-        if (contents == fresh::zero) {
-            out_re = new T[size]();
-            out_im = new T[size]();
-        } else {
-            out_re = detail::new_array_to_fill<T>(size);
-            out_im = detail::new_array_to_fill<T>(size);
-        }
+        // Both or neither: when the second allocation fails the first is
+        // released, so the object keeps no output and can be used again.
+        auto create = [&] {
+            return contents == fresh::zero ? new T[size]() : detail::new_array_to_fill<T>(size);
+        };
+        std::unique_ptr<T[]> new_re(create());
+        out_im = create();
+        out_re = new_re.release();
         out_size = size;
         return;
     }

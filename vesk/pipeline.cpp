@@ -154,6 +154,11 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
                     const double (&par)[4])
 {
     if (n < 0) throw std::bad_array_new_length();
+    // Sample arrays are read only when there are samples to read.
+    if (n > 0 && !x)
+        throw std::invalid_argument("vesk: x is null with n = " + std::to_string(n) + " samples");
+    if (n > 0 && !y)
+        throw std::invalid_argument("vesk: y is null with n = " + std::to_string(n) + " samples");
     if (p > 30)
         throw std::invalid_argument("vesk: transform exponent p = " + std::to_string(p) +
                                     " exceeds the limit 30");

@@ -12,6 +12,9 @@
 // (std::invalid_argument) a call whose arrays are too short for nfft, judged by
 // the lengths of the arrays the object itself created; a caller who repoints
 // re, im, out_re or out_im at arrays of its own answers for their length.
+//
+// An analyzer can be moved (into a std::vector, out of a function): the
+// moved-from object keeps its scalar members but no arrays.  It cannot be copied.
 #ifndef VESK4_VESK_HPP
 #define VESK4_VESK_HPP
 
@@ -19,11 +22,13 @@
 #include <string>
 
 #include "duon/duon.hpp"
+#include "vesk/export.hpp"
+#include "vesk/version.hpp"
 
 namespace vesk4 {
 
 template <class T>
-class vesk {
+class VESK4_EXPORT vesk {
 public:
     T* re;
     T* im;
@@ -45,13 +50,18 @@ public:
     vesk(const vesk&) = delete;
     vesk& operator=(const vesk&) = delete;
 
-    ~vesk()
+    // The arrays change owner; the source is left with null arrays.
+    vesk(vesk&& other) noexcept { take(other); }
+    vesk& operator=(vesk&& other) noexcept
     {
-        if (re) delete[] re;
-        if (im) delete[] im;
-        if (out_re) delete[] out_re;
-        if (out_im) delete[] out_im;
+        if (this != &other) {
+            release();
+            take(other);
+        }
+        return *this;
     }
+
+    ~vesk() { release(); }
 
     // Radix-2 forward transform of re/im in place, left in centred order.
     void cooley();
@@ -86,6 +96,37 @@ private:
     bool work_natural;
 
     vesk() noexcept;
+    // Frees the arrays the object holds.
+    void release() noexcept
+    {
+        if (re) delete[] re;
+        if (im) delete[] im;
+        if (out_re) delete[] out_re;
+        if (out_im) delete[] out_im;
+    }
+    // Every member from other; other keeps its scalars and loses its arrays.
+    void take(vesk& other) noexcept
+    {
+        re = other.re;
+        im = other.im;
+        out_re = other.out_re;
+        out_im = other.out_im;
+        nfft = other.nfft;
+        pad_factor = other.pad_factor;
+        rms = other.rms;
+        raw = other.raw;
+        work_size = other.work_size;
+        out_size = other.out_size;
+        energy_pending = other.energy_pending;
+        energy_x = other.energy_x;
+        energy_y = other.energy_y;
+        energy_n = other.energy_n;
+        work_natural = other.work_natural;
+        other.re = other.im = other.out_re = other.out_im = nullptr;
+        other.work_size = other.out_size = 0;
+        other.energy_pending = false;
+    }
+
     void build(const T* x, const T* y, int n, int p, std::string mode, const double (&par)[4]);
     // rms = sqrt(E / n / n) of the pending block energy E (summed here, or
     // given when a caller summed it), after which nothing is pending.

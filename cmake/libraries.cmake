@@ -1,0 +1,57 @@
+# The two shared libraries, libduon4 and libvesk4, versioned from the project
+# version (SONAMEs libduon4.so.4 and libvesk4.so.4) and built with hidden
+# symbols: only what duon/export.hpp and vesk/export.hpp mark leaves them.
+# Tests and benchmarks that reach the internals (vesk4::detail) link
+# vesk4_static, made from the same compiled objects.
+
+set(vesk4_public_includes
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+  $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+
+# Symbols the compiler cannot hide: instantiations of the standard library's
+# templates, which the linker script below keeps inside the libraries.
+set(vesk4_symbol_map ${PROJECT_SOURCE_DIR}/cmake/exports.map)
+
+add_library(duon4 SHARED duon/duon.cpp)
+add_library(vesk4::duon4 ALIAS duon4)
+target_include_directories(duon4 PUBLIC ${vesk4_public_includes})
+set_target_properties(duon4 PROPERTIES
+  VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
+  CXX_VISIBILITY_PRESET hidden
+  LINK_DEPENDS ${vesk4_symbol_map})
+target_link_options(duon4 PRIVATE -Wl,--no-undefined -Wl,--version-script=${vesk4_symbol_map})
+
+add_library(vesk4_objects OBJECT
+  vesk/pipeline.cpp
+  vesk/windows.cpp
+  vesk/transform.cpp
+  vesk/butterfly_avx2.cpp
+  vesk/reversal_avx2.cpp
+  vesk/finish.cpp
+  vesk/kernel_sums.cpp
+  vesk/derivative.cpp
+  vesk/segmented.cpp
+  vesk/threads.cpp
+  vesk/constants.cpp
+  vesk/version.cpp)
+set_target_properties(vesk4_objects PROPERTIES
+  POSITION_INDEPENDENT_CODE ON
+  CXX_VISIBILITY_PRESET hidden)
+target_link_libraries(vesk4_objects PRIVATE duon4)
+
+# libvesk4 names libduon4 among the libraries it needs and finds it beside
+# itself ($ORIGIN), wherever the two are installed.
+add_library(vesk4 SHARED $<TARGET_OBJECTS:vesk4_objects>)
+add_library(vesk4::vesk4 ALIAS vesk4)
+target_include_directories(vesk4 PUBLIC ${vesk4_public_includes})
+target_link_libraries(vesk4 PUBLIC duon4 PRIVATE Threads::Threads m)
+set_target_properties(vesk4 PROPERTIES
+  VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
+  INSTALL_RPATH "\$ORIGIN"
+  LINK_DEPENDS ${vesk4_symbol_map})
+target_link_options(vesk4 PRIVATE -Wl,--no-undefined -Wl,--no-as-needed
+  -Wl,--version-script=${vesk4_symbol_map})
+
+add_library(vesk4_static STATIC $<TARGET_OBJECTS:vesk4_objects>)
+target_include_directories(vesk4_static PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
+target_link_libraries(vesk4_static PUBLIC duon4 Threads::Threads m)

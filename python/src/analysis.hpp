@@ -1,0 +1,144 @@
+// One analysis as a Python object: the analyzer, owned, and read-only numpy
+// views of its four arrays that keep it alive.  analyze<T> copies the samples
+// into arrays of its own while it holds the GIL, then constructs without it,
+// so the library never reads memory that Python may free or change meanwhile.
+#ifndef VESK4_PYTHON_ANALYSIS_HPP
+#define VESK4_PYTHON_ANALYSIS_HPP
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "elements.hpp"
+#include "prepare.hpp"
+#include "vesk/vesk.hpp"
+
+namespace vesk4 {
+namespace python {
+
+namespace py = pybind11;
+
+template <class T>
+struct analysis {
+    std::unique_ptr<vesk4::vesk<T>> analyzer;
+    std::size_t work_length = 0;  // entries of re and im
+    long long samples = 0;
+    int exponent = 0;
+    std::string mode;
+};
+
+// A read-only array over `length` elements at `data`, owned by `owner`.
+template <class T>
+py::object view(const T* data, std::size_t length, py::handle owner)
+{
+    if (data == nullptr) return py::none();
+    using scalar = typename element_traits<T>::scalar;
+    py::array_t<scalar> a({length}, {sizeof(T)}, reinterpret_cast<const scalar*>(data), owner);
+    a.attr("setflags")(py::arg("write") = false);
+    return std::move(a);
+}
+
+// The samples of a one-dimensional numpy array (any strides), as elements.
+template <class T>
+std::vector<T> copy_samples(const py::array_t<typename element_traits<T>::scalar, 0>& a)
+{
+    const auto in = a.template unchecked<1>();
+    std::vector<T> samples(static_cast<std::size_t>(in.shape(0)));
+    for (py::ssize_t j = 0; j < in.shape(0); ++j) samples[j] = element_traits<T>::element(in(j));
+    return samples;
+}
+
+template <class T>
+std::unique_ptr<vesk4::vesk<T>> construct(const std::vector<T>& x, const std::vector<T>& y,
+                                          int p, const std::string& mode,
+                                          const std::vector<double>& q)
+{
+    const int n = static_cast<int>(x.size());
+    switch (q.size()) {
+    case 2: return std::make_unique<vesk4::vesk<T>>(x.data(), y.data(), n, p, mode, q[0], q[1]);
+    case 3:
+        return std::make_unique<vesk4::vesk<T>>(x.data(), y.data(), n, p, mode, q[0], q[1], q[2]);
+    default:
+        return std::make_unique<vesk4::vesk<T>>(x.data(), y.data(), n, p, mode, q[0], q[1], q[2],
+                                                q[3]);
+    }
+}
+
+// x and y: one-dimensional arrays of the element's numpy type and of equal
+// length (y may be None: zero imaginary parts); checked by the caller.
+template <class T>
+analysis<T> analyze(const py::array_t<typename element_traits<T>::scalar, 0>& x,
+                    const py::object& y, int p, const std::string& mode,
+                    const std::vector<double>& values, int stacklevel)
+{
+    analysis<T> result;
+    result.samples = x.shape(0);
+    result.exponent = p;
+    result.mode = mode;
+    const prepared ready =
+        prepare(element_traits<T>::kind, mode, values, result.samples, p, stacklevel);
+
+    const std::vector<T> xs = copy_samples<T>(x);
+    const std::vector<T> ys =
+        y.is_none() ? std::vector<T>(xs.size(), T(0))
+                    : copy_samples<T>(y.cast<py::array_t<typename element_traits<T>::scalar, 0>>());
+    {
+        py::gil_scoped_release unlocked;
+        result.analyzer = construct(xs, ys, p, mode, ready.values);
+    }
+    const std::size_t transform = p >= 1 ? std::size_t(1) << p : 1;
+    result.work_length = ready.segmented ? xs.size() : transform;
+    return result;
+}
+
+template <class T>
+void bind_element(py::module_& m)
+{
+    using A = analysis<T>;
+    const std::string name = element_traits<T>::name;
+    py::class_<A>(m, ("Analysis_" + name).c_str(),
+                  ("The analyzer of one construction on elements of type " + name +
+                   "; its arrays are read-only views that keep it alive.")
+                      .c_str())
+        .def_property_readonly("re", [](py::object self) {
+            const A& a = self.cast<const A&>();
+            return view(a.analyzer->re, a.work_length, self);
+        })
+        .def_property_readonly("im", [](py::object self) {
+            const A& a = self.cast<const A&>();
+            return view(a.analyzer->im, a.work_length, self);
+        })
+        .def_property_readonly("out_re", [](py::object self) {
+            const A& a = self.cast<const A&>();
+            return view(a.analyzer->out_re, static_cast<std::size_t>(a.analyzer->nfft), self);
+        })
+        .def_property_readonly("out_im", [](py::object self) {
+            const A& a = self.cast<const A&>();
+            return view(a.analyzer->out_im, static_cast<std::size_t>(a.analyzer->nfft), self);
+        })
+        .def_property_readonly("nfft", [](const A& a) { return a.analyzer->nfft; })
+        .def_property_readonly("pad_factor", [](const A& a) { return a.analyzer->pad_factor; })
+        .def_property_readonly("rms", [](const A& a) { return a.analyzer->rms; })
+        .def_property_readonly("raw", [](const A& a) { return a.analyzer->raw; })
+        .def_readonly("samples", &A::samples)
+        .def_readonly("exponent", &A::exponent)
+        .def_readonly("mode", &A::mode)
+        .def_property_readonly_static("element", [](py::object) {
+            return frontend::element_name(element_traits<T>::kind);
+        });
+
+    m.def(("analyze_" + name).c_str(), &analyze<T>, py::arg("x"), py::arg("y"), py::arg("p"),
+          py::arg("mode"), py::arg("values"), py::arg("stacklevel"),
+          ("One construction on elements of type " + name +
+           " (vesk4.analyze checks and converts the arguments).")
+              .c_str());
+}
+
+}  // namespace python
+}  // namespace vesk4
+
+#endif

@@ -1,0 +1,60 @@
+// The four element types as numpy sees them: the numpy scalar behind each
+// element (duon4::duon<R> is two parts re, im, the layout of std::complex<R>
+// and so of numpy's complex types), the estimate's element kind, and a name.
+#ifndef VESK4_PYTHON_ELEMENTS_HPP
+#define VESK4_PYTHON_ELEMENTS_HPP
+
+#include <complex>
+#include <cstddef>
+
+#include "duon/duon.hpp"
+#include "frontend/estimate.hpp"
+
+namespace vesk4 {
+namespace python {
+
+template <class T>
+struct element_traits;
+
+template <>
+struct element_traits<double> {
+    using scalar = double;
+    static constexpr frontend::element kind = frontend::element::real;
+    static constexpr const char* name = "double";
+    static double element(double v) { return v; }
+};
+
+template <>
+struct element_traits<long double> {
+    using scalar = long double;
+    static constexpr frontend::element kind = frontend::element::extended;
+    static constexpr const char* name = "long_double";
+    static long double element(long double v) { return v; }
+};
+
+template <class R>
+struct complex_traits {
+    using scalar = std::complex<R>;
+    static duon4::duon<R> element(const std::complex<R>& z) { return {z.real(), z.imag()}; }
+    static_assert(sizeof(duon4::duon<R>) == sizeof(std::complex<R>) &&
+                      offsetof(duon4::duon<R>, re) == 0 &&
+                      offsetof(duon4::duon<R>, im) == sizeof(R),
+                  "duon<R> must be laid out as numpy's complex of R");
+};
+
+template <>
+struct element_traits<duon4::duon<double>> : complex_traits<double> {
+    static constexpr frontend::element kind = frontend::element::complex;
+    static constexpr const char* name = "complex";
+};
+
+template <>
+struct element_traits<duon4::duon<long double>> : complex_traits<long double> {
+    static constexpr frontend::element kind = frontend::element::complex_extended;
+    static constexpr const char* name = "complex_long_double";
+};
+
+}  // namespace python
+}  // namespace vesk4
+
+#endif

@@ -1,0 +1,33 @@
+// The checks that run before a construction, with the code the command-line
+// tool shares: the strict mode text, the meaning of the mode values, the
+// warnings of the construction plan and the memory and time estimate.
+#ifndef VESK4_PYTHON_PREPARE_HPP
+#define VESK4_PYTHON_PREPARE_HPP
+
+#include <string>
+#include <vector>
+
+#include "frontend/estimate.hpp"
+
+namespace vesk4 {
+namespace python {
+
+// Constructions expected to take longer than this warn before they start.
+constexpr double long_construction_seconds = 10.0;
+
+struct prepared {
+    std::vector<double> values;  // the constructor's 2 to 4 trailing values
+    bool segmented = false;      // re/im keep the n samples
+};
+
+// Throws std::invalid_argument for a mode text or values the front ends
+// refuse, and raises MemoryError for an analysis that cannot fit; issues a
+// UserWarning (at `stacklevel` frames up) for values that leave the output
+// unsmoothed and for a construction that will run long.  Needs the GIL.
+prepared prepare(frontend::element type, const std::string& mode,
+                 const std::vector<double>& values, long long n, int p, int stacklevel);
+
+}  // namespace python
+}  // namespace vesk4
+
+#endif

@@ -1,0 +1,5 @@
+"""Settings of the module's tests: matplotlib without a display."""
+
+import os
+
+os.environ.setdefault("MPLBACKEND", "Agg")

@@ -1,0 +1,115 @@
+"""Every refusal and warning, and the translation of each C++ exception."""
+
+import re
+import warnings
+
+import numpy
+import pytest
+
+import vesk4
+from vesk4 import _vesk4
+
+TAG_LIST = "F0 F1 F2 F4 F8 F16 GX FC FX FE FW"
+X = numpy.cos(0.3 * numpy.arange(300))
+
+# (arguments of analyze, exception, text it must contain)
+REFUSALS = [
+    ((X, None, None, "F0 foo"), ValueError, 'unknown word "foo"'),
+    ((X, None, None, "raw"), ValueError, "no tag"),
+    ((X, None, None, "f0"), ValueError, TAG_LIST),
+    ((X, None, None, "F0 F1"), ValueError, "more than one tag"),
+    ((X, None, None, "F0 raw raw"), ValueError, '"raw" more than once'),
+    ((X, None, None, "F0", 1, 2, 3, 4, 5), ValueError, "at most 4 mode values, got 5"),
+    ((X, None, 31, "F0 raw"), ValueError, "vesk: transform exponent p = 31 exceeds the limit 30"),
+    ((X, None, 2**40, "F0 raw"), ValueError, "out of range"),
+    ((X[:8], None, None, "F1 raw"), ValueError,
+     'f1 (mode "F1") needs nfft of at least 9, got 8'),
+    ((X, None, 8, "FX raw", 0.25, 300.5), RuntimeError, "VESK4: sigma too large"),
+    ((X, None, 8, "FX raw", 0.25, 2.0), RuntimeError,
+     "fx: hop h = sigma * 0.45 = 0.9 must be at least 1 sample"),
+    ((X, numpy.ones(299)), ValueError, "same shape"),
+    ((X, numpy.ones(300, dtype=numpy.longdouble)), ValueError, "same element type"),
+    ((X, X + 0j), ValueError, "same element type"),
+    ((numpy.ones((2, 3)),), ValueError, "one-dimensional"),
+    ((5.0,), ValueError, "one-dimensional"),
+    ((["a", "b"],), TypeError, "must be numbers"),
+    ((X, None, 1.5), TypeError, ""),
+    ((X, None, None, 7), TypeError, "mode must be a str"),
+]
+
+
+@pytest.mark.parametrize("args,error,text", REFUSALS)
+def test_refusals(args, error, text, capfd):
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        with pytest.raises(error, match=re.escape(text)):
+            vesk4.analyze(*args)
+
+
+def test_the_sigma_refusal_keeps_the_library_s_own_message_on_standard_output(capfd):
+    with pytest.raises(RuntimeError):
+        vesk4.analyze(X, None, 8, "FX raw", 0.25, 301.0)
+    assert capfd.readouterr().out == "VESK4: reduce sigma !"
+
+
+# Each C++ exception and the Python exception it becomes, with its text.
+TRANSLATIONS = [
+    ("invalid_argument", ValueError, "bad widths"),
+    ("bad_array_new_length", ValueError, "std::bad_array_new_length"),
+    ("runtime_error", RuntimeError, "VESK4: sigma too large"),
+    ("bad_alloc", MemoryError, "std::bad_alloc"),
+]
+
+
+@pytest.mark.parametrize("kind,error,text", TRANSLATIONS)
+def test_translations(kind, error, text):
+    with pytest.raises(error) as caught:
+        _vesk4._throw_for_test(kind, text)
+    assert type(caught.value) is error
+    assert str(caught.value) == text
+
+
+def test_an_analysis_that_cannot_fit_is_refused_before_it_starts():
+    # Complex long double elements at 2^30: about 128 GiB.
+    needed = 128 * 2**30
+    if _vesk4.available_memory() > needed:
+        pytest.skip("this machine has the memory for the analysis")
+    x = numpy.ones(4, dtype=numpy.clongdouble)
+    with pytest.raises(MemoryError, match=r"needs about .* GiB of memory, but only .* are available"):
+        vesk4.analyze(x, x, 30, "F0 raw")
+
+
+WARNINGS = [
+    (("F0", 1.0, 1.4), "ratio outer / inner lies outside [1.472, 4.684]"),
+    (("F0", 1.0, 5.0), "ratio outer / inner lies outside"),
+    (("F0",), "widths inner = 0, outer = 0 define no smoothing kernel"),
+    (("GX", 30.0, 1.0), "ratio outer / inner"),
+    (("FX", 0.25, 10.0), "define no smoothing kernel"),
+]
+
+
+@pytest.mark.parametrize("mode_and_values,text", WARNINGS)
+def test_values_that_skip_the_smoothing_warn(mode_and_values, text):
+    mode, *values = mode_and_values
+    with pytest.warns(UserWarning, match=re.escape(text)) as record:
+        vesk4.analyze(X, None, 3 if mode == "FX" else None, mode, *values)
+    assert record[0].filename == __file__
+
+
+@pytest.mark.parametrize("mode_and_values", [("F0 raw",), ("F0", 1.0, 1.472), ("F0", 1.0, 4.684),
+                                             ("GX", 30.0, 1.0, 2.0), ("FX raw", 0.25, 10.0)])
+def test_values_that_smooth_or_scale_do_not_warn(mode_and_values):
+    mode, *values = mode_and_values
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        vesk4.analyze(X, None, 3 if mode.startswith("FX") else None, mode, *values)
+
+
+def test_a_long_smoothing_warns_before_it_starts():
+    # 2^22 bins with a kernel of about 29500 terms: over a minute of divisions.
+    # As an error the warning stops the analysis before it runs.
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        with pytest.raises(UserWarning, match=r"smoothing 4194304 bins with a kernel of \d+ "
+                                              r"terms will take about \d+ s"):
+            vesk4.analyze(numpy.ones(1024), None, 22, "F0", 1.0, 3.0)

@@ -1,0 +1,43 @@
+# Type stubs of the package vesk4, for editors and type checkers.
+from os import PathLike
+from typing import Any, Iterable, List, Optional, Tuple, Union
+
+import numpy
+import numpy.typing as npt
+
+__version__: str
+TAGS: Tuple[str, ...]
+
+Samples = npt.ArrayLike
+Signal = Union[Samples, Tuple[Samples, Samples]]
+Path = Union[str, "PathLike[str]"]
+
+class Result:
+    re: numpy.ndarray
+    im: numpy.ndarray
+    out_re: numpy.ndarray
+    out_im: numpy.ndarray
+    nfft: int
+    pad_factor: float
+    rms: float
+    raw: bool
+    mode: str
+    element: str
+    def __init__(self, re: numpy.ndarray, im: numpy.ndarray, out_re: numpy.ndarray,
+                 out_im: numpy.ndarray, nfft: int, pad_factor: float, rms: float, raw: bool,
+                 mode: str, element: str) -> None: ...
+    @property
+    def transform(self) -> numpy.ndarray: ...
+    @property
+    def spectrum(self) -> numpy.ndarray: ...
+    def magnitude(self) -> npt.NDArray[numpy.float64]: ...
+    def freqs(self, d: float = 1.0) -> npt.NDArray[numpy.float64]: ...
+    def plot(self, ax: Optional[Any] = None, db: bool = True, d: float = 1.0) -> Any: ...
+
+def analyze(x: Samples, y: Optional[Samples] = None, p: Optional[int] = None,
+            mode: str = "F0 raw", *values: float) -> Result: ...
+def analyze_many(signals: Iterable[Signal], p: Optional[int] = None, mode: str = "F0 raw",
+                 *values: float, workers: Optional[int] = None) -> List[Result]: ...
+def load_samples(path: Path) -> Tuple[numpy.ndarray, Optional[numpy.ndarray]]: ...
+def analyze_file(path: Path, p: Optional[int] = None, mode: str = "F0 raw",
+                 *values: float) -> Result: ...

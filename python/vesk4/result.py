@@ -1,0 +1,110 @@
+"""``Result``: what one analysis leaves, with numpy's conventions."""
+
+import numpy
+
+from . import _vesk4
+
+_COMPLEX_OF_PART = {
+    numpy.dtype(numpy.float64): numpy.complex128,
+    numpy.dtype(numpy.longdouble): numpy.clongdouble,
+}
+
+_SEGMENTED = ("FC", "FX", "FE", "FW")
+
+
+class Result:
+    """The members of one analyzer after construction.
+
+    re, im
+        The transform of the staged (zero-padded or folded, possibly
+        windowed) block in natural order, ``nfft`` entries: index k holds
+        frequency k for k < nfft/2 and k - nfft above.  The segmented modes
+        keep the n staged samples here instead.
+    out_re, out_im
+        The finished spectrum (raw-scaled or smoothed), ``nfft`` entries in
+        centred order: zero frequency at index nfft // 2.
+    nfft, pad_factor, rms, raw
+        Transform length (the segment transform length in the segmented
+        modes), N / n for a zero-padded block (else 1.0), RMS modulus of the
+        input samples, and whether the mode asked for "raw".
+    mode, element
+        The mode text and the library's element type ("double",
+        "long-double", "complex", "complex-long-double").
+
+    The four arrays are numpy arrays of float64, longdouble, complex128 or
+    clongdouble; for complex elements each entry of ``re`` is itself a
+    complex value (the "real part" of a complex sample).  Straight from
+    ``analyze`` they are read-only views of the analyzer's own arrays (no
+    copy), and each keeps the analyzer alive for as long as it exists.  A
+    Result pickles as its arrays and scalars, and a restored one holds
+    copies.
+    """
+
+    __slots__ = ("re", "im", "out_re", "out_im", "nfft", "pad_factor", "rms", "raw", "mode",
+                 "element")
+
+    def __init__(self, re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode, element):
+        self.re, self.im, self.out_re, self.out_im = re, im, out_re, out_im
+        self.nfft, self.pad_factor, self.rms, self.raw = int(nfft), float(pad_factor), \
+            float(rms), bool(raw)
+        self.mode, self.element = mode, element
+
+    @classmethod
+    def _from_analysis(cls, a):
+        return cls(a.re, a.im, a.out_re, a.out_im, a.nfft, a.pad_factor, a.rms, a.raw, a.mode,
+                   a.element)
+
+    def __reduce__(self):
+        return (Result, (numpy.asarray(self.re), numpy.asarray(self.im),
+                         numpy.asarray(self.out_re), numpy.asarray(self.out_im), self.nfft,
+                         self.pad_factor, self.rms, self.raw, self.mode, self.element))
+
+    def __repr__(self):
+        return (f"vesk4.Result(mode={self.mode!r}, element={self.element!r}, nfft={self.nfft}, "
+                f"pad_factor={self.pad_factor!r}, rms={self.rms!r}, raw={self.raw})")
+
+    def _complex(self, re, im, what):
+        kind = _COMPLEX_OF_PART.get(re.dtype)
+        if kind is None:
+            raise TypeError(f"{what} is defined for real elements; with {self.element} elements "
+                            "use the arrays of their parts")
+        z = numpy.empty(re.shape, dtype=kind)
+        z.real, z.imag = re, im
+        return z
+
+    @property
+    def transform(self):
+        """re + 1j*im: the transform in natural order, as numpy.fft.fft(x, nfft)
+        orders it (a new complex128 or clongdouble array; real elements only)."""
+        if any(tag in self.mode.split() for tag in _SEGMENTED):
+            raise ValueError(f"mode {self.mode!r} keeps the samples in re and im, not a transform")
+        return self._complex(self.re, self.im, "transform")
+
+    @property
+    def spectrum(self):
+        """out_re + 1j*out_im: the finished spectrum in centred order, as
+        numpy.fft.fftshift orders it (a new array; real elements only)."""
+        return self._complex(self.out_re, self.out_im, "spectrum")
+
+    def magnitude(self):
+        """sqrt(|out_re|**2 + |out_im|**2) per bin as float64, for every element type."""
+        re = numpy.abs(self.out_re).astype(numpy.float64)
+        im = numpy.abs(self.out_im).astype(numpy.float64)
+        return numpy.sqrt(re * re + im * im)
+
+    def freqs(self, d=1.0):
+        """The frequency of each bin of ``spectrum`` (centred order) in cycles
+        per unit of the sample spacing d: the values of
+        numpy.fft.fftshift(numpy.fft.fftfreq(nfft, d)), bit for bit."""
+        d = float(d)
+        if d == 0.0 or not numpy.isfinite(d):
+            raise ValueError(f"sample spacing d = {d} must be finite and non-zero")
+        return _vesk4.centred_frequencies(self.nfft, d)
+
+    def plot(self, ax=None, db=True, d=1.0):
+        """Draw the spectrum's magnitude over ``freqs(d)`` with matplotlib, in
+        decibels (20 log10, empty bins left out) or linear; on ``ax`` or on
+        the axes of a new figure.  Returns the axes."""
+        from .plotting import plot_spectrum
+
+        return plot_spectrum(self, ax, db, d)

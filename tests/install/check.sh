@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# Checks of the installed tree, one step per call (each a ctest test):
+#   prefix     install the build into a fresh prefix
+#   cmake      build tests/install/consumer with find_package(vesk4 4) and run it
+#   pkgconfig  build the same program with a plain compiler line from pkg-config
+#   symbols    SONAMEs, run path, needed libraries and the exported symbols
+#   deb        build the Debian package with cpack, extract it, check its files
+#              and dependencies, and run the demo and the consumer from it
+# Programs run with no LD_LIBRARY_PATH: what they load they find by run path.
+# Environment (set by tests/CMakeLists.txt): VESK4_BUILD, VESK4_SCRATCH,
+# VESK4_CXX, VESK4_LIBDIR (relative to the prefix), VESK4_VERSION.
+set -euo pipefail
+step=$1
+here=$(cd "$(dirname "$0")" && pwd)
+prefix=$VESK4_SCRATCH/prefix
+libdir=$prefix/$VESK4_LIBDIR
+unset LD_LIBRARY_PATH
+
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+# Every library the program loads from vesk4 must come from the given folder.
+run_consumer() {
+    local program=$1 folder path
+    folder=$(realpath "$2")
+    for lib in libvesk4.so.4 libduon4.so.4; do
+        path=$(ldd "$program" | sed -n "s/^[[:space:]]*$lib => \(.*\) (0x.*/\1/p")
+        [ -n "$path" ] && [ "$(realpath "$(dirname "$path")")" = "$folder" ] ||
+            fail "$program loads $lib from '${path:-nowhere}', not from $folder"
+    done
+    "$program"
+}
+
+# c++ consumer.cpp $(pkg-config --cflags --libs vesk4), with the prefix's
+# library folder on the program's run path.
+pkgconfig_build() {
+    local pcdir=$1 out=$2
+    local flags rpath
+    flags=$(PKG_CONFIG_LIBDIR=$pcdir pkg-config --cflags --libs vesk4)
+    rpath=$(PKG_CONFIG_LIBDIR=$pcdir pkg-config --variable=libdir vesk4)
+    [ "$(PKG_CONFIG_LIBDIR=$pcdir pkg-config --modversion vesk4)" = "$VESK4_VERSION" ] ||
+        fail "pkg-config gives version $(PKG_CONFIG_LIBDIR=$pcdir pkg-config --modversion vesk4)"
+    echo "$VESK4_CXX -std=c++17 consumer.cpp $flags -Wl,-rpath,$rpath"
+    # shellcheck disable=SC2086  # the flags are words
+    "$VESK4_CXX" -std=c++17 -O2 -o "$out" "$here/consumer/consumer.cpp" $flags \
+        -Wl,--as-needed -Wl,-rpath,"$rpath"
+}
+
+# Names that libvesk4 and libduon4 may export, as extended regular
+# expressions over demangled names: the analyzer's instantiations (their
+# members, the private ones included, and what is local to them), the version
+# function, the complex type's instantiations and the six constants.
+element='(double|long double|duon4::duon<double> ?|duon4::duon<long double> ?)'
+allowed=(
+    "^vesk4::vesk<$element>::"
+    '^vesk4::version\(\)$'
+    '^duon4::duon<(double|long double)>::'
+    '^duon4::(PI|lim|lm2|LIM|LD2|AD2)$'
+)
+# Members that must be there for every element type: @T stands for the
+# element type, @C for the class.
+string='std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >'
+required_members=(
+    "vesk(@T const*, @T const*, int, int, $string, double, double)"
+    "vesk(@T const*, @T const*, int, int, $string, double, double, double)"
+    "vesk(@T const*, @T const*, int, int, $string, double, double, double, double)"
+    'vesk(@C&&)' 'operator=(@C&&)' '~vesk()'
+    'cooley()' 'f1()' 'f2()' 'f4()' 'fc(double, double)' 'fx(double, double)'
+    'fe(double, double)' 'fw(double, double)' "finish(double, double, $string)"
+)
+
+exported() { nm -D --defined-only -C "$1" | sed -E 's/^[0-9a-f]+ [A-Za-z] //' | sort -u; }
+
+check_symbols() {
+    local lib=$1 names bad
+    names=$(exported "$lib")
+    [ -n "$names" ] || fail "$lib exports nothing"
+    bad=$(grep -Ev "$(IFS='|'; echo "${allowed[*]}")" <<<"$names" || true)
+    [ -z "$bad" ] || fail "$lib exports names that are not public:"$'\n'"$bad"
+    echo "$lib: $(wc -l <<<"$names") exported names, all public"
+}
+
+require_symbol() {
+    local names=$1 name=$2
+    grep -qxF "$name" <<<"$names" || fail "not exported: $name"
+}
+
+dynamic() { readelf -d "$1" | sed -nE "s/.*\($2\).*\[(.*)\]$/\1/p"; }
+
+case $step in
+prefix)
+    rm -rf "$VESK4_SCRATCH"
+    mkdir -p "$VESK4_SCRATCH"
+    cmake --install "$VESK4_BUILD" --prefix "$prefix" >"$VESK4_SCRATCH/install.log"
+    ;;
+cmake)
+    rm -rf "$VESK4_SCRATCH/consumer-cmake"
+    cmake -S "$here/consumer" -B "$VESK4_SCRATCH/consumer-cmake" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_CXX_COMPILER="$VESK4_CXX" -DCMAKE_PREFIX_PATH="$prefix" \
+        -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON >/dev/null
+    found=$(sed -n 's/^vesk4_DIR:PATH=//p' "$VESK4_SCRATCH/consumer-cmake/CMakeCache.txt")
+    [ "$found" = "$libdir/cmake/vesk4" ] || fail "find_package found vesk4 in $found"
+    cmake --build "$VESK4_SCRATCH/consumer-cmake" >/dev/null
+    run_consumer "$VESK4_SCRATCH/consumer-cmake/consumer" "$libdir"
+    ;;
+pkgconfig)
+    pkgconfig_build "$libdir/pkgconfig" "$VESK4_SCRATCH/consumer-pkgconfig"
+    run_consumer "$VESK4_SCRATCH/consumer-pkgconfig" "$libdir"
+    ;;
+symbols)
+    for name in vesk4 duon4; do
+        lib=$libdir/lib$name.so.$VESK4_VERSION
+        [ -f "$lib" ] || fail "$lib is missing"
+        [ "$(dynamic "$lib" SONAME)" = "lib$name.so.4" ] || fail "$lib has SONAME $(dynamic "$lib" SONAME)"
+        [ "$(readlink "$libdir/lib$name.so.4")" = "lib$name.so.$VESK4_VERSION" ] ||
+            fail "lib$name.so.4 does not name lib$name.so.$VESK4_VERSION"
+        check_symbols "$lib"
+    done
+    vesk=$libdir/libvesk4.so.$VESK4_VERSION
+    dynamic "$vesk" NEEDED | grep -qx libduon4.so.4 || fail "libvesk4 does not name libduon4.so.4"
+    [ "$(dynamic "$vesk" RUNPATH)" = '$ORIGIN' ] || fail "libvesk4 has run path '$(dynamic "$vesk" RUNPATH)'"
+    names=$(exported "$vesk")
+    for T in double 'long double' 'duon4::duon<double>' 'duon4::duon<long double>'; do
+        class="vesk4::vesk<$T>"
+        [[ $T == *'>' ]] && class="vesk4::vesk<$T >"
+        for member in "${required_members[@]}"; do
+            member=${member//@T/$T}
+            require_symbol "$names" "$class::${member//@C/$class}"
+        done
+    done
+    for constant in PI lim lm2 LIM LD2 AD2; do require_symbol "$names" "duon4::$constant"; done
+    require_symbol "$names" 'vesk4::version()'
+    names=$(exported "$libdir/libduon4.so.$VESK4_VERSION")
+    for R in double 'long double'; do
+        require_symbol "$names" "duon4::duon<$R>::duon($R, $R)"
+        require_symbol "$names" "duon4::duon<$R>::operator+=(duon4::duon<$R> const&)"
+    done
+    echo "SONAMEs, run path, needed libraries and exported names as expected"
+    ;;
+deb)
+    out=$VESK4_SCRATCH/deb
+    rm -rf "$out"
+    (cd "$VESK4_BUILD" && cpack -G DEB -B "$out" >"$VESK4_SCRATCH/cpack.log") ||
+        fail "cpack: $(cat "$VESK4_SCRATCH/cpack.log")"
+    deb=$out/vesk4_${VESK4_VERSION}_amd64.deb
+    [ -f "$deb" ] || fail "no $deb"
+    [ "$(dpkg-deb -f "$deb" Package)" = vesk4 ] || fail "package name $(dpkg-deb -f "$deb" Package)"
+    [ "$(dpkg-deb -f "$deb" Version)" = "$VESK4_VERSION" ] || fail "version $(dpkg-deb -f "$deb" Version)"
+    depends=$(dpkg-deb -f "$deb" Depends)
+    echo "Depends: $depends"
+    for needed in libc6 libstdc++6 libgcc-s1; do
+        tr ',' '\n' <<<"$depends" | sed -E 's/^ *//; s/[ (].*//' | grep -qxF "$needed" ||
+            fail "Depends lacks $needed"
+    done
+    root=$out/root
+    dpkg -x "$deb" "$root"
+    usr=$root/usr
+    for file in "$VESK4_LIBDIR/libvesk4.so.$VESK4_VERSION" "$VESK4_LIBDIR/libvesk4.so.4" \
+        "$VESK4_LIBDIR/libvesk4.so" "$VESK4_LIBDIR/libduon4.so.$VESK4_VERSION" \
+        "$VESK4_LIBDIR/libduon4.so.4" "$VESK4_LIBDIR/libduon4.so" \
+        include/vesk/vesk.hpp include/vesk/version.hpp include/vesk/export.hpp \
+        include/duon/duon.hpp include/duon/export.hpp \
+        "$VESK4_LIBDIR/cmake/vesk4/vesk4-config.cmake" \
+        "$VESK4_LIBDIR/cmake/vesk4/vesk4-config-version.cmake" \
+        "$VESK4_LIBDIR/cmake/vesk4/vesk4-targets.cmake" \
+        "$VESK4_LIBDIR/pkgconfig/vesk4.pc" "$VESK4_LIBDIR/pkgconfig/duon4.pc" \
+        libexec/vesk4/demo share/vesk4/data.txt; do
+        [ -e "$usr/$file" ] || fail "the package lacks /usr/$file"
+    done
+    # The programs and the pkg-config files work from wherever the tree lies.
+    lines=$(cd "$usr/share/vesk4" && "$usr/libexec/vesk4/demo" | grep -c '^VVVV ')
+    [ "$lines" = 4096 ] || fail "the packaged demo printed $lines lines"
+    pkgconfig_build "$usr/$VESK4_LIBDIR/pkgconfig" "$out/consumer"
+    run_consumer "$out/consumer" "$usr/$VESK4_LIBDIR"
+    echo "package $deb: files, dependencies and programs as expected"
+    ;;
+*)
+    fail "unknown step $step"
+    ;;
+esac

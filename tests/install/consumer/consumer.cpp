@@ -1,0 +1,65 @@
+// A user's program built against an installed vesk4 and nothing else: one
+// analyzer of each element type over a single complex exponential, whose
+// spectrum is known (N at bin m, zero elsewhere), kept in a std::vector.
+// Prints one line per element type and exits non-zero on any mismatch.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "vesk/vesk.hpp"
+#include "vesk/version.hpp"
+
+namespace {
+
+const int exponent = 9;
+const int length = 1 << exponent;
+const int bin = 37;
+
+long double part(double x) { return x; }
+long double part(long double x) { return x; }
+template <class R>
+long double part(const duon4::duon<R>& z) { return std::hypot(z.re, z.im); }
+
+template <class T>
+T element(long double value) { return T(value); }
+
+// Largest deviation of re/im from the exact spectrum, relative to N.
+template <class T>
+bool check(const char* name)
+{
+    const long double two_pi = 6.283185307179586476925286766559L;
+    std::vector<T> x(length), y(length);
+    for (int j = 0; j < length; ++j) {
+        const long double angle = two_pi * ((1L * bin * j) % length) / length;
+        x[j] = element<T>(std::cos(angle));
+        y[j] = element<T>(std::sin(angle));
+    }
+    std::vector<vesk4::vesk<T>> analyzers;
+    analyzers.emplace_back(x.data(), y.data(), length, exponent, "F0 raw", 0.0, 0.0);
+    const vesk4::vesk<T>& a = analyzers.front();
+    long double worst = 0;
+    for (int k = 0; k < length; ++k) {
+        const long double expected = k == bin ? length : 0;
+        worst = std::fmax(worst, std::fabs(part(a.re[k]) - expected));
+        worst = std::fmax(worst, std::fabs(part(a.im[k])));
+    }
+    const bool ok = a.nfft == length && worst / length < 1e-9 && std::fabs(a.rms - 1) < 1e-12;
+    std::printf("%s %s: nfft %d, largest deviation %.3Lg\n", ok ? "ok" : "FAILED", name, a.nfft,
+                worst);
+    return ok;
+}
+
+}  // namespace
+
+int main()
+{
+    bool ok = std::strcmp(vesk4::version(), VESK4_VERSION_STRING) == 0;
+    std::printf("%s library version %s, headers %s\n", ok ? "ok" : "FAILED", vesk4::version(),
+                VESK4_VERSION_STRING);
+    ok &= check<double>("double");
+    ok &= check<long double>("long double");
+    ok &= check<duon4::duon<double>>("duon<double>");
+    ok &= check<duon4::duon<long double>>("duon<long double>");
+    return ok ? 0 : 1;
+}

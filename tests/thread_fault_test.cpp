@@ -1,0 +1,90 @@
+// Worker threads that the system will not start (pthread_create failing with
+// EAGAIN, as under a thread or process limit): every construction still
+// succeeds, with the bits of the same construction when threads can start.
+// This executable replaces pthread_create with a version that refuses on
+// demand and otherwise passes the call on.
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+#include "support/workloads.hpp"
+#include "vesk/threads.hpp"
+
+namespace {
+
+enum class refusal { none, all, every_second };
+void PrintTo(refusal r, std::ostream* out)
+{
+    *out << (r == refusal::all ? "every thread refused" : "every second thread refused");
+}
+
+std::atomic<refusal> refusing{refusal::none};
+std::atomic<long> attempts{0};
+std::atomic<long> refused{0};
+
+}  // namespace
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr,
+                              void* (*start)(void*), void* arg) noexcept
+{
+    using create_fn = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const create_fn next =
+        reinterpret_cast<create_fn>(dlsym(RTLD_NEXT, "pthread_create"));
+    const long attempt = attempts.fetch_add(1);
+    const refusal r = refusing.load();
+    if (r == refusal::all || (r == refusal::every_second && attempt % 2 == 0)) {
+        refused.fetch_add(1);
+        return EAGAIN;
+    }
+    return next(thread, attr, start, arg);
+}
+
+namespace {
+
+using testref::workload;
+
+std::vector<std::uint64_t> hashes(const std::vector<workload>& all)
+{
+    std::vector<std::uint64_t> h;
+    for (std::size_t i = 0; i < all.size(); ++i) h.push_back(testref::result_hash(all[i], 200 + i));
+    return h;
+}
+
+// Under each kind of refusal the constructions first, while no worker has ever
+// started in this process (a library that keeps its workers cannot have any
+// yet), then the same ones with threads allowed.  Four threads are asked for,
+// so that workers are tried on any machine.
+class ThreadFault : public ::testing::TestWithParam<refusal> {};
+
+TEST_P(ThreadFault, ConstructionsSucceedWithTheSameBits)
+{
+    vesk4::detail::set_thread_count(4);
+    const std::vector<workload> all = testref::workloads();
+    refusing = GetParam();
+    std::vector<std::uint64_t> limited;
+    ASSERT_NO_THROW(limited = hashes(all));
+    refusing = refusal::none;
+    const long refusals = refused.exchange(0);
+    const std::vector<std::uint64_t> free = hashes(all);
+    vesk4::detail::set_thread_count(0);
+
+    EXPECT_GT(refusals, 0) << "no worker was refused: the test did not test";
+    for (std::size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(limited[i], free[i]) << testref::describe(all[i]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, ThreadFault,
+                         ::testing::Values(refusal::all, refusal::every_second),
+                         [](const ::testing::TestParamInfo<refusal>& info) {
+                             return info.param == refusal::all ? "All" : "EverySecond";
+                         });
+
+}  // namespace
