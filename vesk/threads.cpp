@@ -13,6 +13,11 @@
 // Waking a sleeping thread costs tens of microseconds, more than many chunks
 // take, so a worker that runs out of jobs and a caller that waits for its
 // workers first watch for a short while before they sleep.
+//
+// The pool lives in static storage, its queue runs through the jobs on the
+// callers' stacks and its threads are plain POSIX threads: it allocates
+// nothing with operator new, so a call that starts workers leaves no block
+// of its own behind.
 #include "vesk/threads.hpp"
 
 #include <pthread.h>
@@ -20,10 +25,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 
 namespace vesk4 {
@@ -32,6 +35,12 @@ namespace detail {
 namespace {
 
 std::atomic<int> requested{0};
+
+int default_count()
+{
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return hardware == 0 ? 1 : static_cast<int>(std::min(hardware, 4u));
+}
 
 // How long an idle worker or a waiting caller watches before it sleeps.
 constexpr std::chrono::microseconds watch_time{50};
@@ -50,22 +59,17 @@ bool watch(Ready ready)
     }
 }
 
-int default_count()
-{
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return hardware == 0 ? 1 : static_cast<int>(std::min(hardware, 4u));
-}
-
 // One parallel loop, on its caller's stack.  Counts are guarded by the pool's lock.
 struct job {
     void (*task)(void*, std::size_t);
     void* context;
     std::size_t chunks;
-    std::size_t next = 0;            // the next chunk to hand out
+    std::size_t next = 0;  // the next chunk to hand out
     std::size_t taken_by_workers = 0;
     std::atomic<std::size_t> done_by_workers{0};
     bool caller_sleeps = false;
-    std::condition_variable finished;  // signalled to a sleeping caller by the last worker
+    std::condition_variable finished;  // signalled to a sleeping caller by a worker
+    job* later = nullptr;              // the next job in the queue
 };
 
 class pool {
@@ -75,9 +79,8 @@ public:
     {
         std::unique_lock<std::mutex> hold(lock_);
         start_workers(helpers);
-        if (!workers_.empty()) {
-            jobs_.push_back(&j);
-            queued_.fetch_add(1);
+        if (started_ > 0) {
+            enqueue(j);
             const std::size_t wake = std::min(j.chunks - 1, sleeping_);
             for (std::size_t i = 0; i < wake; ++i) work_.notify_one();
         }
@@ -92,12 +95,10 @@ public:
         const std::size_t taken = j.taken_by_workers;
         if (j.done_by_workers.load() == taken) return;
         hold.unlock();
-        if (watch([&] { return j.done_by_workers.load() == taken; })) {
-            // The last worker may still hold the lock to look at j: wait for it.
-            hold.lock();
-            return;
-        }
+        const bool done = watch([&] { return j.done_by_workers.load() == taken; });
+        // The last worker may still hold the lock to look at j: take it once more.
         hold.lock();
+        if (done) return;
         j.caller_sleeps = true;
         j.finished.wait(hold, [&] { return j.done_by_workers.load() == taken; });
     }
@@ -108,19 +109,33 @@ public:
     void unlock_after_fork() { lock_.unlock(); }
 
 private:
+    static constexpr std::size_t most_workers = 63;
+
+    void enqueue(job& j)
+    {
+        job** end = &first_;
+        while (*end) end = &(*end)->later;
+        *end = &j;
+        queued_.fetch_add(1);
+    }
+
+    void dequeue(job& j)
+    {
+        for (job** at = &first_; *at; at = &(*at)->later)
+            if (*at == &j) {
+                *at = j.later;
+                queued_.fetch_sub(1);
+                return;
+            }
+    }
+
     // The next chunk of `j`, or j.chunks when all are handed out; the caller
     // holds the lock.  A job leaves the queue with its last chunk.
     std::size_t claim(job& j)
     {
         if (j.next == j.chunks) return j.chunks;
         const std::size_t c = j.next++;
-        if (j.next == j.chunks && !workers_.empty())
-            for (auto it = jobs_.begin(); it != jobs_.end(); ++it)
-                if (*it == &j) {
-                    jobs_.erase(it);
-                    queued_.fetch_sub(1);
-                    break;
-                }
+        if (j.next == j.chunks) dequeue(j);
         return c;
     }
 
@@ -128,30 +143,34 @@ private:
     // there (tried again by a later loop).  The caller holds the lock.
     void start_workers(std::size_t count)
     {
-        while (workers_.size() < count) {
-            try {
-                workers_.emplace_back([this] { serve(); });
-            } catch (const std::system_error&) {
-                return;
-            } catch (const std::bad_alloc&) {
-                return;
-            }
+        count = std::min(count, most_workers);
+        while (started_ < count) {
+            pthread_t thread;
+            if (pthread_create(&thread, nullptr, &pool::serve, this) != 0) return;
+            pthread_detach(thread);
+            ++started_;
         }
+    }
+
+    static void* serve(void* self)
+    {
+        static_cast<pool*>(self)->serve();
+        return nullptr;
     }
 
     void serve()
     {
         std::unique_lock<std::mutex> hold(lock_);
         for (;;) {
-            if (jobs_.empty()) {
+            if (!first_) {
                 hold.unlock();
                 watch([&] { return queued_.load() > 0; });
                 hold.lock();
                 ++sleeping_;
-                work_.wait(hold, [&] { return !jobs_.empty(); });
+                work_.wait(hold, [&] { return first_ != nullptr; });
                 --sleeping_;
             }
-            job& j = *jobs_.front();
+            job& j = *first_;
             const std::size_t c = claim(j);
             ++j.taken_by_workers;
             hold.unlock();
@@ -164,24 +183,27 @@ private:
     }
 
     std::mutex lock_;
-    std::condition_variable work_;  // workers wait here for jobs
-    std::deque<job*> jobs_;         // jobs with chunks still to hand out
-    std::atomic<std::size_t> queued_{0};  // jobs_.size(), for watching without the lock
-    std::size_t sleeping_ = 0;      // workers waiting on work_
-    std::deque<std::thread> workers_;
+    std::condition_variable work_;        // workers wait here for jobs
+    job* first_ = nullptr;                // jobs with chunks still to hand out
+    std::atomic<std::size_t> queued_{0};  // their number, for watching without the lock
+    std::size_t sleeping_ = 0;            // workers waiting on work_
+    std::size_t started_ = 0;
 };
 
-// The process's pool.  It is never destroyed: its workers wait for work until
-// the process ends, and a loop run during static destruction still finds it.
+// The process's pool, made at first use and never destroyed: its workers wait
+// for work until the process ends, and a loop run during static destruction
+// still finds it.  A child process after fork makes a new one in its place
+// (the parent's workers do not exist there).
+alignas(pool) unsigned char storage[sizeof(pool)];
 pool* current = nullptr;
 std::once_flag made;
 
 pool& the_pool()
 {
     std::call_once(made, [] {
-        current = new pool;
+        current = new (storage) pool;
         pthread_atfork([] { current->lock_for_fork(); }, [] { current->unlock_after_fork(); },
-                       [] { current = new pool; });  // the old one, workers and all, is gone
+                       [] { current = new (storage) pool; });
     });
     return *current;
 }
