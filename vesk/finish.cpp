@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "vesk/fresh_array.hpp"
+#include "vesk/large_array.hpp"
 #include "vesk/kernel_sums.hpp"
 #include "vesk/precision.hpp"
 #include "vesk/threads.hpp"

@@ -9,8 +9,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "vesk/fresh_array.hpp"
-#include "vesk/transform.hpp"
+#include "vesk/large_array.hpp"
+#include "vesk/transform/permutations.hpp"
 #include "vesk/precision.hpp"
 #include "vesk/vesk.hpp"
 #include "vesk/windows.hpp"
@@ -179,7 +179,7 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
     const std::size_t count = static_cast<std::size_t>(n);
     const bool staged_reversed = plain && count <= size;
     if (staged_reversed)
-        detail::reverse_input(re, im, x, y, count, size);
+        detail::bit_reverse_copy(re, im, x, y, count, size);
     else
         stage(re, im, size, x, y, n);
     // The block energy, sqrt(E) / n in rms until the level step below; summed
@@ -195,7 +195,7 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
     // transform leaves them in natural order (the order they end in) and the
     // copy reads them rotated, so no separate rotation pass is needed.
     if (plain) {
-        if (!staged_reversed) detail::reverse_input(re, im, size, size);
+        if (!staged_reversed) detail::bit_reverse(re, im, size, size);
         work_natural = tag == "F0";
         cooley_permuted(staged_reversed ? count : size, work_natural);
         finish(inner, outer, tag);
@@ -208,7 +208,7 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
             apply_window(re, im, size, x, y, n,
                          [n, &par](int j) { return detail::gauss_weight(j, n, par[0]); });
         const std::size_t filled = std::min(count, size);
-        detail::reverse_input(re, im, size, filled);
+        detail::bit_reverse(re, im, size, filled);
         work_natural = true;
         cooley_permuted(filled, true);
         if (tag == "GX")
