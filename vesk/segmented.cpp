@@ -287,15 +287,15 @@ void add_turned(T* a, T* b, T* out_re, T* out_im, const T& u_re, const T& u_im, 
 }  // namespace
 
 template <class T>
-void vesk<T>::segmented(double freq, double sigma, taper kind)
+void vesk<T>::segmented(double freq, double sigma, taper kind, int samples, double requested)
 {
     const segment_factors k = factors_of(kind);
-    const int n = nfft;
+    const int n = samples;
     if (!re || !im || n < 0 || work_size < static_cast<std::size_t>(n))
         throw std::invalid_argument(std::string(k.name) + ": re and im hold " +
                                     std::to_string(work_size) + " entries, fewer than nfft = " +
                                     std::to_string(n));
-    const segment_plan plan = plan_segments(k, freq, sigma, pad_factor, n);
+    const segment_plan plan = plan_segments(k, freq, sigma, requested, n);
     const int L = plan.length, M = plan.samples;
     const std::size_t size = static_cast<std::size_t>(L);
 
@@ -368,16 +368,28 @@ void vesk<T>::segmented(double freq, double sigma, taper kind)
 }
 
 template <class T>
-void vesk<T>::fc(double freq, double sigma) { segmented(freq, sigma, taper::none); }
+void vesk<T>::fc(double freq, double sigma)
+{
+    segmented(freq, sigma, taper::none, nfft, pad_factor);
+}
 
 template <class T>
-void vesk<T>::fx(double freq, double sigma) { segmented(freq, sigma, taper::gauss); }
+void vesk<T>::fx(double freq, double sigma)
+{
+    segmented(freq, sigma, taper::gauss, nfft, pad_factor);
+}
 
 template <class T>
-void vesk<T>::fe(double freq, double sigma) { segmented(freq, sigma, taper::exponential); }
+void vesk<T>::fe(double freq, double sigma)
+{
+    segmented(freq, sigma, taper::exponential, nfft, pad_factor);
+}
 
 template <class T>
-void vesk<T>::fw(double freq, double sigma) { segmented(freq, sigma, taper::welch); }
+void vesk<T>::fw(double freq, double sigma)
+{
+    segmented(freq, sigma, taper::welch, nfft, pad_factor);
+}
 
 template class vesk<double>;
 template class vesk<long double>;
