@@ -367,29 +367,22 @@ void vesk<T>::segmented(double freq, double sigma, taper kind, int samples, doub
     nfft = L;
 }
 
+// Direct calls: nfft holds the sample count and pad_factor the requested length.
 template <class T>
 void vesk<T>::fc(double freq, double sigma)
-{
-    segmented(freq, sigma, taper::none, nfft, pad_factor);
-}
+{ segmented(freq, sigma, taper::none, nfft, pad_factor); }
 
 template <class T>
 void vesk<T>::fx(double freq, double sigma)
-{
-    segmented(freq, sigma, taper::gauss, nfft, pad_factor);
-}
+{ segmented(freq, sigma, taper::gauss, nfft, pad_factor); }
 
 template <class T>
 void vesk<T>::fe(double freq, double sigma)
-{
-    segmented(freq, sigma, taper::exponential, nfft, pad_factor);
-}
+{ segmented(freq, sigma, taper::exponential, nfft, pad_factor); }
 
 template <class T>
 void vesk<T>::fw(double freq, double sigma)
-{
-    segmented(freq, sigma, taper::welch, nfft, pad_factor);
-}
+{ segmented(freq, sigma, taper::welch, nfft, pad_factor); }
 
 template class vesk<double>;
 template class vesk<long double>;
