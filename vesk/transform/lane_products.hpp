@@ -30,6 +30,7 @@
 namespace vesk4 {
 namespace detail {
 namespace lanes {
+namespace {  // internal to each file of the four-lane stages
 
 #define VESK4_AVX2 __attribute__((target("avx2,fma")))
 #define VESK4_AVX2_INLINE __attribute__((target("avx2,fma"), always_inline)) inline
@@ -148,7 +149,7 @@ VESK4_AVX2_INLINE bool all_proved(const product_set<K>& z)
 // (ch[l] + cl[l], sh[l] + sl[l]) and b = (x[l], y[l]).  Both products of a
 // lane with either open are formed: a proved one is the extended result
 // already, so writing it again changes nothing and saves a branch.
-__attribute__((noinline)) inline void settle_lanes(const double* ch, const double* cl,
+__attribute__((noinline)) void settle_lanes(const double* ch, const double* cl,
                                                    const double* sh, const double* sl,
                                                    const double* x, const double* y, int open,
                                                    double* o, double* p)
@@ -164,7 +165,7 @@ __attribute__((noinline)) inline void settle_lanes(const double* ch, const doubl
 
 // The open lanes of one group, settled out of line; only copies of the
 // vectors leave the registers.
-VESK4_AVX2 __attribute__((noinline)) inline void settle(__m256d ch, __m256d cl, __m256d sh,
+VESK4_AVX2 __attribute__((noinline)) void settle(__m256d ch, __m256d cl, __m256d sh,
                                                         __m256d sl, __m256d x, __m256d y,
                                                         __m256d proved_o, __m256d proved_p,
                                                         __m256d* op)
@@ -281,6 +282,7 @@ VESK4_AVX2_INLINE void first_products(product_set<1>& z, __m256d are, __m256d ai
     }
 }
 
+}  // namespace
 }  // namespace lanes
 }  // namespace detail
 }  // namespace vesk4
