@@ -21,19 +21,35 @@ set_target_properties(duon4 PROPERTIES
   LINK_DEPENDS ${vesk4_symbol_map})
 target_link_options(duon4 PRIVATE -Wl,--no-undefined -Wl,--version-script=${vesk4_symbol_map})
 
+set(vesk4_vector_sources
+  vesk/transform/lane_spans.cpp
+  vesk/transform/lane_pairs.cpp
+  vesk/transform/lane_tables.cpp
+  vesk/transform/lane_tiles.cpp)
+if(NOT VESK4_VECTOR_FORMS)
+  set(vesk4_vector_sources)
+endif()
+
 add_library(vesk4_objects OBJECT
   vesk/pipeline.cpp
   vesk/windows.cpp
-  vesk/transform.cpp
-  vesk/butterfly_avx2.cpp
-  vesk/reversal_avx2.cpp
+  vesk/transform/plan.cpp
+  vesk/transform/tables.cpp
+  vesk/transform/schedule.cpp
+  vesk/transform/permutations.cpp
+  ${vesk4_vector_sources}
+  vesk/vector_forms.cpp
+  vesk/mode.cpp
   vesk/finish.cpp
+  vesk/smoothing.cpp
   vesk/kernel_sums.cpp
   vesk/derivative.cpp
   vesk/segmented.cpp
   vesk/threads.cpp
   vesk/constants.cpp
   vesk/version.cpp)
+target_compile_definitions(vesk4_objects PRIVATE
+  VESK4_VECTOR_FORMS=$<BOOL:${VESK4_VECTOR_FORMS}>)
 set_target_properties(vesk4_objects PROPERTIES
   POSITION_INDEPENDENT_CODE ON
   CXX_VISIBILITY_PRESET hidden)

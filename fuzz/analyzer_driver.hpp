@@ -28,13 +28,16 @@
 
 #include "duon/duon.hpp"
 #include "fuzz/input_bytes.hpp"
-#include "fuzz/reference_finish.hpp"
-#include "fuzz/reference_segmented.hpp"
-#include "fuzz/reference_transform.hpp"
 #include "fuzz/work_bounds.hpp"
+#include "reference/finish.hpp"
+#include "reference/same_value.hpp"
+#include "reference/segmented.hpp"
+#include "reference/transform.hpp"
 #include "vesk/vesk.hpp"
 
 namespace vesk4_fuzz {
+
+using namespace vesk4_reference;
 
 // Thrown by the driver when the library breaks a promise it makes about its
 // state; not one of the expected refusals, so it is reported.

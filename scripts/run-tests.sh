@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the library and runs every test: an optimised build with the Python
 # module's tests, the same C++ tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the concurrency test under ThreadSanitizer, then
-# a bounded fuzzing run.  The optimised build's tests include the installed
-# tree (tests/install/check.sh): a fresh prefix used by find_package and by
-# pkg-config, and the Debian package.  Ends with one line that says what
-# passed, or where it failed.
+# UndefinedBehaviorSanitizer, an optimised build without the vector forms
+# (what a processor without AVX2 computes), the concurrency test under
+# ThreadSanitizer, then a bounded fuzzing run.  Every build runs the guard
+# tests with the vector forms on and off.  The optimised build's tests include
+# the installed tree (tests/install/check.sh): a fresh prefix used by
+# find_package and by pkg-config, and the Debian package.  Ends with one line
+# that says what passed, or where it failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
@@ -29,14 +31,14 @@ passed_count() {
 }
 
 declare -A passed
-for variant in release sanitize; do
+for variant in release sanitize plain; do
     stage=$variant
     dir=build/$variant
-    if [ "$variant" = sanitize ]; then
-        flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK4_SANITIZE=ON)
-    else
-        flags=(-DCMAKE_BUILD_TYPE=Release)
-    fi
+    case "$variant" in
+        sanitize) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK4_SANITIZE=ON) ;;
+        plain) flags=(-DCMAKE_BUILD_TYPE=Release -DVESK4_VECTOR_FORMS=OFF) ;;
+        *) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
+    esac
     cmake -S . -B "$dir" "${flags[@]}" >/dev/null
     cmake --build "$dir" -j "$(jobs)"
     # The Python module's tests (label python) run on their own below.
@@ -73,4 +75,4 @@ fuzzed=$(grep -c '^fuzz .*: no finding' build/fuzz-summary.log || true)
 [ "$fuzzed" -eq 2 ] || { echo "fuzz: expected 2 targets without a finding" >&2; exit 1; }
 
 echo "all tests passed: release ${passed[release]}, python ${passed[python]}," \
-    "sanitize ${passed[sanitize]}, tsan ${passed[tsan]}, fuzz $fuzzed targets"
+    "sanitize ${passed[sanitize]}, plain ${passed[plain]}, tsan ${passed[tsan]}, fuzz $fuzzed targets"

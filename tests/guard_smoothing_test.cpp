@@ -4,62 +4,33 @@
 // few bins or none between the margins) and of finish() on hand-made spectra
 // with empty bins, faint bins and wide dynamic range.  The hashes were recorded
 // from the plain term-by-term sum; any faster form must reproduce them, with
-// one worker thread and with four.
-//
-// To re-record after an intended change of results, run the test with
-// VESK4_GUARD_RECORD=1 in the environment: it prints the hash columns.
+// the vector forms and without, with 1, 3 and 4 threads (support/guard.hpp;
+// re-recording: docs/DEVELOPING.md).
 //
 // Also here: widths so small that the kernel's coefficients overflow.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "support/constructions.hpp"
-#include "support/generators.hpp"
 #include "support/element_types.hpp"
-#include "support/reference.hpp"
+#include "support/guard.hpp"
 #include "vesk/kernel_sums.hpp"
-#include "vesk/threads.hpp"
 #include "vesk/vesk.hpp"
 
 namespace {
 
-using testref::cd;
-using testref::cld;
-using testref::is_segmented;
-using testref::make;
-using testref::same_bits;
-using testref::splitmix;
-
-template <class T>
-T random_element(splitmix& g, long double scale = 1)
-{
-    const long double a = g.value(testref::is_extended<T>) * scale;
-    const long double b = g.value(testref::is_extended<T>) * scale;
-    return make<T>(a, b);
-}
-
-template <class T>
-void hash_array(testref::bit_hash& h, const T* a, int count)
-{
-    if (!a) {
-        h.bytes("null", 4);
-        return;
-    }
-    for (int i = 0; i < count; ++i) h.add(a[i]);
-}
+using namespace testref;
 
 template <class T>
 std::uint64_t hash_object(const vesk4::vesk<T>& v, int work)
 {
-    testref::bit_hash h;
+    bit_hash h;
     hash_array(h, v.re, work);
     hash_array(h, v.im, work);
     hash_array(h, v.out_re, v.nfft);
@@ -70,49 +41,21 @@ std::uint64_t hash_object(const vesk4::vesk<T>& v, int work)
     return h.h;
 }
 
-constexpr int type_count = 4;
-const char* const type_names[type_count] = {"double", "long double", "duon<double>",
-                                            "duon<long double>"};
-
-// Runs one row for element type index t.
-template <class Row, class Fn>
-std::uint64_t for_type(int t, const Row& row, std::uint64_t seed, Fn fn)
-{
-    switch (t) {
-    case 0: return fn(row, seed, static_cast<double*>(nullptr));
-    case 1: return fn(row, seed, static_cast<long double*>(nullptr));
-    case 2: return fn(row, seed, static_cast<cd*>(nullptr));
-    default: return fn(row, seed, static_cast<cld*>(nullptr));
-    }
-}
-
 // Checks (or with VESK4_GUARD_RECORD prints) every row of a table for every
-// element type, once with one worker thread and once with four.
+// element type (expected[] in the order of all_elements) under every setting.
 template <class Row, class Fn>
 void check_table(const std::vector<Row>& table, Fn fn)
 {
-    const bool record = std::getenv("VESK4_GUARD_RECORD") != nullptr;
-    for (std::size_t r = 0; r < table.size(); ++r) {
-        const Row& row = table[r];
-        std::uint64_t got[type_count];
-        for (int t = 0; t < type_count; ++t) {
-            vesk4::detail::set_thread_count(1);
-            got[t] = for_type(t, row, 500 + r, fn);
-            vesk4::detail::set_thread_count(4);
-            const std::uint64_t four = for_type(t, row, 500 + r, fn);
-            EXPECT_EQ(four, got[t]) << "row " << r << " " << type_names[t]
-                                    << ": four threads differ from one";
-            if (!record) {
-                EXPECT_EQ(got[t], row.expected[t]) << "row " << r << " " << type_names[t];
+    for (const setting& s : guard_settings()) {
+        const scoped_setting in_place(s);
+        for (std::size_t r = 0; r < table.size(); ++r)
+            for (std::size_t t = 0; t < 4; ++t) {
+                const elem e = all_elements[t];
+                const std::uint64_t got =
+                    with_element(e, [&](auto* type) { return fn(table[r], 500 + r, type); });
+                check_hash(got, table[r].expected[t],
+                           "row " + std::to_string(r) + " " + type_name(e), s);
             }
-        }
-        vesk4::detail::set_thread_count(0);
-        if (record)
-            std::printf("row %zu: {0x%016llxull, 0x%016llxull, 0x%016llxull, 0x%016llxull}\n", r,
-                        static_cast<unsigned long long>(got[0]),
-                        static_cast<unsigned long long>(got[1]),
-                        static_cast<unsigned long long>(got[2]),
-                        static_cast<unsigned long long>(got[3]));
     }
 }
 
@@ -128,7 +71,7 @@ struct construction {
     const char* mode;
     std::vector<double> par;  // two, three or four values
     input kind;
-    std::uint64_t expected[type_count];
+    std::uint64_t expected[4];  // by element type, as all_elements
 };
 
 // Sample j of the real (first) or imaginary (second) parts of a block.
@@ -151,7 +94,7 @@ const auto run_construction = [](const construction& c, std::uint64_t seed, auto
         x[j] = construction_sample<T>(g, c.kind, false);
         y[j] = construction_sample<T>(g, c.kind, true);
     }
-    const std::unique_ptr<vesk4::vesk<T>> v = testref::construct(x, y, c.n, c.p, c.mode, c.par);
+    const std::unique_ptr<vesk4::vesk<T>> v = construct(x, y, c.n, c.p, c.mode, c.par);
     return hash_object(*v, is_segmented(c.mode) ? c.n : v->nfft);
 };
 
@@ -214,7 +157,7 @@ struct prepared {
     double inner, outer;
     const char* tag;  // "F0" (copied from re/im) or a segmented tag (in place)
     spectrum kind;
-    std::uint64_t expected[type_count];
+    std::uint64_t expected[4];  // by element type, as all_elements
 };
 
 // Bin i of a hand-made spectrum, real and imaginary part.

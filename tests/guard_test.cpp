@@ -2,35 +2,24 @@
 // significant bytes of each value, must stay exactly what the plain form of the
 // library produced when the table was recorded.  Speed work on the transform,
 // the segmented modes or the finishing stage must leave all of them unchanged,
-// whatever number of worker threads the library uses (each table runs with
-// 1, 3 and 4 threads).
-//
-// To re-record after an intended change of results, run the test with
-// VESK4_GUARD_RECORD=1 in the environment: it prints the table's hash column.
+// with the vector forms and without, whatever number of worker threads the
+// library uses (support/guard.hpp; re-recording: docs/DEVELOPING.md).
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "support/constructions.hpp"
-#include "support/generators.hpp"
-#include "support/reference.hpp"
-#include "vesk/threads.hpp"
+#include "support/guard.hpp"
 #include "vesk/vesk.hpp"
 
 namespace {
 
-using testref::cd;
-using testref::cld;
-using testref::is_segmented;
-using testref::splitmix;
+using namespace testref;
 
-enum class elem { d, ld, cd, cld };
 enum class input { noise, constant };
 
 struct config {
@@ -44,27 +33,24 @@ struct config {
 };
 
 template <class T>
-T sample(splitmix& g, input kind, bool extended)
+T sample(splitmix& g, input kind)
 {
-    if (kind == input::constant) return testref::make<T>(1.0L, -0.5L);
-    const long double a = g.value(extended);
-    const long double b = g.value(extended);
-    return testref::make<T>(a, b);
+    if (kind == input::constant) return make<T>(1.0L, -0.5L);
+    return random_element<T>(g);
 }
 
 template <class T>
 std::uint64_t run(const config& c, std::uint64_t seed)
 {
-    const bool extended = testref::is_extended<T>;
     splitmix g{seed};
     std::vector<T> x(static_cast<std::size_t>(c.n)), y(static_cast<std::size_t>(c.n));
     for (int j = 0; j < c.n; ++j) {
-        x[j] = sample<T>(g, c.kind, extended);
-        y[j] = sample<T>(g, c.kind, extended);
+        x[j] = sample<T>(g, c.kind);
+        y[j] = sample<T>(g, c.kind);
     }
-    const std::unique_ptr<vesk4::vesk<T>> a = testref::construct(x, y, c.n, c.p, c.mode, c.par);
+    const std::unique_ptr<vesk4::vesk<T>> a = construct(x, y, c.n, c.p, c.mode, c.par);
 
-    testref::bit_hash h;
+    bit_hash h;
     // re/im hold the n staged samples in the segmented modes, nfft entries otherwise.
     const int work = is_segmented(c.mode) ? c.n : a->nfft;
     for (int i = 0; i < work; ++i) h.add(a->re[i]);
@@ -82,28 +68,6 @@ std::uint64_t run(const config& c, std::uint64_t seed)
     return h.h;
 }
 
-std::uint64_t run(const config& c, std::uint64_t seed)
-{
-    switch (c.type) {
-    case elem::d: return run<double>(c, seed);
-    case elem::ld: return run<long double>(c, seed);
-    case elem::cd: return run<cd>(c, seed);
-    case elem::cld: return run<cld>(c, seed);
-    }
-    return 0;
-}
-
-const char* type_name(elem e)
-{
-    switch (e) {
-    case elem::d: return "double";
-    case elem::ld: return "long double";
-    case elem::cd: return "duon<double>";
-    case elem::cld: return "duon<long double>";
-    }
-    return "?";
-}
-
 std::string label(const config& c, std::size_t row)
 {
     std::string s = "row " + std::to_string(row) + ": " + type_name(c.type) + " n=" +
@@ -113,7 +77,6 @@ std::string label(const config& c, std::size_t row)
     return s;
 }
 
-constexpr elem D = elem::d, LD = elem::ld, CD = elem::cd, CLD = elem::cld;
 constexpr input N = input::noise, K = input::constant;
 
 // Non-segmented modes: sizes from one bin to 2^16 (and 2^18 for the worker
@@ -241,32 +204,24 @@ const std::vector<config> segmented_table = {
     {CLD, 200, 3, "FW raw", {-0.4, 30}, N, 0xf5ef9b18068c94f9ull},
 };
 
-void check(const std::vector<config>& table, int threads)
+void check(const std::vector<config>& table, const setting& s)
 {
-    const bool record = std::getenv("VESK4_GUARD_RECORD") != nullptr;
-    vesk4::detail::set_thread_count(threads);
+    const scoped_setting in_place(s);
     for (std::size_t row = 0; row < table.size(); ++row) {
         const config& c = table[row];
-        const std::uint64_t got = run(c, 1000 + row);
-        if (record)
-            std::printf("%s -> 0x%016llxull\n", label(c, row).c_str(),
-                        static_cast<unsigned long long>(got));
-        else
-            EXPECT_EQ(got, c.expected) << label(c, row) << ", " << threads << " thread(s)";
+        const std::uint64_t got = with_element(c.type, [&](auto* type) {
+            return run<std::remove_pointer_t<decltype(type)>>(c, 1000 + row);
+        });
+        check_hash(got, c.expected, label(c, row), s);
     }
-    vesk4::detail::set_thread_count(0);
 }
 
-// One worker, an uneven split and the default maximum.
-class Guard : public ::testing::TestWithParam<int> {};
+class Guard : public ::testing::TestWithParam<setting> {};
 
 TEST_P(Guard, PlainModesKeepTheirBits) { check(plain_table, GetParam()); }
 
 TEST_P(Guard, SegmentedModesKeepTheirBits) { check(segmented_table, GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Threads, Guard, ::testing::Values(1, 3, 4),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::to_string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Settings, Guard, ::testing::ValuesIn(guard_settings()), setting_names());
 
 }  // namespace

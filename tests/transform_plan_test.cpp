@@ -12,7 +12,8 @@
 #include "support/element_types.hpp"
 #include "support/reference.hpp"
 #include "vesk/threads.hpp"
-#include "vesk/transform.hpp"
+#include "vesk/transform/permutations.hpp"
+#include "vesk/transform/plan.hpp"
 #include "vesk/vesk.hpp"
 
 namespace {
@@ -138,9 +139,9 @@ TYPED_TEST(TransformPlan, PermutingCopyIsThePermutationInPlace)
                 if (count > n || (n == (1u << 18) && count != n)) continue;
                 const std::vector<T> x = padded<T>(n, count, 21), y = padded<T>(n, count, 22);
                 std::vector<T> re(n, testref::make<T>(1.0L, 2.0L)), im = re;  // overwritten
-                vesk4::detail::reverse_input(re.data(), im.data(), x.data(), y.data(), count, n);
+                vesk4::detail::bit_reverse_copy(re.data(), im.data(), x.data(), y.data(), count, n);
                 std::vector<T> in_place_re = x, in_place_im = y;
-                vesk4::detail::reverse_input(in_place_re.data(), in_place_im.data(), n, count);
+                vesk4::detail::bit_reverse(in_place_re.data(), in_place_im.data(), n, count);
                 EXPECT_TRUE(same(re, in_place_re) && same(im, in_place_im))
                     << "n = " << n << ", count = " << count << ", " << threads << " thread(s)";
                 if (n > 4096) continue;

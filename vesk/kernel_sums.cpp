@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 
+#include "vesk/vector_forms.hpp"
+
 namespace vesk4 {
 namespace detail {
 
@@ -49,6 +51,7 @@ void sums_sse2(const double* window, const double* denominator, std::size_t term
     sums_scalar(window + i, denominator, terms, count - i, sums + i);
 }
 
+#if VESK4_VECTOR_FORMS
 // Four lanes of four doubles: eight bins per pass, then four; the rest by SSE2.
 __attribute__((target("avx"))) void sums_avx(const double* window, const double* denominator,
                                              std::size_t terms, std::size_t count, double* sums)
@@ -75,12 +78,7 @@ __attribute__((target("avx"))) void sums_avx(const double* window, const double*
     }
     sums_sse2(window + i, denominator, terms, count - i, sums + i);
 }
-
-bool has_avx()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx");
-}
+#endif
 
 }  // namespace
 
@@ -93,11 +91,13 @@ void kernel_sums_sse2(const double* window, const double* denominator, std::size
 void kernel_sums(const double* window, const double* denominator, std::size_t terms,
                  std::size_t count, double* sums)
 {
-    static const bool avx = has_avx();
-    if (avx)
+#if VESK4_VECTOR_FORMS
+    if (vector_forms()) {
         sums_avx(window, denominator, terms, count, sums);
-    else
-        sums_sse2(window, denominator, terms, count, sums);
+        return;
+    }
+#endif
+    sums_sse2(window, denominator, terms, count, sums);
 }
 
 }  // namespace detail

@@ -5,8 +5,8 @@
 //
 // Each bin keeps its own sum in double and every term is a true division, so
 // the result is the same bit for bit as the term-by-term loop; bins only share
-// vector lanes.  The widest vectors the processor runs (AVX, else SSE2) are
-// chosen at run time.
+// vector lanes.  AVX lanes run with the vector forms (vector_forms.hpp), SSE2
+// lanes, which every x86-64 processor runs, otherwise.
 #ifndef VESK4_KERNEL_SUMS_HPP
 #define VESK4_KERNEL_SUMS_HPP
 

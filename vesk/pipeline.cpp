@@ -9,8 +9,10 @@
 #include <type_traits>
 #include <utility>
 
-#include "vesk/fresh_array.hpp"
-#include "vesk/transform.hpp"
+#include "vesk/large_array.hpp"
+#include "vesk/mode.hpp"
+#include "vesk/pass.hpp"
+#include "vesk/transform/permutations.hpp"
 #include "vesk/precision.hpp"
 #include "vesk/vesk.hpp"
 #include "vesk/windows.hpp"
@@ -18,23 +20,6 @@
 namespace vesk4 {
 
 namespace {
-
-const char* const tags[] = {"F0", "F1", "F2", "F4", "F8", "F16",
-                            "GX", "FC", "FX", "FE", "FW"};
-
-// The last tag of the fixed list that occurs in the text, or "" for none.
-std::string mode_tag(const std::string& mode)
-{
-    std::string tag;
-    for (const char* candidate : tags)
-        if (mode.find(candidate) != std::string::npos) tag = candidate;
-    return tag;
-}
-
-bool is_segmented(const std::string& tag)
-{
-    return tag == "FC" || tag == "FX" || tag == "FE" || tag == "FW";
-}
 
 // Samples into the work arrays: copy, zero padding to `size`, or folding of a
 // longer block (entry k sums samples k, k + size, ... in that order).  Every
@@ -101,27 +86,26 @@ void rotate_half(T* a, std::size_t size)
 template <class T>
 vesk<T>::vesk() noexcept
     : re(nullptr), im(nullptr), out_re(nullptr), out_im(nullptr), nfft(0), pad_factor(0.0),
-      rms(0.0), raw(false), work_size(0), out_size(0), energy_pending(false), energy_x(nullptr),
-      energy_y(nullptr), energy_n(0), work_natural(false)
+      rms(0.0), raw(false), work_size(0), out_size(0)
 {
 }
 
 // The block energy E: (E + |x_j|^2) + |y_j|^2 in double over the samples in order.
 template <class T>
-void vesk<T>::settle_level()
+void vesk<T>::settle_level(pass& state)
 {
-    if (!energy_pending) return;
+    if (!state.energy_pending) return;
     detail::pair_power energy;
-    for (std::size_t j = 0; j < energy_n; ++j) energy.add(energy_x[j], energy_y[j]);
-    settle_level(energy.sum);
+    for (std::size_t j = 0; j < state.energy_n; ++j) energy.add(state.energy_x[j], state.energy_y[j]);
+    settle_level(state, energy.sum);
 }
 
 template <class T>
-void vesk<T>::settle_level(double energy)
+void vesk<T>::settle_level(pass& state, double energy)
 {
-    const double n = static_cast<double>(energy_n);
+    const double n = static_cast<double>(state.energy_n);
     rms = std::sqrt((energy / n) / n);
-    energy_pending = false;
+    state.energy_pending = false;
 }
 
 // Each public form delegates to the empty object first, so that an exception
@@ -164,35 +148,42 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
                                     " exceeds the limit 30");
 
     nfft = p >= 1 ? 1 << p : 1;
-    raw = mode.find("raw") != std::string::npos;
-    const std::string tag = mode_tag(mode);
-    const bool segmented_mode = is_segmented(tag);
+    const detail::mode m = detail::read_mode(mode);
+    raw = m.raw;
+    using detail::tag;
+    const tag kind = m.kind;
+    const bool segmented_mode = detail::is_segmented(kind);
 
     pad_factor = 1.0;
     if (nfft > n) pad_factor = static_cast<double>(nfft) / static_cast<double>(n);
 
-    // Segmented modes keep the n samples and remember the requested length.
+    // Segmented modes keep the n samples; the requested length is their
+    // segments' padding factor.
     const std::size_t size = segmented_mode ? static_cast<std::size_t>(n)
                                             : static_cast<std::size_t>(nfft);
-    if (segmented_mode) pad_factor = static_cast<double>(nfft);
     re = detail::new_array_to_fill<T>(size);
     im = detail::new_array_to_fill<T>(size);
     work_size = size;
     // Tags that transform the staged block as it is take it straight into
     // the transform's bit-reversed input order (not a folded block).
-    const bool plain = tag == "F0" || tag == "F1" || tag == "F2" || tag == "F4";
+    const bool plain = kind == tag::f0 || kind == tag::f1 || kind == tag::f2 || kind == tag::f4;
     const std::size_t count = static_cast<std::size_t>(n);
     const bool staged_reversed = plain && count <= size;
     if (staged_reversed)
-        detail::reverse_input(re, im, x, y, count, size);
+        detail::bit_reverse_copy(re, im, x, y, count, size);
     else
         stage(re, im, size, x, y, n);
-    // The block energy, sqrt(E) / n in rms until the level step below; summed
-    // when finish() first needs it, or at the latest after the branch.
-    energy_pending = true;
-    energy_x = x;
-    energy_y = y;
-    energy_n = static_cast<std::size_t>(n);
+
+    // The finishing call: the block energy (sqrt(E) / n in rms until the level
+    // step below) is summed when finish first needs it, or at the latest after
+    // the branch.
+    pass state;
+    state.tag = kind;
+    state.pad_factor = pad_factor;
+    state.energy_pending = true;
+    state.energy_x = x;
+    state.energy_y = y;
+    state.energy_n = count;
 
     const double inner = raw ? 1.0 : par[0];
     const double outer = raw ? 1.5 : par[1];
@@ -200,51 +191,53 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
     // transform leaves them in natural order (the order they end in) and the
     // copy reads them rotated, so no separate rotation pass is needed.
     if (plain) {
-        if (!staged_reversed) detail::reverse_input(re, im, size, size);
-        work_natural = tag == "F0";
-        cooley_permuted(staged_reversed ? count : size, work_natural);
-        finish(inner, outer, tag);
-    } else if (tag == "F8" || tag == "F16" || tag == "GX") {
-        if (tag == "F8")
+        if (!staged_reversed) detail::bit_reverse(re, im, size, size);
+        state.natural = kind == tag::f0;
+        cooley_permuted(staged_reversed ? count : size, state.natural);
+        finish_pass(state, inner, outer);
+    } else if (kind == tag::f8 || kind == tag::f16 || kind == tag::gx) {
+        if (kind == tag::f8)
             apply_window(re, im, size, x, y, n, [n](int j) { return detail::w8_weight(j, n); });
-        else if (tag == "F16")
+        else if (kind == tag::f16)
             apply_window(re, im, size, x, y, n, [n](int j) { return detail::w16_weight(j, n); });
         else
             apply_window(re, im, size, x, y, n,
                          [n, &par](int j) { return detail::gauss_weight(j, n, par[0]); });
         const std::size_t filled = std::min(count, size);
-        detail::reverse_input(re, im, size, filled);
-        work_natural = true;
+        detail::bit_reverse(re, im, size, filled);
+        state.natural = true;
         cooley_permuted(filled, true);
-        if (tag == "GX")
-            finish(raw ? 1.0 : par[1], raw ? 1.5 : par[2], "F0");
+        state.tag = tag::f0;  // windowed spectra finish as plain ones
+        if (kind == tag::gx)
+            finish_pass(state, raw ? 1.0 : par[1], raw ? 1.5 : par[2]);
         else
-            finish(inner, outer, "F0");
+            finish_pass(state, inner, outer);
     } else if (segmented_mode) {
-        nfft = n;
         if (par[1] > static_cast<double>(n)) {
             std::fputs("VESK4: reduce sigma !", stdout);
             throw std::runtime_error("VESK4: sigma too large");
         }
-        if (tag == "FC") fc(par[0], par[1]);
-        if (tag == "FX") fx(par[0], par[1]);
-        if (tag == "FE") fe(par[0], par[1]);
-        if (tag == "FW") fw(par[0], par[1]);
-        finish(raw ? 1.0 : par[2], raw ? 1.5 : par[3], tag);
+        const double requested = static_cast<double>(nfft);
+        const taper by_tag = kind == tag::fc   ? taper::none
+                             : kind == tag::fx ? taper::gauss
+                             : kind == tag::fe ? taper::exponential
+                                               : taper::welch;
+        segmented(par[0], par[1], by_tag, n, requested);
+        state.pad_factor = requested;
+        finish_pass(state, raw ? 1.0 : par[2], raw ? 1.5 : par[3]);
         pad_factor = 1.0;
     }
 
-    settle_level();
+    settle_level(state);
     rms = rms * std::sqrt(static_cast<double>(n));
 
     // Back to natural order.  A segment transform longer than the block leaves
     // the staged samples as they are: there are not nfft of them to rotate.
     const std::size_t length = static_cast<std::size_t>(nfft);
-    if (!work_natural && length <= work_size) {
+    if (!state.natural && length <= work_size) {
         rotate_half(re, length);
         rotate_half(im, length);
     }
-    work_natural = false;
 }
 
 template class vesk<double>;

@@ -6,20 +6,18 @@
 // table of the turns' cosines and sines.  The bins of a segment are turned and
 // added in chunks on several threads; each bin still receives the segments one
 // after the other in order, so the sums are the same for any thread count.
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
+#include "vesk/large_array.hpp"
 #include "vesk/precision.hpp"
 #include "vesk/threads.hpp"
-#include "vesk/transform.hpp"
+#include "vesk/transform/plan.hpp"
 #include "vesk/vesk.hpp"
 
 namespace vesk4 {
@@ -224,8 +222,9 @@ struct direct_turns {
 // The turns of every W at one length L.  x - trunc(x) is exactly r / L, r the
 // remainder of W by L with the sign of W, so the turn depends only on r: 2L - 1
 // values.  Entry u holds r = u (W >= 0), entry L + u holds r = u - L (W < 0;
-// r = 0 for u = 0).  Kept in huge pages where the system offers them, since
-// the bins of a segment read it with a stride of s entries.
+// r = 0 for u = 0).  Kept in huge pages where the system offers them
+// (large_array.hpp), since the bins of a segment read it with a stride of s
+// entries.
 class turn_table {
 public:
     // length 0, or storage refused: no table (the turns are then computed bin
@@ -235,17 +234,9 @@ public:
         if (length == 0) return;
         const std::size_t L = static_cast<std::size_t>(length);
         while ((std::size_t(1) << bits_) < L) ++bits_;
-        const std::size_t count = 2 * L, bytes = count * sizeof(turn);
-        const std::size_t huge = std::size_t(2) << 20;
-        void* p = nullptr;
-        if (bytes >= 2 * huge) {
-            if (posix_memalign(&p, huge, (bytes + huge - 1) / huge * huge) != 0) return;
-            madvise(p, bytes, MADV_HUGEPAGE);  // advice only
-        } else {
-            p = std::malloc(bytes);
-            if (!p) return;
-        }
-        entries_.reset(static_cast<turn*>(p));
+        const std::size_t count = 2 * L;
+        entries_.reset(detail::try_allocate<turn>(count));
+        if (!entries_) return;
         turn* const e = entries_.get();
         detail::parallel_chunks(count, add_chunk, [&](std::size_t i0, std::size_t i1) {
             for (std::size_t i = i0; i < i1; ++i) {
@@ -262,15 +253,12 @@ public:
     void prefetch(std::uint32_t w) const { __builtin_prefetch(&entries_[index(w)]); }
 
 private:
-    struct release {
-        void operator()(turn* p) const { std::free(p); }
-    };
     std::size_t index(std::uint32_t w) const
     {
         return (w & mask_) + (static_cast<std::size_t>(w >> 31) << bits_);
     }
 
-    std::unique_ptr<turn[], release> entries_;
+    detail::storage<turn> entries_;
     std::uint32_t mask_;
     int bits_ = 0;
 };
@@ -299,15 +287,15 @@ void add_turned(T* a, T* b, T* out_re, T* out_im, const T& u_re, const T& u_im, 
 }  // namespace
 
 template <class T>
-void vesk<T>::segmented(double freq, double sigma, taper kind)
+void vesk<T>::segmented(double freq, double sigma, taper kind, int samples, double requested)
 {
     const segment_factors k = factors_of(kind);
-    const int n = nfft;
+    const int n = samples;
     if (!re || !im || n < 0 || work_size < static_cast<std::size_t>(n))
         throw std::invalid_argument(std::string(k.name) + ": re and im hold " +
                                     std::to_string(work_size) + " entries, fewer than nfft = " +
                                     std::to_string(n));
-    const segment_plan plan = plan_segments(k, freq, sigma, pad_factor, n);
+    const segment_plan plan = plan_segments(k, freq, sigma, requested, n);
     const int L = plan.length, M = plan.samples;
     const std::size_t size = static_cast<std::size_t>(L);
 
@@ -379,17 +367,22 @@ void vesk<T>::segmented(double freq, double sigma, taper kind)
     nfft = L;
 }
 
+// Direct calls: nfft holds the sample count and pad_factor the requested length.
 template <class T>
-void vesk<T>::fc(double freq, double sigma) { segmented(freq, sigma, taper::none); }
+void vesk<T>::fc(double freq, double sigma)
+{ segmented(freq, sigma, taper::none, nfft, pad_factor); }
 
 template <class T>
-void vesk<T>::fx(double freq, double sigma) { segmented(freq, sigma, taper::gauss); }
+void vesk<T>::fx(double freq, double sigma)
+{ segmented(freq, sigma, taper::gauss, nfft, pad_factor); }
 
 template <class T>
-void vesk<T>::fe(double freq, double sigma) { segmented(freq, sigma, taper::exponential); }
+void vesk<T>::fe(double freq, double sigma)
+{ segmented(freq, sigma, taper::exponential, nfft, pad_factor); }
 
 template <class T>
-void vesk<T>::fw(double freq, double sigma) { segmented(freq, sigma, taper::welch); }
+void vesk<T>::fw(double freq, double sigma)
+{ segmented(freq, sigma, taper::welch, nfft, pad_factor); }
 
 template class vesk<double>;
 template class vesk<long double>;

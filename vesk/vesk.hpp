@@ -84,16 +84,10 @@ private:
 
     enum class taper { none, gauss, exponential, welch };
 
-    // The block energy of construction is summed late, alongside the raw
-    // power sum of finish(), so that the two chains of additions overlap:
-    // these name the samples while it is pending.
-    bool energy_pending;
-    const T* energy_x;
-    const T* energy_y;
-    std::size_t energy_n;
-    // During construction: re/im hold the spectrum in natural order (zero
-    // frequency first), which finish() reads rotated into centred order.
-    bool work_natural;
+    // What a finishing call works on: its tag, its padding factor and, from
+    // the construction, the order of re/im and the block energy still to be
+    // summed (vesk/pass.hpp).
+    struct pass;
 
     vesk() noexcept;
     // Frees the arrays the object holds.
@@ -117,25 +111,27 @@ private:
         raw = other.raw;
         work_size = other.work_size;
         out_size = other.out_size;
-        energy_pending = other.energy_pending;
-        energy_x = other.energy_x;
-        energy_y = other.energy_y;
-        energy_n = other.energy_n;
-        work_natural = other.work_natural;
         other.re = other.im = other.out_re = other.out_im = nullptr;
         other.work_size = other.out_size = 0;
-        other.energy_pending = false;
     }
 
     void build(const T* x, const T* y, int n, int p, std::string mode, const double (&par)[4]);
-    // rms = sqrt(E / n / n) of the pending block energy E (summed here, or
-    // given when a caller summed it), after which nothing is pending.
-    void settle_level();
-    void settle_level(double energy);
-    void segmented(double freq, double sigma, taper kind);
+    // rms = sqrt(E / n / n) of the block energy E that the pass still holds
+    // (summed here, or given when a caller summed it), after which it holds none.
+    void settle_level(pass& state);
+    void settle_level(pass& state, double energy);
+    // The segmented transforms of `samples` staged samples for a requested
+    // transform length `requested` (the padding factor of the segments).
+    void segmented(double freq, double sigma, taper kind, int samples, double requested);
     // cooley() on re/im already in bit-reversed order, entries from `filled`
     // on +0; natural: the result in natural order rather than centred.
     void cooley_permuted(std::size_t filled, bool natural);
+    // finish() in its steps: the output filled for the tag (returns the edge
+    // width), then the raw scaling or the smoothing.
+    void finish_pass(pass& state, double inner_width, double outer_width);
+    int fill_output(const pass& state);
+    void scale_raw(pass& state);
+    void smooth_output(pass& state, double inner_width, double outer_width, int edge);
     // Output arrays of at least `length` entries: created when both are null
     // (zero when the caller adds to them, else left to be written in full).
     enum class fresh { zero, written };

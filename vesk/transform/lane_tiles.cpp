@@ -1,6 +1,6 @@
-// Bit-reversed tiles of double entries on four lanes: the tile is taken as
-// 4 x 4 blocks, each moved by one transposition in registers.
-#include "vesk/reversal_avx2.hpp"
+// Bit-reversed tiles of double entries on four lanes (lanes.hpp): the tile is
+// taken as 4 x 4 blocks, each moved by one transposition in registers.
+#include "vesk/transform/lanes.hpp"
 
 #include <immintrin.h>
 

@@ -1,18 +1,20 @@
-// The radix-2 transform written the plain way, step by step: an independent
-// reference for cooley on whatever values a fuzz input leaves in re/im
-// (NaN, infinities, subnormal and huge values included), compared bit for bit.
-#ifndef VESK4_FUZZ_REFERENCE_TRANSFORM_HPP
-#define VESK4_FUZZ_REFERENCE_TRANSFORM_HPP
+// The radix-2 transform written the plain way, step by step: the whole
+// extended table, the counter bit reversal, stage after stage over the whole
+// array with the defined butterfly, the reversal and the half rotation.  A
+// reference for cooley on whatever values a test or a fuzz input leaves in
+// re/im (NaN, infinities, subnormal and huge values included), bit for bit.
+#ifndef VESK4_REFERENCE_TRANSFORM_HPP
+#define VESK4_REFERENCE_TRANSFORM_HPP
 
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "duon/duon.hpp"
+#include "vesk/transform/butterfly.hpp"
 
-namespace vesk4_fuzz {
+namespace vesk4_reference {
 
 // Forward transform of n (a power of two) values in place, left in centred order.
 template <class T>
@@ -64,16 +66,8 @@ void reference_transform(T* re, T* im, std::size_t n)
         for (std::size_t j = 0; j < span; ++j) {
             w += step;
             const long double cw = c[w], sw = s[w];
-            for (std::size_t idx = j; idx < n; idx += 2 * span) {
-                T& bre = re[idx + span];
-                T& bim = im[idx + span];
-                const T o = static_cast<T>(cw * bre - sw * bim);
-                const T p = static_cast<T>(sw * bre + cw * bim);
-                bre = re[idx] - o;
-                re[idx] = re[idx] + o;
-                bim = im[idx] - p;
-                im[idx] = im[idx] + p;
-            }
+            for (std::size_t idx = j; idx < n; idx += 2 * span)
+                vesk4::detail::butterfly(re[idx], im[idx], re[idx + span], im[idx + span], cw, sw);
         }
     }
     if (n > 1)
@@ -89,26 +83,6 @@ void reference_transform(T* re, T* im, std::size_t n)
     }
 }
 
-// Equal to the last bit (the 10 significant bytes of a long double), or both
-// not a number: NaN payloads and signs are not part of the result.
-inline bool same_value(double a, double b)
-{
-    if (std::isnan(a) && std::isnan(b)) return true;
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-inline bool same_value(long double a, long double b)
-{
-    if (std::isnan(a) && std::isnan(b)) return true;
-    return std::memcmp(&a, &b, 10) == 0;
-}
-
-template <class R>
-bool same_value(const duon4::duon<R>& a, const duon4::duon<R>& b)
-{
-    return same_value(a.re, b.re) && same_value(a.im, b.im);
-}
-
-}  // namespace vesk4_fuzz
+}  // namespace vesk4_reference
 
 #endif

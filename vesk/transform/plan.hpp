@@ -1,11 +1,13 @@
 // The radix-2 transform behind cooley(), reusable for many blocks of one
 // length: the twiddle table is built once per plan and read by every run.
+// Made while vector_forms() holds, a plan of double elements (or of complex
+// elements of double parts) runs four lanes (forms.hpp).
 //
 // A run gives exactly cooley's result (the same butterflies with the same
 // operands, the same table, the same output order); only the order in which
 // independent butterflies are taken, the memory passes and the threads differ.
-#ifndef VESK4_TRANSFORM_HPP
-#define VESK4_TRANSFORM_HPP
+#ifndef VESK4_TRANSFORM_PLAN_HPP
+#define VESK4_TRANSFORM_PLAN_HPP
 
 #include <cstddef>
 #include <memory>
@@ -34,7 +36,7 @@ public:
     void run(T* re, T* im, std::size_t filled) const;
 
     // run() without its first step, the permutation: for input that
-    // reverse_input() has already put in bit-reversed order.  Natural: the
+    // bit_reverse() has already put in bit-reversed order (permutations.hpp).  Natural: the
     // result in natural order (zero frequency first) instead of centred.
     void run_permuted(T* re, T* im, std::size_t filled, bool natural = false) const;
 
@@ -42,16 +44,6 @@ private:
     std::size_t n_;
     std::unique_ptr<plan_tables> tables_;
 };
-
-// The bit-reversal permutation of n entries (a power of two) of re and im,
-// the first step of a transform; entries from `filled` on are +0.
-template <class T>
-void reverse_input(T* re, T* im, std::size_t n, std::size_t filled);
-
-// The same permutation as a copy: re/im (n entries) from the first `count`
-// samples of x/y, the rest zero.
-template <class T>
-void reverse_input(T* re, T* im, const T* x, const T* y, std::size_t count, std::size_t n);
 
 }  // namespace detail
 }  // namespace vesk4

@@ -1,20 +1,20 @@
 // The segmented, phase-coherent sum written the plain way, segment by
 // segment: window, transform, unit phasor of the reference bin, absolute-time
 // turn and accumulation.  An independent reference for fc, fx, fe and fw on
-// whatever samples a fuzz input leaves in the object; it expects arguments
+// whatever samples a test or a fuzz input leaves in the object; it expects arguments
 // the library accepts (the driver calls it only for accepted calls).
-#ifndef VESK4_FUZZ_REFERENCE_SEGMENTED_HPP
-#define VESK4_FUZZ_REFERENCE_SEGMENTED_HPP
+#ifndef VESK4_REFERENCE_SEGMENTED_HPP
+#define VESK4_REFERENCE_SEGMENTED_HPP
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "duon/duon.hpp"
-#include "fuzz/reference_finish.hpp"
-#include "fuzz/reference_transform.hpp"
+#include "reference/finish.hpp"
+#include "reference/transform.hpp"
 
-namespace vesk4_fuzz {
+namespace vesk4_reference {
 
 enum class segment_window { none, gauss, exponential, welch };
 
@@ -110,6 +110,6 @@ void reference_segmented(const T* x, const T* y, int n, double pad_factor, doubl
     }
 }
 
-}  // namespace vesk4_fuzz
+}  // namespace vesk4_reference
 
 #endif

@@ -2,9 +2,10 @@
 // term: raw scaling, or the kernel smoothing with its repair, renormalisation
 // and blanking, with the library's policies for widths that define no kernel,
 // half-widths that cover the array and zero power sums.  An independent
-// reference for finish on whatever values a fuzz input leaves in the output.
-#ifndef VESK4_FUZZ_REFERENCE_FINISH_HPP
-#define VESK4_FUZZ_REFERENCE_FINISH_HPP
+// reference for finish on whatever values a test or a fuzz input leaves in the
+// output.
+#ifndef VESK4_REFERENCE_FINISH_HPP
+#define VESK4_REFERENCE_FINISH_HPP
 
 #include <cmath>
 #include <cstddef>
@@ -12,7 +13,7 @@
 
 #include "duon/duon.hpp"
 
-namespace vesk4_fuzz {
+namespace vesk4_reference {
 
 // |x| as a double (bin magnitudes, raw power) and as a long double at the
 // element's own precision (renormalisation power).
@@ -119,6 +120,6 @@ void reference_level(std::vector<T>& out_re, std::vector<T>& out_im, int edge, b
     }
 }
 
-}  // namespace vesk4_fuzz
+}  // namespace vesk4_reference
 
 #endif

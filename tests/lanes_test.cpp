@@ -1,5 +1,5 @@
-// The four-lane butterflies of double elements against the extended form,
-// bit for bit: random twiddles with full 64-bit significands and operands
+// The four-lane butterflies of double elements against the defined butterfly
+// (vesk/transform/butterfly.hpp), bit for bit: random twiddles with full 64-bit significands and operands
 // chosen to be hard (cancellation, signed zeros, tiny, subnormal, huge,
 // infinite and not-a-number values).  Infinite and not-a-number values enter
 // as the multiplied operand only: where two different not-a-number values
@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "support/generators.hpp"
-#include "vesk/butterfly_avx2.hpp"
+#include "vesk/transform/butterfly.hpp"
+#include "vesk/transform/lanes.hpp"
+#include "vesk/vector_forms.hpp"
 
 namespace {
 
@@ -23,27 +25,16 @@ using vesk4::detail::split_twiddles;
 
 bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-void split(long double w, double& hi, double& lo)
-{
-    hi = static_cast<double>(w);
-    lo = static_cast<double>(w - static_cast<long double>(hi));
-    if (lo == 0) lo = std::signbit(hi) ? -0.0 : 0.0;
-}
+using vesk4::detail::split;
 
-// The extended butterfly, as the plain transform forms it from table values
-// (kept out of reach of constant folding, which would turn -1 * x into -x and
-// so flip the sign of a not-a-number).
+// The defined butterfly, as the plain stages form it from table values (the
+// twiddles kept out of reach of constant folding, which would turn -1 * x
+// into -x and so flip the sign of a not-a-number).
 __attribute__((noinline)) void reference(double& are, double& aim, double& bre, double& bim,
                                          long double c, long double s)
 {
     volatile long double vc = c, vs = s;
-    const long double cw = vc, sw = vs;
-    const double o = static_cast<double>(cw * bre - sw * bim);
-    const double p = static_cast<double>(sw * bre + cw * bim);
-    bre = are - o;
-    are = are + o;
-    bim = aim - p;
-    aim = aim + p;
+    vesk4::detail::butterfly(are, aim, bre, bim, vc, vs);
 }
 
 // A double operand of one of several hard kinds, for twiddle (c, s); without
@@ -103,9 +94,9 @@ std::size_t span_mismatches(const std::vector<long double>& c, const std::vector
     return mismatches;
 }
 
-TEST(ButterflyAvx2, SpansMatchTheExtendedFormBitForBit)
+TEST(Lanes, SpansMatchTheExtendedFormBitForBit)
 {
-    if (!vesk4::detail::avx2_butterflies()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
+    if (!vesk4::detail::vector_forms()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
     splitmix g{42};
     const std::size_t span = 64;
     std::size_t mismatches = 0;
@@ -134,9 +125,9 @@ TEST(ButterflyAvx2, SpansMatchTheExtendedFormBitForBit)
 // y = -(half a unit of x + k quarter 64-bit units) / s puts c x - s y and
 // s x + c y next to midpoints for c = 1; c just below 1 moves them by less
 // than a 64-bit unit.
-TEST(ButterflyAvx2, ProductsNextToAMidpointFollowTheExtendedForm)
+TEST(Lanes, ProductsNextToAMidpointFollowTheExtendedForm)
 {
-    if (!vesk4::detail::avx2_butterflies()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
+    if (!vesk4::detail::vector_forms()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
     splitmix g{2024};
     const long double cosines[] = {1.0L, 1.0L - 0x1p-63L, 1.0L - 0x1p-62L};
     const long double sines[] = {1.0L, 0.5L, -1.0L};
@@ -170,9 +161,9 @@ TEST(ButterflyAvx2, ProductsNextToAMidpointFollowTheExtendedForm)
     EXPECT_EQ(mismatches, 0u);
 }
 
-TEST(ButterflyAvx2, FirstTwoStagesMatchTheExtendedForm)
+TEST(Lanes, FirstTwoStagesMatchTheExtendedForm)
 {
-    if (!vesk4::detail::avx2_butterflies()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
+    if (!vesk4::detail::vector_forms()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
     splitmix g{7};
     const std::size_t length = 256;
     std::vector<double> re(length), im(length);
@@ -199,9 +190,9 @@ TEST(ButterflyAvx2, FirstTwoStagesMatchTheExtendedForm)
 }
 
 // Complex elements: both parts of an element with the element's twiddle.
-TEST(ButterflyAvx2, ComplexElementSpansMatchTheExtendedForm)
+TEST(Lanes, ComplexElementSpansMatchTheExtendedForm)
 {
-    if (!vesk4::detail::avx2_butterflies()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
+    if (!vesk4::detail::vector_forms()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
     splitmix g{99};
     const std::size_t span = 32;  // elements
     std::size_t mismatches = 0;
@@ -235,9 +226,9 @@ TEST(ButterflyAvx2, ComplexElementSpansMatchTheExtendedForm)
     EXPECT_EQ(mismatches, 0u);
 }
 
-TEST(ButterflyAvx2, ComplexElementFirstStagesMatchTheExtendedForm)
+TEST(Lanes, ComplexElementFirstStagesMatchTheExtendedForm)
 {
-    if (!vesk4::detail::avx2_butterflies()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
+    if (!vesk4::detail::vector_forms()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
     splitmix g{3};
     const std::size_t length = 128;  // elements
     std::vector<double> re(2 * length), im(2 * length);

@@ -1,0 +1,89 @@
+// Storage of large arrays, in one place: huge-page advice and its threshold.
+// Touching a fresh array a small page at a time costs more than filling it,
+// so arrays of at least `huge_advice_bytes` ask for huge pages (advice only;
+// the system may decline it).
+#ifndef VESK4_LARGE_ARRAY_HPP
+#define VESK4_LARGE_ARRAY_HPP
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <type_traits>
+
+namespace vesk4 {
+namespace detail {
+
+constexpr std::size_t huge_page_bytes = std::size_t(2) << 20;
+constexpr std::size_t huge_advice_bytes = 2 * huge_page_bytes;
+
+// Asks for huge pages behind the whole pages inside [p, p + bytes) when the
+// range is large.
+inline void advise_huge_pages(void* p, std::size_t bytes)
+{
+    if (bytes < huge_advice_bytes) return;
+    const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t begin = (start + page - 1) / page * page;
+    const std::uintptr_t end = (start + bytes) / page * page;
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// Uninitialised storage for `count` entries of E (trivial types only), large
+// blocks aligned to a huge page; null when the system refuses it.  Released
+// by free_storage.
+template <class E>
+E* try_allocate(std::size_t count)
+{
+    static_assert(std::is_trivially_copyable_v<E>, "raw storage for plain values only");
+    const std::size_t bytes = count * sizeof(E);
+    void* p = nullptr;
+    if (bytes >= huge_advice_bytes) {
+        const std::size_t whole = (bytes + huge_page_bytes - 1) / huge_page_bytes * huge_page_bytes;
+        if (posix_memalign(&p, huge_page_bytes, whole) != 0) return nullptr;
+        advise_huge_pages(p, whole);
+    } else {
+        p = std::malloc(bytes > 0 ? bytes : 1);
+    }
+    return static_cast<E*>(p);
+}
+
+struct free_storage {
+    void operator()(void* p) const { std::free(p); }
+};
+
+template <class E>
+using storage = std::unique_ptr<E[], free_storage>;
+
+// The same, throwing std::bad_alloc when refused.
+template <class E>
+storage<E> allocate(std::size_t count)
+{
+    E* const p = try_allocate<E>(count);
+    if (!p) throw std::bad_alloc();
+    return storage<E>(p);
+}
+
+// new T[count] for arrays that are written in full before they are read.
+// Real elements are left unset (the caller's writes are the first touch);
+// complex elements are created as zero elements.
+template <class T>
+T* new_array_to_fill(std::size_t count)
+{
+    if constexpr (std::is_arithmetic_v<T>) {
+        T* array = new T[count];
+        advise_huge_pages(array, count * sizeof(T));
+        return array;
+    } else {
+        return new T[count]();
+    }
+}
+
+}  // namespace detail
+}  // namespace vesk4
+
+#endif

@@ -1,0 +1,30 @@
+// What one finishing call works on (vesk<T>::pass): handed down by the
+// construction, or made by a direct finish() call from the object as it is.
+#ifndef VESK4_PASS_HPP
+#define VESK4_PASS_HPP
+
+#include <cstddef>
+
+#include "vesk/mode.hpp"
+#include "vesk/vesk.hpp"
+
+namespace vesk4 {
+
+template <class T>
+struct vesk<T>::pass {
+    detail::tag tag = detail::tag::none;  // the exact tag of the call
+    double pad_factor = 0.0;              // converts the widths into bins
+    // re/im hold the spectrum in natural order (zero frequency first), read
+    // rotated into centred order.
+    bool natural = false;
+    // The block energy, summed late alongside the raw power sum so that the two
+    // chains of additions overlap: the samples while it is pending.
+    bool energy_pending = false;
+    const T* energy_x = nullptr;
+    const T* energy_y = nullptr;
+    std::size_t energy_n = 0;
+};
+
+}  // namespace vesk4
+
+#endif

@@ -1,0 +1,86 @@
+// Radix-2 decimation-in-time transform with an extended-precision twiddle
+// table: the plan and cooley().
+//
+// The butterflies use twiddle (j + 1) t instead of j t, which yields the
+// transform with a positive exponent shifted by one bin; reversing the array
+// turns that into the forward transform, and a half rotation centres it.
+//   permutation   permutations.hpp   bit reversal of the input
+//   table         tables.hpp         the extended (or split) twiddle table
+//   stages        schedule.hpp       depth first, threads, the last stage
+//                                    storing each half reversed
+//   butterflies   forms.hpp          plain or four lanes, the same bits
+#include "vesk/transform/plan.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "vesk/transform/forms.hpp"
+#include "vesk/transform/permutations.hpp"
+#include "vesk/transform/schedule.hpp"
+#include "vesk/transform/tables.hpp"
+#include "vesk/vesk.hpp"
+
+namespace vesk4 {
+namespace detail {
+
+template <class T>
+transform_plan<T>::transform_plan(std::size_t n)
+    : n_(n), tables_(new plan_tables(n, lanes_for_new_plan<T>()))
+{
+}
+
+template <class T>
+transform_plan<T>::~transform_plan() = default;
+
+template <class T>
+void transform_plan<T>::run(T* re, T* im, std::size_t filled) const
+{
+    bit_reverse(re, im, n_, filled);
+    run_permuted(re, im, filled);
+}
+
+template <class T>
+void transform_plan<T>::run_permuted(T* re, T* im, std::size_t filled, bool natural) const
+{
+    if (n_ < 2) return;
+    run_stages(re, im, *tables_, std::min(filled, n_), natural);
+}
+
+template class transform_plan<double>;
+template class transform_plan<long double>;
+template class transform_plan<duon4::duon<double>>;
+template class transform_plan<duon4::duon<long double>>;
+
+}  // namespace detail
+
+template <class T>
+void vesk<T>::cooley()
+{
+    if (nfft < 1 || (nfft & (nfft - 1)) != 0)
+        throw std::invalid_argument("cooley: nfft = " + std::to_string(nfft) +
+                                    " is not a power of two of at least 1");
+    const std::size_t n = static_cast<std::size_t>(nfft);
+    if (!re || !im || work_size < n)
+        throw std::invalid_argument("cooley: re and im hold " + std::to_string(work_size) +
+                                    " entries, fewer than nfft = " + std::to_string(nfft));
+    // The permutation first, while the staged block is still in cache: a
+    // long table would push it out.
+    detail::bit_reverse(re, im, n, n);
+    const detail::transform_plan<T> plan(n);
+    plan.run_permuted(re, im, n);
+}
+
+template <class T>
+void vesk<T>::cooley_permuted(std::size_t filled, bool natural)
+{
+    const detail::transform_plan<T> plan(static_cast<std::size_t>(nfft));
+    plan.run_permuted(re, im, filled, natural);
+}
+
+template class vesk<double>;
+template class vesk<long double>;
+template class vesk<duon4::duon<double>>;
+template class vesk<duon4::duon<long double>>;
+
+}  // namespace vesk4

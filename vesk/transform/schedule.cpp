@@ -1,0 +1,166 @@
+// The order in which the stages run (schedule.hpp).
+//
+// The butterflies of one stage are independent, and each reads only the two
+// entries it writes, so the stages are taken depth first in blocks that stay
+// in cache: a block's lower stages all run before the stage that joins it to
+// its neighbour.  Every butterfly keeps its operands and its table entry, so
+// the result is the same as stage by stage over the whole array.  The reversal
+// and the half rotation together reverse each half in place; the last stage
+// stores its results there directly.  Long transforms share the stages among
+// worker threads by blocks and runs of butterflies, which changes no operand.
+#include "vesk/transform/schedule.hpp"
+
+#include "duon/duon.hpp"
+#include "vesk/threads.hpp"
+#include "vesk/transform/forms.hpp"
+#include "vesk/transform/permutations.hpp"
+
+namespace vesk4 {
+namespace detail {
+
+namespace {
+
+// Entries per block that the stages take whole: both arrays in 32 KB.
+template <class T>
+constexpr std::size_t leaf_length()
+{
+    return 16384 / sizeof(T) < 8 ? 8 : 16384 / sizeof(T);
+}
+
+// The stages, depth first.  Blocks that hold only +0 stay +0 and are skipped:
+// after the permutation, block b of length 2^s holds the inputs whose low
+// bits - s bits, reversed, are b, so it holds data when reverse(b) < filled.
+template <class T>
+struct stage_runner {
+    using stages = stages_of<T>;
+
+    T* re;
+    T* im;
+    const plan_tables& tb;
+    std::size_t filled;
+    bool natural;  // results in natural order rather than centred
+
+    bool has_data(std::size_t offset, std::size_t length) const
+    {
+        if (filled >= tb.n) return true;
+        const int top = tb.bits - log2_exact(length);
+        return reverse_bits(offset / length, top) < filled;
+    }
+
+    // Whether every entry of the block can hold data: its last entry holds
+    // input reverse(offset / length) + N - N / length.
+    bool dense(std::size_t offset, std::size_t length) const
+    {
+        if (filled >= tb.n) return true;
+        const int top = tb.bits - log2_exact(length);
+        const std::size_t first = reverse_bits(offset / length, top);
+        return first + tb.n - (std::size_t(1) << top) < filled;
+    }
+
+    void block(std::size_t offset, std::size_t length) const
+    {
+        if (!has_data(offset, length)) return;
+        if (length <= leaf_length<T>() && dense(offset, length)) {
+            stages::leaf(re + offset, im + offset, length, tb);
+            return;
+        }
+        if (length == 1) return;
+        const std::size_t half = length / 2;
+        block(offset, half);
+        block(offset + half, half);
+        if (has_data(offset + half, half))
+            stages::span(re + offset, im + offset, half, 0, half, tb);
+        else
+            stages::zero_upper(re + offset, im + offset, half, 0, half, tb);
+    }
+
+    // The same with threads: sixteen blocks side by side, then the stages that
+    // join them, each cut into runs of butterflies.
+    // The last stage takes the reversal of each half along, except for
+    // lengths too short for it.
+    bool fused_last() const
+    {
+        if (tb.lanes) return tb.n >= 64;
+        return tb.n >= 4;
+    }
+
+    void last_stage(std::size_t j0, std::size_t j1) const
+    {
+        stages::last_reversed(re, im, j0, j1, tb, natural);
+    }
+
+    void all() const
+    {
+        const std::size_t n = tb.n, h = tb.h;
+        const bool threads = thread_count() > 1 && n >= parallel_length;
+        if (!fused_last() || !has_data(h, h)) {
+            // short lengths, or an empty upper half: the stages, then the reversal
+            if (threads)
+                stages_parallel(n);
+            else
+                block(0, n);
+            if (natural)
+                reverse_order(re, im, n);
+            else
+                reverse_each_half(re, im, n);
+            return;
+        }
+        if (!threads) {
+            block(0, h);
+            block(h, h);
+            last_stage(0, h / 2);
+            return;
+        }
+        stages_parallel(h);
+        const std::size_t run = 1024;  // divides N/4
+        parallel_chunks(h / 2 / run, 4, [&](std::size_t u0, std::size_t u1) {
+            last_stage(u0 * run, u1 * run);
+        });
+    }
+
+    // The stages of span below `top`, with threads: sixteen blocks side by
+    // side, then the stages that join them, each cut into runs of butterflies.
+    void stages_parallel(std::size_t top) const
+    {
+        const std::size_t n = tb.n;
+        const std::size_t parts = 16, length = n / parts;
+        parallel_chunks(parts, 1, [&](std::size_t b0, std::size_t b1) {
+            for (std::size_t b = b0; b < b1; ++b) block(b * length, length);
+        });
+        for (std::size_t span = length; span < top; span *= 2) {
+            const std::size_t run = 1024;  // divides span
+            parallel_chunks(n / 2 / run, 4, [&](std::size_t u0, std::size_t u1) {
+                for (std::size_t u = u0; u < u1; ++u) {
+                    const std::size_t first = u * run;
+                    const std::size_t offset = first / span * 2 * span, j0 = first % span;
+                    if (!has_data(offset, 2 * span)) continue;
+                    if (has_data(offset + span, span))
+                        stages::span(re + offset, im + offset, span, j0, j0 + run, tb);
+                    else
+                        stages::zero_upper(re + offset, im + offset, span, j0, j0 + run, tb);
+                }
+            });
+        }
+    }
+
+    // Below this length starting the workers costs more than they save.
+    static constexpr std::size_t parallel_length = std::size_t(1) << 18;
+};
+
+}  // namespace
+
+template <class T>
+void run_stages(T* re, T* im, const plan_tables& tb, std::size_t filled, bool natural)
+{
+    stage_runner<T>{re, im, tb, filled, natural}.all();
+}
+
+template void run_stages(double*, double*, const plan_tables&, std::size_t, bool);
+template void run_stages(long double*, long double*, const plan_tables&, std::size_t, bool);
+template void run_stages(duon4::duon<double>*, duon4::duon<double>*, const plan_tables&,
+                         std::size_t, bool);
+template void run_stages(duon4::duon<long double>*, duon4::duon<long double>*,
+                         const plan_tables&, std::size_t, bool);
+
+}  // namespace detail
+}  // namespace vesk4

@@ -1,0 +1,77 @@
+// The twiddle table of a transform of length N: cos and sin of 2 pi k / N from
+// one sincos seed, an extended recurrence up to N/4 and the rest by exact
+// negation and exchange.  The butterflies read only entries 1 .. N/2; they are
+// kept as the recurrence part (entries below N/4) and formed from it when read.
+//
+// Plans that run four lanes keep the table in split form instead
+// (butterfly.hpp): entries 1 .. N/4, and per stage the entries it reads.
+#ifndef VESK4_TRANSFORM_TABLES_HPP
+#define VESK4_TRANSFORM_TABLES_HPP
+
+#include <cstddef>
+#include <vector>
+
+#include "vesk/large_array.hpp"
+#include "vesk/transform/butterfly.hpp"
+
+namespace vesk4 {
+namespace detail {
+
+// x with its low `bits` bits in reverse order.
+inline std::size_t reverse_bits(std::size_t x, int bits)
+{
+    std::size_t r = 0;
+    for (int i = 0; i < bits; ++i) {
+        r = (r << 1) | (x & 1);
+        x >>= 1;
+    }
+    return r;
+}
+
+// log2 of a power of two.
+inline int log2_exact(std::size_t n)
+{
+    int bits = 0;
+    while ((std::size_t(1) << bits) < n) ++bits;
+    return bits;
+}
+
+struct plan_tables {
+    std::size_t n = 0, q = 0, h = 0;  // N, N/4, N/2
+    int bits = 0;                     // the stage count L
+    std::vector<twiddle> base;        // entries 0 .. q-1 (plans without four lanes)
+    twiddle half{};                   // entry N/2 (for N = 2 the seed itself)
+    twiddle quarter{};                // entry N/4 (N >= 4)
+
+    // Four lanes: entries 1 .. N/4 in split form, and per stage s from 2 to
+    // L - 2 the 2^s twiddles (j + 1) t (the last stage reads the quarter
+    // table, turned for its upper half).
+    bool lanes = false;
+    storage<double> split_store;
+    split_twiddles quarter_table{};
+    std::vector<split_twiddles> by_stage;
+
+    // length: a power of two, at least 1 (else std::invalid_argument);
+    // four_lanes: keep the split form (used from N = 16 on).
+    plan_tables(std::size_t length, bool four_lanes);
+
+    // Entry w of the table, 1 <= w <= N/2.  Plans with four lanes keep only
+    // the split tables and the entries N/4 and N/2.
+    twiddle at(std::size_t w) const
+    {
+        if (w == h) return half;
+        if (w == q) return quarter;
+        if (w < q) return base[w];
+        if (w < 2 * q) return {-base[w - q].s, base[w - q].c};
+        return half;
+    }
+
+private:
+    // The split tables from the seed (cs, sn) (lane_tables.cpp).
+    void build_split(double cs, double sn);
+};
+
+}  // namespace detail
+}  // namespace vesk4
+
+#endif
