@@ -60,9 +60,13 @@ struct stage_runner {
     void block(std::size_t offset, std::size_t length) const
     {
         if (!has_data(offset, length)) return;
-        if (length <= leaf_length<T>() && dense(offset, length)) {
-            stages::leaf(re + offset, im + offset, length, tb);
-            return;
+        if (length <= leaf_length<T>()) {
+            if (dense(offset, length)) {
+                stages::leaf(re + offset, im + offset, length, tb);
+                return;
+            }
+            auto holds_data = [&](std::size_t u, std::size_t c) { return has_data(offset + u, c); };
+            if (stages::sparse_leaf(re + offset, im + offset, length, tb, holds_data)) return;
         }
         if (length == 1) return;
         const std::size_t half = length / 2;

@@ -47,6 +47,13 @@ struct plain_stages {
         }
     }
 
+    // The plain stages take a zero-padded block apart instead (schedule.cpp).
+    template <class HasData>
+    static bool sparse_leaf(T*, T*, std::size_t, const plan_tables&, HasData)
+    {
+        return false;
+    }
+
     // The last stage for offsets j0 .. j1-1 (j1 <= N/4) and their mirrors
     // h-1-j, results stored so that each half ends reversed (the reversal and
     // the half rotation of cooley): new a[k] = result at k ^ (h - 1).  In

@@ -9,6 +9,7 @@
 #define VESK4_TRANSFORM_TABLES_HPP
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "vesk/large_array.hpp"
@@ -17,15 +18,18 @@
 namespace vesk4 {
 namespace detail {
 
-// x with its low `bits` bits in reverse order.
+// x with its low `bits` bits in reverse order (0 <= bits <= 64; higher bits
+// of x are ignored): all 64 bits reversed by exchanging ever smaller groups,
+// then shifted down.
 inline std::size_t reverse_bits(std::size_t x, int bits)
 {
-    std::size_t r = 0;
-    for (int i = 0; i < bits; ++i) {
-        r = (r << 1) | (x & 1);
-        x >>= 1;
-    }
-    return r;
+    if (bits <= 0) return 0;
+    std::uint64_t v = x;
+    v = ((v >> 1) & 0x5555555555555555ull) | ((v & 0x5555555555555555ull) << 1);
+    v = ((v >> 2) & 0x3333333333333333ull) | ((v & 0x3333333333333333ull) << 2);
+    v = ((v >> 4) & 0x0f0f0f0f0f0f0f0full) | ((v & 0x0f0f0f0f0f0f0f0full) << 4);
+    v = __builtin_bswap64(v);
+    return static_cast<std::size_t>(v >> (64 - bits));
 }
 
 // log2 of a power of two.
