@@ -54,6 +54,23 @@ void parallel_chunks(std::size_t count, std::size_t min_chunk, Body body)
         if (e) std::rethrow_exception(e);
 }
 
+// first() and second(), independent of each other, on two threads when
+// `worth` and the thread count allow it, else first() and then second() on
+// the calling thread.  Either may run loops of its own (nested loops take
+// workers that are idle).  An exception from either is rethrown after both.
+template <class First, class Second>
+void side_by_side(bool worth, First first, Second second)
+{
+    if (!worth || thread_count() < 2) {
+        first();
+        second();
+        return;
+    }
+    parallel_chunks(2, 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t task = begin; task < end; ++task) task == 0 ? first() : second();
+    });
+}
+
 }  // namespace detail
 }  // namespace vesk4
 
