@@ -37,13 +37,18 @@ struct plain_stages {
     // stage, each table entry loaded once per stage.
     static void leaf(T* re, T* im, std::size_t length, const plan_tables& tb)
     {
-        for (std::size_t span = 1; span < length; span *= 2) {
-            const std::size_t step = tb.h / span;
-            for (std::size_t j = 0; j < span; ++j) {
-                const twiddle e = tb.at((j + 1) * step);
-                for (std::size_t idx = j; idx < length; idx += 2 * span)
-                    butterfly(re[idx], im[idx], re[idx + span], im[idx + span], e.c, e.s);
-            }
+        for (std::size_t span = 1; span < length; span *= 2) one_stage(re, im, length, span, tb);
+    }
+
+    // The stage of span `span` over a block of `length` entries.
+    static void one_stage(T* re, T* im, std::size_t length, std::size_t span,
+                          const plan_tables& tb)
+    {
+        const std::size_t step = tb.h / span;
+        for (std::size_t j = 0; j < span; ++j) {
+            const twiddle e = tb.at((j + 1) * step);
+            for (std::size_t idx = j; idx < length; idx += 2 * span)
+                butterfly(re[idx], im[idx], re[idx + span], im[idx + span], e.c, e.s);
         }
     }
 

@@ -51,6 +51,8 @@ struct plan_tables {
     // L - 2 the 2^s twiddles (j + 1) t (the last stage reads the quarter
     // table, turned for its upper half).
     bool lanes = false;
+    // Elements of long double parts: blocks in cache two stages per pass.
+    bool paired = false;
     storage<double> split_store;
     split_twiddles quarter_table{};
     std::vector<split_twiddles> by_stage;
