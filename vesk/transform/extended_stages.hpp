@@ -22,6 +22,15 @@ void two_stages_x87(long double* re, long double* im, std::size_t width, std::si
 template <class T>
 struct extended_stages : plain_stages<T> {
     static constexpr std::size_t width = sizeof(T) / sizeof(long double);
+    static constexpr bool pairs = true;
+
+    // The stages of spans `span` and 2 span over a whole block of 4 span
+    // entries (plans with pairs only).
+    static void two_spans(T* re, T* im, std::size_t span, const plan_tables& tb)
+    {
+        two_stages_x87(reinterpret_cast<long double*>(re), reinterpret_cast<long double*>(im),
+                       width, 4 * span, span, tb);
+    }
 
     static void leaf(T* re, T* im, std::size_t length, const plan_tables& tb)
     {

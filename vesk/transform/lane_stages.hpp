@@ -40,6 +40,8 @@ struct pair_lanes {
 // from 4 on are multiples of 4.
 template <class T, class Lanes>
 struct lane_form {
+    static constexpr bool pairs = false;
+
     static void span(T* re, T* im, std::size_t span, std::size_t j0, std::size_t j1,
                      const plan_tables& tb)
     {

@@ -69,6 +69,15 @@ struct stage_runner {
             if (stages::sparse_leaf(re + offset, im + offset, length, tb, holds_data)) return;
         }
         if (length == 1) return;
+        if constexpr (stages::pairs) {
+            // Four blocks, then the two stages that join them in one pass.
+            if (tb.paired && length >= 4 * leaf_length<T>() && dense(offset, length)) {
+                const std::size_t quarter = length / 4;
+                for (std::size_t k = 0; k < 4; ++k) block(offset + k * quarter, quarter);
+                stages::two_spans(re + offset, im + offset, quarter, tb);
+                return;
+            }
+        }
         const std::size_t half = length / 2;
         block(offset, half);
         block(offset + half, half);
