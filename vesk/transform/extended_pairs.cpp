@@ -27,12 +27,6 @@ struct pair_twiddles {
     double a[4], b[4], c[4];
 };
 
-void split_entry(const twiddle& t, double (&to)[4])
-{
-    split(t.c, to[0], to[1]);
-    split(t.s, to[2], to[3]);
-}
-
 // Pushes c or s of the split twiddle at register T.
 #define VESK4_COS(T) "fldl (" T ")\n\tfaddl 8(" T ")\n\t"
 #define VESK4_SIN(T) "fldl 16(" T ")\n\tfaddl 24(" T ")\n\t"
@@ -127,9 +121,9 @@ void two_stages_x87(long double* re, long double* im, std::size_t width, std::si
     const long stride = static_cast<long>(span * width * sizeof(long double));
     for (std::size_t j = 0; j < span; ++j) {
         pair_twiddles t;
-        split_entry(tb.at((j + 1) * step_a), t.a);
-        split_entry(tb.at((j + 1) * step_b), t.b);
-        split_entry(tb.at((j + 1 + span) * step_b), t.c);
+        tb.split_at((j + 1) * step_a, t.a);
+        tb.split_at((j + 1) * step_b, t.b);
+        tb.split_at((j + 1 + span) * step_b, t.c);
         for (std::size_t base = j; base < length; base += 4 * span)
             for (std::size_t k = 0; k < width; ++k)
                 group(re + base * width + k, im + base * width + k, stride, 3 * stride, t);

@@ -51,8 +51,10 @@ struct plan_tables {
     // L - 2 the 2^s twiddles (j + 1) t (the last stage reads the quarter
     // table, turned for its upper half).
     bool lanes = false;
-    // Elements of long double parts: blocks in cache two stages per pass.
+    // Elements of long double parts: stages two per pass (extended_stages.hpp),
+    // which read the entries in split form: entries 0 .. q-1 as ch, cl, sh, sl.
     bool paired = false;
+    std::vector<double> split_base;
     storage<double> split_store;
     split_twiddles quarter_table{};
     std::vector<split_twiddles> by_stage;
@@ -72,7 +74,36 @@ struct plan_tables {
         return half;
     }
 
+    // Takes two stages per pass: keeps the entries in split form too.
+    void keep_pairs();
+
+    // at(w) in split form: ch, cl, sh, sl (plans that keep pairs).
+    void split_at(std::size_t w, double (&to)[4]) const
+    {
+        if (w == h) {
+            split_entry(half, to);
+        } else if (w == q) {
+            split_entry(quarter, to);
+        } else if (w < q) {
+            for (int k = 0; k < 4; ++k) to[k] = split_base[4 * w + k];
+        } else if (w < 2 * q) {  // N/4 + i = (-S[i], C[i]): both parts negated, exactly
+            const double* e = &split_base[4 * (w - q)];
+            to[0] = -e[2];
+            to[1] = -e[3];
+            to[2] = e[0];
+            to[3] = e[1];
+        } else {
+            split_entry(half, to);
+        }
+    }
+
 private:
+    static void split_entry(const twiddle& t, double (&to)[4])
+    {
+        split(t.c, to[0], to[1]);
+        split(t.s, to[2], to[3]);
+    }
+
     // The split tables from the seed (cs, sn) (lane_tables.cpp).
     void build_split(double cs, double sn);
 };
