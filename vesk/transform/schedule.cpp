@@ -20,11 +20,15 @@ namespace detail {
 
 namespace {
 
-// Entries per block that the stages take whole: both arrays in 32 KB.
+// Entries per block that the stages take whole: both arrays in 32 KB, and for
+// forms that take two stages per pass a power of 4 (an even stage count).
 template <class T>
 constexpr std::size_t leaf_length()
 {
-    return 16384 / sizeof(T) < 8 ? 8 : 16384 / sizeof(T);
+    std::size_t length = 16384 / sizeof(T) < 8 ? 8 : 16384 / sizeof(T);
+    if (stages_of<T>::pairs)
+        while ((length & 0x5555555555555555ull) == 0) length /= 2;
+    return length;
 }
 
 // The stages, depth first.  Blocks that hold only +0 stay +0 and are skipped:
