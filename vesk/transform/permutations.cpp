@@ -20,6 +20,10 @@ namespace detail {
 
 namespace {
 
+// From this length on the permutations are shared among the worker threads.
+constexpr std::size_t parallel_permutation_length = std::size_t(1) << 15;
+
+
 // A 16 x 16 tile with its row and column indices bit-reversed and exchanged:
 // to[rev[c]][rev[r]] = from[r][c], rows `from_stride` and `to_stride` apart.
 template <class T>
@@ -97,7 +101,7 @@ void bit_reverse_in_place(T* re, T* im, std::size_t n, std::size_t filled)
             }
         }
     };
-    if (n >= (std::size_t(1) << 18))
+    if (n >= parallel_permutation_length)
         parallel_chunks(tiles, 64, body);
     else
         body(0, tiles);
@@ -174,7 +178,7 @@ void reverse_copy_tiles(T* re, T* im, const T* x, const T* y, std::size_t count,
             }
         }
     };
-    if (n >= (std::size_t(1) << 18))
+    if (n >= parallel_permutation_length)
         parallel_chunks(tiles / group, 4, body);
     else
         body(0, tiles / group);
@@ -203,7 +207,7 @@ void reverse_each_half(T* re, T* im, std::size_t n)
             for (std::size_t base = 0; base < n; base += h)
                 for (std::size_t i = i0; i < i1; ++i) std::swap(a[base + i], a[base + h - 1 - i]);
     };
-    if (n >= (std::size_t(1) << 18))
+    if (n >= parallel_permutation_length)
         parallel_chunks(quarter, 4096, body);
     else
         body(0, quarter);
@@ -216,7 +220,7 @@ void reverse_order(T* re, T* im, std::size_t n)
         for (T* a : {re, im})
             for (std::size_t i = i0; i < i1; ++i) std::swap(a[i], a[n - 1 - i]);
     };
-    if (n >= (std::size_t(1) << 18))
+    if (n >= parallel_permutation_length)
         parallel_chunks(n / 2, 4096, body);
     else
         body(0, n / 2);

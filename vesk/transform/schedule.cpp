@@ -161,7 +161,7 @@ struct stage_runner {
     }
 
     // Below this length starting the workers costs more than they save.
-    static constexpr std::size_t parallel_length = std::size_t(1) << 18;
+    static constexpr std::size_t parallel_length = std::size_t(1) << 15;
 };
 
 }  // namespace
