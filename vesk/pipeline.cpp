@@ -208,6 +208,10 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
         if (!plan) make_plan();
         state.natural = kind == tag::f0;
         plan->run_permuted(re, im, staged_reversed ? count : size, state.natural);
+        // Its table goes before the output arrays come: a heap that holds
+        // both at once is trimmed after every construction and faulted in
+        // again at the next.
+        plan.reset();
         finish_pass(state, inner, outer);
     } else if (kind == tag::f8 || kind == tag::f16 || kind == tag::gx) {
         if (kind == tag::f8)
