@@ -113,24 +113,24 @@ layout resolve_layout(const std::string& name, const options& o,
     return l;
 }
 
-template <class R>
+// Each step against the first one; the interval is the mean step.
 double check_uniform(const std::string& name, const std::vector<double>& times,
                      const std::vector<long long>& lines)
 {
     const std::size_t n = times.size();
     if (n < 2) return 0.0;
-    const double step = (times[n - 1] - times[0]) / static_cast<double>(n - 1);
-    if (!(step > 0) || !std::isfinite(step))
-        throw data_error(name + ": the time column does not increase (from " +
-                         number_text(times[0]) + " to " + number_text(times[n - 1]) + ")");
-    for (std::size_t i = 1; i < n; ++i) {
-        const double gap = times[i] - times[i - 1];
-        if (!(std::fabs(gap - step) <= uniform_tolerance * step))
-            throw data_error(name + ":" + std::to_string(lines[i]) + ": time step " +
-                             number_text(gap) + " differs from the mean step " + number_text(step) +
+    const double first = times[1] - times[0];
+    if (!(first > 0) || !std::isfinite(first))
+        throw data_error(name + ":" + std::to_string(lines[1]) + ": the time column does not increase (from " +
+                         number_text(times[0]) + " to " + number_text(times[1]) + ")");
+    for (std::size_t i = 2; i < n; ++i) {
+        const double step = times[i] - times[i - 1];
+        if (!(std::fabs(step - first) <= uniform_tolerance * first))
+            throw data_error(name + ":" + std::to_string(lines[i]) + ": time step " + number_text(step) +
+                             " differs from the first step " + number_text(first) +
                              " by more than 1e-6 relative: the samples are not uniformly spaced");
     }
-    return step;
+    return (times[n - 1] - times[0]) / static_cast<double>(n - 1);
 }
 
 }  // namespace
@@ -208,7 +208,7 @@ samples<R> read_text(const std::string& path, const options& o)
     if (s.count == 0)
         throw data_error(name + ": no numeric data" +
                          (s.skipped ? " (" + std::to_string(s.skipped) + " lines skipped)" : ""));
-    if (columns.time != layout::none) s.interval = check_uniform<R>(name, times, time_lines);
+    if (columns.time != layout::none) s.interval = check_uniform(name, times, time_lines);
     if (o.rate) s.interval = 1.0 / *o.rate;
     return s;
 }
