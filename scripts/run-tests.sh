@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
-need_packages cmake make g++ libgtest-dev
+need_packages cmake make g++ libgtest-dev pkg-config libcli11-dev libsndfile1-dev libplplot-dev \
+    plplot-driver-cairo libpng-dev
 
 for variant in release sanitize; do
     dir=build/$variant
