@@ -13,22 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "peak_memory.hpp"
 #include "duon/duon.hpp"
 #include "vesk/vesk.hpp"
 
 namespace {
 
-long own_peak_kb()
-{
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return 0;
-    char line[256];
-    long kb = 0;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
-    std::fclose(f);
-    return kb;
-}
+using bench::own_peak_kb;
 
 // One construction of n = 100 samples at exponent p; prints bytes per entry
 // above the peak before it, and its time.
