@@ -141,7 +141,7 @@ std::optional<options> parse_options(int argc, char** argv, int& exit_status)
 
     app.add_option("--re", re_text,
                    "Column of the real parts, 1-based number or header name; complex types "
-                   "take REAL,IMAG. Default: the second column (the first when there is one). "
+                   "take REAL,IMAG. Default: the second column (the first when it is the only one). "
                    "Example: --re value  or  --re 2,3")->type_name("COL[,COL]");
     app.add_option("--im", im_text,
                    "Column of the imaginary parts, as --re. Default: zeros. Example: --im 3")
@@ -154,7 +154,7 @@ std::optional<options> parse_options(int argc, char** argv, int& exit_status)
     app.add_option("--channel", o.channel, "Audio channel, 1-based. Example: --channel 2")
         ->type_name("K")->check(CLI::PositiveNumber);
     app.add_flag("--skip-bad", o.skip_bad,
-                 "Skip lines whose fields are not numbers and report how many");
+                 "Skip lines whose fields are not numbers and report how many. Example: --skip-bad");
 
     app.add_option("--mode", o.mode_text,
                    "Mode: one tag of " + frontend::known_tags_text() +
@@ -189,7 +189,8 @@ std::optional<options> parse_options(int argc, char** argv, int& exit_status)
                    "Table format on standard output and in DIR/. Default: tsv. Example: "
                    "--table-format csv")->type_name("tsv|csv")->check(CLI::IsMember({"tsv", "csv"}));
     app.add_flag("--natural", o.natural,
-                 "Show the transform (natural order) instead of the finished spectrum");
+                 "Show the transform re/im (natural order) instead of the finished spectrum. "
+                 "Example: --natural");
     app.add_option("--peaks", peaks, "Only the K strongest bins. Example: --peaks 5")
         ->type_name("K")->check(CLI::PositiveNumber);
     app.add_option("--plot", o.plot,
@@ -212,10 +213,10 @@ std::optional<options> parse_options(int argc, char** argv, int& exit_status)
                    "Files analysed at once in a batch. Default: from the processor count. "
                    "Example: -j 2")->type_name("J")->check(CLI::PositiveNumber);
     app.add_flag("--progress", o.progress,
-                 "Show progress also when standard error is not a terminal");
-    app.add_flag("-q,--quiet", o.quiet, "No progress line (warnings and errors still show)");
+                 "Show progress also when standard error is not a terminal. Example: --progress");
+    app.add_flag("-q,--quiet", o.quiet, "No progress line (warnings and errors still show). Example: -q");
     app.set_version_flag("--version", std::string("vesk ") + version_text(),
-                         "Print the library version and exit");
+                         "Print the library version and exit. Example: --version");
 
     try {
         app.parse(argc, argv);

@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <cmath>
+#include <sstream>
 
 #include "support/cli_run.hpp"
 
@@ -122,9 +123,25 @@ TEST(CliHelp, HelpShowsEveryOptionWithAnExampleAndVersionTheLibrarys)
                                "--peaks", "--plot", "--plot-range", "--plot-size", "--max-memory", "--jobs",
                                "--quiet", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
-    std::size_t examples = 0;
-    for (std::size_t at = 0; (at = help.out.find("Example: ", at)) != std::string::npos; ++at) ++examples;
-    EXPECT_GE(examples, 20u);
+    // Every option's entry (its line and any continuation lines), --help's
+    // own aside, carries an example.
+    std::vector<std::string> entries;
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) {
+        const auto start = line.find_first_not_of(' ');
+        if (start == std::string::npos || start == 0) continue;
+        if (line[start] == '-')
+            entries.push_back(line);
+        else if (!entries.empty())
+            entries.back() += line;
+    }
+    int options = 0;
+    for (const std::string& entry : entries) {
+        if (entry.find("--help") != std::string::npos) continue;
+        ++options;
+        EXPECT_NE(entry.find("Example: "), std::string::npos) << entry;
+    }
+    EXPECT_GE(options, 25);
     const run_result version = run_vesk(dir, {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "vesk " VESK4_VERSION_TEXT "\n");
