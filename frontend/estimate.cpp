@@ -14,9 +14,9 @@ namespace frontend {
 
 namespace {
 
-// Measured by bench/cost_probe (peak resident memory above the start, per
-// transform entry, at exponents 18 and 22; divisions per second and thread of
-// "F0" smoothed with four threads; construction entries per second raw).
+// Measured by bench/resource_costs (peak resident memory above the start, per
+// transform entry, at exponents 20 and 22; divisions per second and thread of
+// "F0" smoothed with four threads) and raw construction entries per second.
 struct figures {
     double element_bytes;      // one element of re, im, out_re or out_im
     double raw_bytes;          // per entry, "raw": transform, tables, output
