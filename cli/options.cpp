@@ -124,7 +124,7 @@ namespace {
 
 // Option values read as text, interpreted once all are known.
 struct option_texts {
-    std::string re, im, time, widths, gauss, freq, sigma, type = "double", size, range, memory;
+    std::string re, im, time, rate, widths, gauss, freq, sigma, type = "double", size, range, memory;
 };
 
 void define_options(CLI::App& app, options& o, option_texts& t)
@@ -144,8 +144,7 @@ void define_options(CLI::App& app, options& o, option_texts& t)
     app.add_option("--time", t.time,
                    "Time column: its uniform spacing is the sample interval. Example: --time 1")
         ->type_name("COL");
-    app.add_option("--rate", o.rate, "Sampling rate in Hz. Example: --rate 44100")
-        ->type_name("HZ")->check(CLI::PositiveNumber);
+    app.add_option("--rate", t.rate, "Sampling rate in Hz. Example: --rate 44100")->type_name("HZ");
     app.add_option("--channel", o.channel, "Audio channel, 1-based. Example: --channel 2")
         ->type_name("K")->check(CLI::PositiveNumber);
     app.add_flag("--skip-bad", o.skip_bad,
@@ -228,6 +227,12 @@ void check_analysis(options& o, const option_texts& t)
     if (!t.re.empty()) o.re = column_list("--re", t.re, complex);
     if (!t.im.empty()) o.im = column_list("--im", t.im, complex);
     o.time.text = trimmed(t.time);
+    if (!t.rate.empty()) {
+        const double rate = parse_plain("--rate", t.rate);
+        if (!(rate > 0.0) || !usable_interval(1.0 / rate))
+            throw usage_error("--rate: \"" + t.rate + "\" is not a positive rate with a finite sample interval");
+        o.rate = rate;
+    }
     if (o.rate && !t.time.empty()) throw usage_error("--rate and --time both give the sample interval; use one");
 
     using frontend::family;

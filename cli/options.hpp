@@ -3,6 +3,7 @@
 #ifndef VESK4_CLI_OPTIONS_HPP
 #define VESK4_CLI_OPTIONS_HPP
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -67,6 +68,13 @@ struct options {
     int jobs = 0;                    // 0 = chosen from the machine
     bool progress = false, quiet = false;
 };
+
+// A sample interval that a frequency axis can use: positive and finite, and
+// so is the sampling rate 1 / seconds.
+inline bool usable_interval(double seconds)
+{
+    return seconds > 0.0 && std::isfinite(seconds) && std::isfinite(1.0 / seconds);
+}
 
 // Returns the options, or throws usage_error.  --help and --version print and
 // make it return std::nullopt with exit_status 0.

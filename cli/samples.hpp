@@ -37,6 +37,9 @@ void check_sample_count(const std::string& name, long long count);
 // Text files of columns ("-" reads standard input).
 template <class R>
 samples<R> read_text(const std::string& path, const options& o);
+// The contents of such a file, already read; name is the file's in messages.
+template <class R>
+samples<R> parse_text(const std::string& name, const std::string& text, const options& o);
 // Audio files through libsndfile.
 template <class R>
 samples<R> read_audio(const std::string& path, const options& o);

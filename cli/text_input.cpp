@@ -130,7 +130,12 @@ double check_uniform(const std::string& name, const std::vector<double>& times,
                              " differs from the first step " + number_text(first) +
                              " by more than 1e-6 relative: the samples are not uniformly spaced");
     }
-    return (times[n - 1] - times[0]) / static_cast<double>(n - 1);
+    const double interval = (times[n - 1] - times[0]) / static_cast<double>(n - 1);
+    if (!usable_interval(interval))
+        throw data_error(name + ": the time column from " + number_text(times[0]) + " to " +
+                         number_text(times[n - 1]) + " gives the sample interval " + number_text(interval) +
+                         ": the interval and the rate it gives must be finite");
+    return interval;
 }
 
 }  // namespace
@@ -138,8 +143,12 @@ double check_uniform(const std::string& name, const std::vector<double>& times,
 template <class R>
 samples<R> read_text(const std::string& path, const options& o)
 {
-    const std::string name = display_name(path);
-    const std::string text = read_all(path);
+    return parse_text<R>(display_name(path), read_all(path), o);
+}
+
+template <class R>
+samples<R> parse_text(const std::string& name, const std::string& text, const options& o)
+{
     samples<R> s;
     std::vector<double> times;
     std::vector<long long> time_lines;
@@ -215,6 +224,9 @@ samples<R> read_text(const std::string& path, const options& o)
 
 template samples<double> read_text<double>(const std::string&, const options&);
 template samples<long double> read_text<long double>(const std::string&, const options&);
+template samples<double> parse_text<double>(const std::string&, const std::string&, const options&);
+template samples<long double> parse_text<long double>(const std::string&, const std::string&,
+                                                      const options&);
 
 void check_sample_count(const std::string& name, long long count)
 {

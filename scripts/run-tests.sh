@@ -66,11 +66,12 @@ cmake --build "$dir" -j "$(jobs)" --target concurrency_test
 TSAN_OPTIONS=halt_on_error=1 "$dir/tests/concurrency_test" | tee "$dir/test.log"
 passed[tsan]=$(passed_count '\[  PASSED  \] [0-9]+ tests?\.' "$dir/test.log")
 
-# Bounded fuzzing of the analyzer and of the sample file reader; fails on any finding.
+# Bounded fuzzing of the analyzer, of the sample file reader and of vesk's
+# text reader; fails on any finding.
 stage=fuzz
 ./scripts/run-fuzz.sh | tee build/fuzz-summary.log
 fuzzed=$(grep -c '^fuzz .*: no finding' build/fuzz-summary.log || true)
-[ "$fuzzed" -eq 2 ] || { echo "fuzz: expected 2 targets without a finding" >&2; exit 1; }
+[ "$fuzzed" -eq 3 ] || { echo "fuzz: expected 3 targets without a finding" >&2; exit 1; }
 
 echo "all tests passed: release ${passed[release]}, python ${passed[python]}," \
     "sanitize ${passed[sanitize]}, plain ${passed[plain]}, tsan ${passed[tsan]}, fuzz $fuzzed targets"
