@@ -9,7 +9,8 @@
 //
 // Each memory figure comes from a child process of its own (this program run
 // again), which reads its peak resident set (VmHWM) before and after one
-// construction.
+// construction.  These are the figures of the front ends' cost estimate
+// (frontend/estimate.cpp).
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +21,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "peak_memory.hpp"
 #include "vesk/threads.hpp"
 #include "vesk/vesk.hpp"
 
@@ -28,18 +30,7 @@ namespace {
 using cd = duon4::duon<double>;
 using cld = duon4::duon<long double>;
 
-// The peak resident set of this process (VmHWM), in bytes.
-long long peak_bytes()
-{
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return 0;
-    char line[256];
-    long long kb = 0;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::strtoll(line + 6, nullptr, 10);
-    std::fclose(f);
-    return kb * 1024;
-}
+long long peak_bytes() { return static_cast<long long>(bench::own_peak_kb()) * 1024; }
 
 template <class T>
 T sample(std::size_t j)
@@ -122,17 +113,18 @@ int smoothing_times(const std::vector<int>& exponents)
 {
     vesk4::detail::set_thread_count(4);
     std::printf("\"F0\" smoothing of 100 samples, widths (1.0, 1.5), 4 threads: seconds,\n"
-                "and divisions per ns for double\n");
-    std::printf("%3s %8s %10s %9s %9s %9s %9s %7s\n", "p", "K", "N(2K+1)", "double", "long d.",
-                "duon<d>", "duon<ld>", "div/ns");
+                "and in brackets divisions per second and thread\n");
+    std::printf("%3s %8s %10s %19s %19s %19s %19s\n", "p", "K", "N(2K+1)", "double",
+                "long double", "duon<double>", "duon<long double>");
     for (int p : exponents) {
         const double N = static_cast<double>(1LL << p);
         const double K = static_cast<double>(static_cast<long long>(N / 100 * 1.5 * 1.2));
         const double divisions = N * (2 * K + 1);
-        const double d = smoothing_seconds<double>(p);
-        std::printf("%3d %8.0f %10.3e %9.3f %9.3f %9.3f %9.3f %7.2f\n", p, K, divisions, d,
-                    smoothing_seconds<long double>(p), smoothing_seconds<cd>(p),
-                    smoothing_seconds<cld>(p), divisions / d * 1e-9);
+        const double seconds[] = {smoothing_seconds<double>(p), smoothing_seconds<long double>(p),
+                                  smoothing_seconds<cd>(p), smoothing_seconds<cld>(p)};
+        std::printf("%3d %8.0f %10.3e", p, K, divisions);
+        for (double s : seconds) std::printf(" %8.3f (%8.2e)", s, divisions / s / 4);
+        std::printf("\n");
         std::fflush(stdout);
     }
     return 0;

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "peak_memory.hpp"
 #include "support.hpp"
 #include "vesk/threads.hpp"
 #include "vesk/vesk.hpp"
@@ -38,6 +39,7 @@ namespace {
 
 namespace big = bench::big;
 using bench::fftw_split;
+using bench::own_peak_kb;
 
 struct mode_case {
     const char* mode;
@@ -64,21 +66,6 @@ std::uint64_t output_hash(const vesk4::vesk<double>& a)
         }
     }
     return h;
-}
-
-// The peak resident set of this process's own memory (VmHWM, kB), 0 if
-// unknown.  Not the rusage of the child: a process started by exec inherits
-// there the high-water mark of the memory image it replaced, the parent's.
-long own_peak_kb()
-{
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return 0;
-    char line[256];
-    long kb = 0;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
-    std::fclose(f);
-    return kb;
 }
 
 // The child process: one construction, then its output hash and its peak

@@ -26,6 +26,18 @@ inline double natural_frequency(std::size_t k, std::size_t nfft, double d = 1.0)
     return index * step;
 }
 
+// Mode values given in physical units, for a sample interval d in seconds.
+// The segmented modes' reference frequency counts in half the sampling rate.
+inline double freq_from_hertz(double hertz, double d) { return hertz * (2.0 * d); }
+// Window widths and segment scales count in samples.
+inline double samples_from_seconds(double seconds, double d) { return seconds / d; }
+// A finishing width counts in bins of the unpadded transform: the finishing
+// stage spans pad_factor * width of its `length` bins, each 1 / (length d) Hz.
+inline double width_from_hertz(double hertz, double d, std::size_t length, double pad_factor)
+{
+    return hertz * d * static_cast<double>(length) / pad_factor;
+}
+
 // The smallest p with 2^p >= n (0 for n <= 1).
 inline int default_exponent(long long n)
 {

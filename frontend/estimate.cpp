@@ -14,21 +14,26 @@ namespace frontend {
 
 namespace {
 
-// Bytes of one element of re, im, out_re or out_im.
-double element_bytes(element type)
+// Measured by bench/resource_costs (peak resident memory above the start, per
+// transform entry, at exponents 20 and 22; divisions per second and thread of
+// "F0" smoothed with four threads) and raw construction entries per second.
+struct figures {
+    double element_bytes;      // one element of re, im, out_re or out_im
+    double raw_bytes;          // per entry, "raw": transform, tables, output
+    double smoothed_bytes;     // per entry, smoothed: adds the work arrays
+    double divisions_per_second;
+    double entries_per_second;
+};
+
+figures measured(element type)
 {
     switch (type) {
-    case element::real: return 8;
-    case element::extended: return 16;
-    case element::complex: return 16;
-    default: return 32;
+    case element::real: return {8, 40, 56, 2.98e9, 7.7e6};
+    case element::extended: return {16, 64, 104, 2.28e9, 4.7e6};
+    case element::complex: return {16, 64, 104, 2.93e9, 1.1e7};
+    default: return {32, 128, 200, 2.71e9, 2.8e6};
     }
 }
-
-// Smoothing divisions per second and thread, measured on x86-64.
-constexpr double divisions_per_second = 2.3e9;
-// Transform entries per second and thread, any element type (a generous floor).
-constexpr double entries_per_second = 2.0e7;
 
 std::uint64_t read_number(const std::string& path)
 {
@@ -52,24 +57,19 @@ const char* element_name(element type)
 
 cost estimate_cost(element type, const analysis_plan& plan)
 {
-    const double s = element_bytes(type);
+    const figures f = measured(type);
     const double length = static_cast<double>(plan.length);
     const double samples = static_cast<double>(std::max(plan.samples, 0LL));
-    // Twiddle tables: long double pairs, about 32 bytes per entry (24 for double).
-    const double tables = type == element::real ? 24 : 32;
-    // The transform holds re/im and the tables; the output arrays follow; the
-    // smoothing adds two element arrays and one of double magnitudes.
-    double per_entry = std::max(2 * s + tables, 4 * s);
-    if (plan.smooths) per_entry = 6 * s + 8;
     cost c;
     // The caller's copy of the samples, and for the segmented modes the
     // analyzer's own staged copy beside its segment buffers.
-    c.bytes = per_entry * length + (plan.segmented ? 4 : 2) * s * samples;
+    c.bytes = (plan.smooths ? f.smoothed_bytes : f.raw_bytes) * length +
+              (plan.segmented ? 4 : 2) * f.element_bytes * samples;
     const double K = static_cast<double>(plan.half_width);
     if (plan.smooths && 2 * K < length) c.divisions = (length - 2 * K) * (2 * K + 1);
     const unsigned hardware = std::thread::hardware_concurrency();
     const double threads = std::min(4u, std::max(1u, hardware));
-    c.seconds = c.divisions / (divisions_per_second * threads) + length / entries_per_second;
+    c.seconds = c.divisions / (f.divisions_per_second * threads) + length / f.entries_per_second;
     return c;
 }
 

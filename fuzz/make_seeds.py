@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the hand-made seed inputs of fuzz/corpus/ in the byte layouts that
-fuzz/analyzer_driver.hpp and fuzz/reader_driver.hpp decode.  Seeds are named
+fuzz/analyzer_driver.hpp, fuzz/reader_driver.hpp and fuzz/cli_text_driver.hpp
+decode.  Seeds are named
 seed-*; regression inputs found by fuzzing sit beside them and are kept."""
 import math
 import os
@@ -210,8 +211,57 @@ def reader_seeds():
     }
 
 
+# The entries of column_texts() and rate_texts() in fuzz/cli_text_driver.hpp.
+COLUMNS = ["", "1", "2", "3", "4", "5", "0", "9", "999999999", "1000000000", "01", " 2", "2 ",
+           "1,2", "2,3", "3,1", "2,", ",2", "2,3,4", "time", "t", "re", "im", "value", "x",
+           "re,im", "value,3", "#", "1 2", "-1", "+1", "Time"]
+RATES = ["44100", "1", "0.5", "0", "-1", "1e-320", "1e308", "1e400", "inf", "nan", "abc", "",
+         "5e-324", "2.5e9", "1,2", " 8"]
+CLI_TYPES = ["double", "long-double", "complex", "complex-long-double"]
+
+
+def cli_text(contents, type="double", re="", im="", time="", rate=None, skip_bad=False,
+             commas=False):
+    """Flags byte, the three column selectors, the rate selector, the file."""
+    flags = skip_bad | CLI_TYPES.index(type) << 1 | commas << 3 | (rate is not None) << 4
+    selectors = [COLUMNS.index(re), COLUMNS.index(im), COLUMNS.index(time),
+                 RATES.index(rate) if rate is not None else 0]
+    return bytes([flags] + selectors) + contents
+
+
+def cli_text_seeds():
+    demo = b"".join(b"%.3f %.6f\n" % (i * 0.001, math.sin(i * 0.3)) for i in range(40))
+    csv = b"time,re,im\n" + b"".join(b"%d,%d,%d\n" % (i, i % 5, -i) for i in range(20))
+    return {
+        "demo-columns": cli_text(demo, time="1"),
+        "demo-default": cli_text(demo),
+        "demo-long-double": cli_text(demo, type="long-double", re="2", time="1"),
+        "csv-header": cli_text(csv, re="re", im="im", time="time"),
+        "csv-complex": cli_text(csv, type="complex", re="2,3", im="3,1"),
+        "csv-unknown-name": cli_text(csv, re="value"),
+        "comments": cli_text(b"# made by hand\n\n# t x\n0 1\n1 2\n  # late comment\n2 3\n",
+                             time="1"),
+        "bad-fields": cli_text(b"0 1\n1 x\n2 3 4\n3\n4 1e999\n5 2\n", skip_bad=True),
+        "bad-fields-strict": cli_text(b"0 1\n1 x\n2 3\n"),
+        "crlf": cli_text(b"t\tvalue\r\n0\t1\r\n0.5\t2\r\n1\t3\r\n", re="value", time="t"),
+        "empty": cli_text(b""),
+        "only-comments": cli_text(b"# nothing\n#\n\n"),
+        "header-only": cli_text(b"time value\n", re="value"),
+        "huge-numbers": cli_text(b"-1e308 1e308\n0 -1e308\n1e308 4e-324\n", time="1",
+                                 type="long-double"),
+        "uneven-time": cli_text(b"0 1\n1 2\n3 3\n", time="1"),
+        "blanks-to-commas": cli_text(b"1  2\t3\n4 5 6\n", re="3", commas=True),
+        "rate": cli_text(demo, rate="44100"),
+        "rate-and-time": cli_text(demo, rate="1", time="1"),
+        "column-zero": cli_text(demo, re="0"),
+        "column-missing": cli_text(demo, im="9"),
+        "inf-nan": cli_text(b"1 inf\n2 -nan\n3 +2\n4 +-1\n", im="1"),
+    }
+
+
 def main():
-    for kind, seeds in (("analyzer", analyzer_seeds()), ("reader", reader_seeds())):
+    for kind, seeds in (("analyzer", analyzer_seeds()), ("reader", reader_seeds()),
+                        ("cli_text", cli_text_seeds())):
         directory = os.path.join(HERE, "corpus", kind)
         os.makedirs(directory, exist_ok=True)
         for name, data in seeds.items():

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Bounded fuzzing of the analyzer and of the sample file reader with libFuzzer,
-# AddressSanitizer and UndefinedBehaviorSanitizer (clang), both targets at
-# once, each starting from its seed corpus in fuzz/corpus/ (copied to a
+# Bounded fuzzing of the analyzer, of the sample file reader and of vesk's
+# option parser and text reader with libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer (clang), all three targets at once for the same
+# time, each starting from its seed corpus in fuzz/corpus/ (copied to a
 # temporary directory, so the repository is never touched).  Fails on any
 # finding and keeps the input that caused it in build/fuzz/findings/; add it
 # to fuzz/corpus/<target>/ once the fault is mended.
@@ -9,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
-need_packages cmake make clang libclang-rt-14-dev
+need_packages cmake make clang libclang-rt-14-dev libcli11-dev
 
 seconds=${1:-60}
 dir=build/fuzz
@@ -21,8 +22,9 @@ trap 'rm -rf "$work"' EXIT
 findings=$dir/findings
 mkdir -p "$findings"
 
+targets=(analyzer reader cli_text)
 pids=()
-for target in analyzer reader; do
+for target in "${targets[@]}"; do
     mkdir -p "$work/$target" "$work/$target-findings"
     cp fuzz/corpus/$target/* "$work/$target/"
     # Standard output and error of the code under test are closed (the
@@ -35,8 +37,7 @@ for target in analyzer reader; do
 done
 
 status=0
-targets=(analyzer reader)
-for i in 0 1; do
+for i in "${!targets[@]}"; do
     target=${targets[$i]}
     if wait "${pids[$i]}"; then
         runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$target.log" | grep -o '[0-9]*$' || true)

@@ -12,6 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
 need_packages cmake make g++ libgtest-dev libtsan2 pkg-config dpkg-dev \
+    libcli11-dev libsndfile1-dev libplplot-dev plplot-driver-cairo libpng-dev \
     python3-dev python3-numpy python3-scipy python3-matplotlib python3-distributed \
     python3-pytest pybind11-dev
 
@@ -68,11 +69,12 @@ TSAN_OPTIONS=halt_on_error=1 "$dir/tests/threads_test" | tee -a "$dir/test.log"
 passed[tsan]=$(awk '/\[  PASSED  \]/ { sum += $4 } END { print sum + 0 }' "$dir/test.log")
 [ "${passed[tsan]}" -gt 0 ] || { echo "no test was run in $stage" >&2; exit 1; }
 
-# Bounded fuzzing of the analyzer and of the sample file reader; fails on any finding.
+# Bounded fuzzing of the analyzer, of the sample file reader and of vesk's
+# text reader; fails on any finding.
 stage=fuzz
 ./scripts/run-fuzz.sh | tee build/fuzz-summary.log
 fuzzed=$(grep -c '^fuzz .*: no finding' build/fuzz-summary.log || true)
-[ "$fuzzed" -eq 2 ] || { echo "fuzz: expected 2 targets without a finding" >&2; exit 1; }
+[ "$fuzzed" -eq 3 ] || { echo "fuzz: expected 3 targets without a finding" >&2; exit 1; }
 
 echo "all tests passed: release ${passed[release]}, python ${passed[python]}," \
     "sanitize ${passed[sanitize]}, plain ${passed[plain]}, tsan ${passed[tsan]}, fuzz $fuzzed targets"

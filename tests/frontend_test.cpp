@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "frontend/axis.hpp"
 #include "frontend/estimate.hpp"
@@ -112,4 +113,37 @@ TEST(FrontendEstimate, RefusesOnlyWhatExceedsTheAvailableMemory)
     EXPECT_NE(refusal.find("1.0 GiB"), std::string::npos) << refusal;
     EXPECT_EQ(memory_refusal(c, std::uint64_t(4) << 30), "");
     EXPECT_GT(available_memory(), 0u);
+}
+
+TEST(FrontendEstimate, MatchesTheMeasuredFiguresOfLargeConstructions)
+{
+    // 100 samples at exponent 21, "F0" smoothed with widths 1, 2: K = 50331,
+    // about 2.0e11 divisions, some 17 s on four threads.
+    mode_values widths;
+    widths.inner = 1.0, widths.outer = 2.0;
+    const analysis_plan smoothed = plan_analysis(check_mode("F0"), widths, 100, 21);
+    EXPECT_EQ(smoothed.half_width, 50331);
+    const cost c = estimate_cost(element::real, smoothed);
+    EXPECT_EQ(c.divisions, (2097152.0 - 2 * 50331) * (2 * 50331 + 1));
+    if (std::thread::hardware_concurrency() >= 4) {
+        EXPECT_NEAR(c.seconds, 17.0, 2.0);
+    }
+    const double entries = 1 << 21;
+    EXPECT_NEAR(c.bytes / entries, 56.0, 1.0);
+    // From about 40 bytes an entry raw in double to about 200 smoothed in
+    // complex long double.
+    const analysis_plan raw = plan_analysis(check_mode("F0 raw"), widths, 100, 21);
+    EXPECT_NEAR(estimate_cost(element::real, raw).bytes / entries, 40.0, 1.0);
+    EXPECT_NEAR(estimate_cost(element::complex_extended, smoothed).bytes / entries, 200.0, 1.0);
+}
+
+TEST(FrontendAxis, PhysicalUnitsConvertToTheLibrarysUnits)
+{
+    // 1 kHz sampling: 250 Hz is half of the half rate; 0.1 s are 100 samples.
+    EXPECT_EQ(freq_from_hertz(250.0, 1e-3), 0.5);
+    EXPECT_DOUBLE_EQ(samples_from_seconds(0.1, 1e-3), 100.0);
+    // 2500 samples padded to 4096: a width of 1 bin of the unpadded transform
+    // is 1 / (2500 d) = 0.4 Hz.
+    const double pad = 4096.0 / 2500.0;
+    EXPECT_DOUBLE_EQ(width_from_hertz(0.4, 1e-3, 4096, pad), 1.0);
 }

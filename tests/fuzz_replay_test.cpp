@@ -14,6 +14,9 @@
 
 #include "fuzz/analyzer_driver.hpp"
 #include "fuzz/reader_driver.hpp"
+#ifdef VESK4_FUZZ_CLI_TEXT
+#include "fuzz/cli_text_driver.hpp"
+#endif
 
 namespace {
 
@@ -55,5 +58,9 @@ void replay(const char* kind, Run run)
 TEST(FuzzReplay, AnalyzerCorpus) { replay("analyzer", vesk4_fuzz::run_analyzer_input); }
 
 TEST(FuzzReplay, ReaderCorpus) { replay("reader", vesk4_fuzz::run_reader_input); }
+
+#ifdef VESK4_FUZZ_CLI_TEXT
+TEST(FuzzReplay, CliTextCorpus) { replay("cli_text", vesk4_fuzz::run_cli_text_input); }
+#endif
 
 }  // namespace

@@ -47,12 +47,15 @@ factors make_factors(int n, double pad_factor)
     return f;
 }
 
-// The outermost computed value copied outward over the `edge` positions at each end.
+// The outermost computed value copied outward over the `edge` positions at
+// each end, in both output arrays.
 template <class T>
-void fill_edges(T* a, int n, int edge)
+void fill_edges(T* out_re, T* out_im, int n, int edge)
 {
-    for (int i = edge - 1; i >= 0; --i) a[i] = a[i + 1];
-    for (int i = n - edge; i < n; ++i) a[i] = a[i - 1];
+    for (T* a : {out_re, out_im}) {
+        for (int i = edge - 1; i >= 0; --i) a[i] = a[i + 1];
+        for (int i = n - edge; i < n; ++i) a[i] = a[i - 1];
+    }
 }
 
 // Checks shared by the three methods: the length and the input arrays.
@@ -72,10 +75,16 @@ void require_length(const char* method, const char* mode, int nfft, int minimum,
 }  // namespace
 
 template <class T>
+void vesk<T>::start_derivative(const char* method, const char* mode, int minimum)
+{
+    require_length(method, mode, nfft, minimum, work_size, re && im);
+    ensure_output(nfft, fresh::written);  // every position is written
+}
+
+template <class T>
 void vesk<T>::f1()
 {
-    require_length("f1", "F1", nfft, 9, work_size, re && im);
-    ensure_output(nfft, fresh::written);  // every position is written
+    start_derivative("f1", "F1", 9);
     const int n = nfft;
     const factors f = make_factors(n, pad_factor);
     const double c = -2 / f.j;
@@ -84,15 +93,13 @@ void vesk<T>::f1()
         out_re[i] = (stencil(im + i, a1, 840) / f.e - f.j * r) * c;
         out_im[i] = (-stencil(re + i, a1, 840) / f.e - f.j * q) * c;
     }
-    fill_edges(out_re, n, 4);
-    fill_edges(out_im, n, 4);
+    fill_edges(out_re, out_im, n, 4);
 }
 
 template <class T>
 void vesk<T>::f2()
 {
-    require_length("f2", "F2", nfft, 9, work_size, re && im);
-    ensure_output(nfft, fresh::written);  // every position is written
+    start_derivative("f2", "F2", 9);
     const int n = nfft;
     const factors f = make_factors(n, pad_factor);
     const double h = (6 / f.j) / (4 / f.s + 1);
@@ -106,15 +113,13 @@ void vesk<T>::f2()
         const T k = -stencil(re + i, a1, 840) / f.e - f.j * q;
         out_im[i] = (((l * q + stencil(im + i, a2, 5040) / e2) + k * a2f) - f.j * k) * h;
     }
-    fill_edges(out_re, n, 4);
-    fill_edges(out_im, n, 4);
+    fill_edges(out_re, out_im, n, 4);
 }
 
 template <class T>
 void vesk<T>::f4()
 {
-    require_length("f4", "F4", nfft, 11, work_size, re && im);
-    ensure_output(nfft, fresh::written);  // every position is written
+    start_derivative("f4", "F4", 11);
     const int n = nfft;
     const factors f = make_factors(n, pad_factor);
     const double s = f.s, j = f.j, e = f.e;
@@ -148,8 +153,7 @@ void vesk<T>::f4()
         const T w4 = w3 * a4f + ((w1 * b4f + (ll * q - b4q / e4)) - w2 * c4f);
         out_im[i] = (((w4 - j2 * w3) + w2 * u) - (w1 * u) / s) * v;
     }
-    fill_edges(out_re, n, 5);
-    fill_edges(out_im, n, 5);
+    fill_edges(out_re, out_im, n, 5);
 }
 
 template class vesk<double>;

@@ -136,6 +136,8 @@ private:
     // (zero when the caller adds to them, else left to be written in full).
     enum class fresh { zero, written };
     void ensure_output(int length, fresh contents);
+    // The checks and the output arrays of f1, f2 and f4.
+    void start_derivative(const char* method, const char* mode, int minimum);
 };
 
 }  // namespace vesk4

@@ -171,6 +171,22 @@ deb)
     [ "$lines" = 4096 ] || fail "the packaged demo printed $lines lines"
     pkgconfig_build "$usr/$VESK4_LIBDIR/pkgconfig" "$out/consumer"
     run_consumer "$out/consumer" "$usr/$VESK4_LIBDIR"
+    # The front ends the build made are in the package and work from it.
+    if [ -x "$VESK4_BUILD/cli/vesk" ]; then
+        [ -x "$usr/bin/vesk" ] || fail "the package lacks /usr/bin/vesk"
+        grep -q 'plplot-driver-cairo' <<<"$depends" || fail "Depends lacks plplot-driver-cairo"
+        peak=$(env -u LD_LIBRARY_PATH "$usr/bin/vesk" --peaks 1 --quiet "$usr/share/vesk4/data.txt" |
+            grep -v '^#' | wc -l)
+        [ "$peak" -ge 1 ] || fail "the packaged vesk printed no peak"
+    fi
+    if ls "$VESK4_BUILD"/python/vesk4/_vesk4*.so >/dev/null 2>&1; then
+        init=$(find "$usr" -path '*/vesk4/__init__.py' | head -n 1)
+        [ -n "$init" ] || fail "the package lacks the Python package vesk4"
+        grep -q 'python3-numpy' <<<"$depends" || fail "Depends lacks python3-numpy"
+        env -u LD_LIBRARY_PATH PYTHONPATH="$(dirname "$(dirname "$init")")" /usr/bin/python3 -c \
+            'import vesk4; r = vesk4.analyze([1.0, 0.0, 0.0, 0.0]); assert r.nfft == 4' ||
+            fail "the packaged Python module does not work"
+    fi
     echo "package $deb: files, dependencies and programs as expected"
     ;;
 *)

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """The README's example: two tones in noise, analysed with the 16th-degree
-window, drawn with Result.plot(); writes docs/vesk4-spectrum.png (or the path
+window, drawn with Result.plot(); writes docs/python-plot.png (or the path
 given as the argument).
 
-    PYTHONPATH=build/release/python /usr/bin/python3 python/examples/plot_spectrum.py
+    PYTHONPATH=build/release/python /usr/bin/python3 python/examples/plot_two_tones.py
 """
 
 import pathlib
@@ -29,5 +29,5 @@ ax.set_xlim(0, rate / 2)
 ax.grid(alpha=0.3)
 figure.tight_layout()
 
-default = pathlib.Path(__file__).resolve().parents[2] / "docs" / "vesk4-spectrum.png"
+default = pathlib.Path(__file__).resolve().parents[2] / "docs" / "python-plot.png"
 figure.savefig(sys.argv[1] if len(sys.argv) > 1 else default, dpi=100)

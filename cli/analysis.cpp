@@ -1,0 +1,266 @@
+// The analysis of one file, for each element type: the library is called as
+// any C++ caller would call it, and the table shows its bits.
+#include "cli/analysis.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <new>
+
+#include "cli/numbers.hpp"
+#include "cli/plot.hpp"
+#include "cli/samples.hpp"
+#include "cli/table.hpp"
+#include "vesk/version.hpp"
+#include "frontend/axis.hpp"
+#include "frontend/estimate.hpp"
+#include "frontend/plan.hpp"
+#include "vesk/vesk.hpp"
+
+namespace vesk4 {
+namespace cli {
+
+void table_sink::write(const std::string& text)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    if (std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fflush(file) != 0)
+        throw data_error(std::string("standard output: cannot write: ") + std::strerror(errno));
+}
+
+namespace {
+
+std::string display_name(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+// The mode values in the library's units, and the plan of the construction.
+struct prepared {
+    frontend::mode_values values;
+    frontend::analysis_plan plan;
+};
+
+prepared prepare(const options& o, const std::string& name, long long n, int p, double d)
+{
+    const auto needs_interval = [&](const quantity& q, const char* option) {
+        if (q.in != quantity::none && !(d > 0))
+            throw usage_error(name + ": " + option + " " + q.text +
+                              " needs the sample interval: give --time or --rate, or an audio file");
+    };
+    frontend::mode_values v;
+    if (o.gauss) {
+        needs_interval(*o.gauss, "--gauss");
+        v.gauss = o.gauss->in == quantity::seconds ? frontend::samples_from_seconds(o.gauss->value, d)
+                                                   : o.gauss->value;
+    }
+    if (o.freq) {
+        needs_interval(*o.freq, "--freq");
+        v.freq = o.freq->in == quantity::hertz ? frontend::freq_from_hertz(o.freq->value, d) : o.freq->value;
+    }
+    if (o.sigma) {
+        needs_interval(*o.sigma, "--sigma");
+        v.sigma = o.sigma->in == quantity::seconds ? frontend::samples_from_seconds(o.sigma->value, d)
+                                                   : o.sigma->value;
+    }
+    // The widths in Hz depend on the length and padding, which they do not change.
+    const frontend::analysis_plan shape = frontend::plan_analysis(o.mode, v, n, p);
+    auto width = [&](const std::optional<quantity>& q, const char* option) {
+        if (!q) return 0.0;
+        needs_interval(*q, option);
+        return q->in == quantity::hertz
+                   ? frontend::width_from_hertz(q->value, d, shape.length, shape.pad_factor)
+                   : q->value;
+    };
+    v.inner = width(o.inner, "--widths");
+    v.outer = width(o.outer, "--widths");
+    return {v, frontend::plan_analysis(o.mode, v, n, p)};
+}
+
+template <class T> T element(const std::vector<part_t<T>> (&parts)[2], std::size_t j);
+template <>
+double element<double>(const std::vector<double> (&parts)[2], std::size_t j)
+{
+    return parts[0].empty() ? 0.0 : parts[0][j];
+}
+template <>
+long double element<long double>(const std::vector<long double> (&parts)[2], std::size_t j)
+{
+    return parts[0].empty() ? 0.0L : parts[0][j];
+}
+template <class T>
+T complex_element(const std::vector<part_t<T>> (&parts)[2], std::size_t j)
+{
+    using R = part_t<T>;
+    return T(parts[0].empty() ? R(0) : parts[0][j], parts[1].empty() ? R(0) : parts[1][j]);
+}
+template <>
+duon4::duon<double> element<duon4::duon<double>>(const std::vector<double> (&parts)[2], std::size_t j)
+{
+    return complex_element<duon4::duon<double>>(parts, j);
+}
+template <>
+duon4::duon<long double> element<duon4::duon<long double>>(const std::vector<long double> (&parts)[2],
+                                                           std::size_t j)
+{
+    return complex_element<duon4::duon<long double>>(parts, j);
+}
+
+template <class T>
+std::unique_ptr<vesk<T>> construct(const std::vector<T>& x, const std::vector<T>& y, int p,
+                                   const std::string& mode, const std::vector<double>& v)
+{
+    const int n = static_cast<int>(x.size());
+    if (v.size() == 4) return std::make_unique<vesk<T>>(x.data(), y.data(), n, p, mode, v[0], v[1], v[2], v[3]);
+    if (v.size() == 3) return std::make_unique<vesk<T>>(x.data(), y.data(), n, p, mode, v[0], v[1], v[2]);
+    return std::make_unique<vesk<T>>(x.data(), y.data(), n, p, mode, v[0], v[1]);
+}
+
+std::string interval_text(const options& o, double d)
+{
+    if (!(d > 0)) return "sample interval unknown: frequencies in cycles per sample";
+    const char* source = o.rate ? "--rate" : o.time.given() ? "the time column" : "the audio file";
+    return "sample interval " + number_text(d) + " s (from " + source + "): frequencies in Hz";
+}
+
+void write_file(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    if (!out) throw data_error(path + ": cannot write: " + std::strerror(errno));
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) throw data_error(path + ": cannot write: " + std::strerror(errno));
+}
+
+template <class T>
+void run(const options& o, const file_job& job, progress& status, table_sink& out)
+{
+    using R = part_t<T>;
+    const std::string name = display_name(job.input);
+    const bool audio = is_audio_path(job.input);
+    if (audio && (!o.re.empty() || !o.im.empty() || o.time.given()))
+        throw usage_error(name + ": --re, --im and --time choose columns of text files; audio "
+                                 "files take --channel");
+    samples<R> s = audio ? read_audio<R>(job.input, o) : read_text<R>(job.input, o);
+    if (s.skipped)
+        status.message(name + ": skipped " + std::to_string(s.skipped) +
+                       (s.skipped == 1 ? " line" : " lines") + " with fields that are not numbers");
+    const long long n = static_cast<long long>(s.count);
+    const int p = o.exponent ? *o.exponent : frontend::default_exponent(n);
+    const prepared setup = prepare(o, name, n, p, s.interval);
+    if (!setup.plan.warning.empty()) status.message(name + ": warning: " + setup.plan.warning);
+
+    const frontend::cost cost = frontend::estimate_cost(o.type, setup.plan);
+    const std::uint64_t memory = o.max_memory ? *o.max_memory : frontend::available_memory();
+    const std::string refusal = frontend::memory_refusal(cost, memory);
+    if (!refusal.empty())
+        throw data_error(name + ": " + refusal + (o.max_memory ? " (--max-memory)" : "") +
+                         "; use a smaller --exponent or a shorter block");
+
+    std::vector<T> x(s.count), y(s.count);
+    for (std::size_t j = 0; j < s.count; ++j) x[j] = element<T>(s.re, j), y[j] = element<T>(s.im, j);
+    const double interval = s.interval;
+    s = samples<R>();
+
+    status.started(cost.seconds);
+    std::unique_ptr<vesk<T>> a;
+    try {
+        a = construct(x, y, p, o.mode_text, frontend::constructor_values(o.mode, setup.values));
+    } catch (const std::bad_alloc&) {
+        status.finished(cost.seconds);
+        throw data_error(name + ": out of memory in the analysis (estimated " +
+                         frontend::byte_text(cost.bytes) + ")");
+    } catch (const std::exception& e) {
+        status.finished(cost.seconds);
+        throw data_error(name + ": the library refused the analysis: " + e.what());
+    }
+    status.finished(cost.seconds);
+    x = std::vector<T>();
+    y = std::vector<T>();
+
+    const std::size_t nfft = static_cast<std::size_t>(a->nfft);
+    const double d = interval > 0 ? interval : 1.0;
+    spectrum<T> sp;
+    const T* source_re = o.natural ? a->re : a->out_re;
+    const T* source_im = o.natural ? a->im : a->out_im;
+    sp.re.assign(source_re, source_re + nfft);
+    sp.im.assign(source_im, source_im + nfft);
+    sp.frequency.resize(nfft);
+    for (std::size_t k = 0; k < nfft; ++k)
+        sp.frequency[k] = o.natural ? frontend::natural_frequency(k, nfft, d)
+                                    : frontend::centred_frequency(k, nfft, d);
+    const double pad_factor = a->pad_factor, rms = a->rms;
+    a.reset();
+    measure(sp);
+
+    table_layout layout;
+    layout.csv = o.table_format == "csv";
+    layout.hertz = interval > 0;
+    layout.comments = {
+        "vesk " + std::string(vesk4::version()) + ": " + name + ", mode \"" + o.mode_text + "\", type " +
+            frontend::element_name(o.type),
+        "n = " + std::to_string(n) + " samples, exponent " + std::to_string(p) + ", nfft = " +
+            std::to_string(nfft) + ", pad_factor = " + number_text(pad_factor) + ", rms = " + number_text(rms),
+        interval_text(o, interval),
+        o.natural ? "re, im: the transform of the block (re/im), natural order"
+                  : "re, im: the finished spectrum (out_re/out_im), centred order",
+        "magnitude: sqrt(|re|^2 + |im|^2); power_dB: 20 log10(magnitude / largest magnitude)"};
+    if (is_complex_v<T>)
+        layout.comments.push_back("complex elements: re = re_real + i re_imag, im = im_real + i im_imag");
+    std::vector<std::size_t> rows;
+    if (o.peaks) {
+        rows = strongest(sp, static_cast<std::size_t>(*o.peaks));
+        layout.comments.push_back("the " + std::to_string(rows.size()) + " strongest bins, strongest first");
+    }
+    const std::string table = format_table(sp, rows, layout);
+    if (job.table_path.empty())
+        out.write(table);
+    else
+        write_file(job.table_path, table);
+
+    if (!job.plot_path.empty()) {
+        plot_request request;
+        request.path = job.plot_path;
+        request.format = o.plot_format;
+        request.width = o.plot_width, request.height = o.plot_height;
+        request.title = name + ": mode " + o.mode_text + " (" + frontend::element_name(o.type) + ")";
+        request.frequency_label = layout.hertz ? "frequency [Hz]" : "frequency [cycles per sample]";
+        request.range = o.plot_range;
+        std::vector<double> f = sp.frequency, power = sp.power_db;
+        if (o.natural) {
+            // Plot in ascending frequency: the natural order rotated by half.
+            const std::size_t h = nfft / 2;
+            for (std::size_t k = 0; k < nfft; ++k)
+                f[k] = sp.frequency[(k + nfft - h) % nfft], power[k] = sp.power_db[(k + nfft - h) % nfft];
+        }
+        try {
+            plot_spectrum(request, f, power);
+        } catch (const std::runtime_error& e) {
+            throw data_error(e.what());
+        }
+    }
+}
+
+}  // namespace
+
+int analyse_file(const options& o, const file_job& job, progress& status, table_sink& out)
+{
+    try {
+        switch (o.type) {
+        case frontend::element::real: run<double>(o, job, status, out); break;
+        case frontend::element::extended: run<long double>(o, job, status, out); break;
+        case frontend::element::complex: run<duon4::duon<double>>(o, job, status, out); break;
+        case frontend::element::complex_extended: run<duon4::duon<long double>>(o, job, status, out); break;
+        }
+        return 0;
+    } catch (const usage_error& e) {
+        status.message(e.what());
+        return 2;
+    } catch (const data_error& e) {
+        status.message(e.what());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        status.message(display_name(job.input) + ": out of memory");
+        return 1;
+    }
+}
+
+}  // namespace cli
+}  // namespace vesk4

@@ -1,0 +1,24 @@
+// Several input files in one call: their output names, and the analyses run
+// side by side on a few worker threads.
+#ifndef VESK4_CLI_BATCH_HPP
+#define VESK4_CLI_BATCH_HPP
+
+#include <vector>
+
+#include "cli/analysis.hpp"
+#include "cli/options.hpp"
+
+namespace vesk4 {
+namespace cli {
+
+// One job per input, with the table and plot paths the options give it.
+// Throws usage_error when two inputs would write the same file.
+std::vector<file_job> plan_jobs(const options& o);
+
+// Runs every job; the result is the highest exit status of any of them.
+int run_batch(const options& o, const std::vector<file_job>& jobs, table_sink& out, bool terminal);
+
+}  // namespace cli
+}  // namespace vesk4
+
+#endif

@@ -1,0 +1,354 @@
+// CLI11 definitions of every option, with an example in each description, and
+// the checks that relate options to each other.
+#include "cli/options.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <cctype>
+#include <cmath>
+#include <iostream>
+
+#include "cli/numbers.hpp"
+#include "vesk/version.hpp"
+
+namespace vesk4 {
+namespace cli {
+
+namespace {
+
+std::string trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::vector<std::string> split_commas(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1)
+        parts.push_back(trimmed(text.substr(start, comma - start)));
+    parts.push_back(trimmed(text.substr(start)));
+    return parts;
+}
+
+double parse_plain(const std::string& option, const std::string& text)
+{
+    double value = 0.0;
+    if (parse_number(trimmed(text), value) != parsed::ok || !std::isfinite(value))
+        throw usage_error(option + ": \"" + text + "\" is not a finite number");
+    return value;
+}
+
+std::vector<column_ref> column_list(const std::string& option, const std::string& text,
+                                    bool complex)
+{
+    std::vector<column_ref> refs;
+    for (const std::string& part : split_commas(text)) {
+        if (part.empty()) throw usage_error(option + ": empty column in \"" + text + "\"");
+        refs.push_back({part});
+    }
+    const std::size_t most = complex ? 2 : 1;
+    if (refs.size() > most)
+        throw usage_error(option + " \"" + text + "\": " +
+                          (complex ? "at most two columns (real part, imaginary part)"
+                                   : "one column for a real element type (two need --type "
+                                     "complex or complex-long-double)"));
+    return refs;
+}
+
+frontend::element element_of(const std::string& name)
+{
+    using frontend::element;
+    for (element e : {element::real, element::extended, element::complex,
+                      element::complex_extended})
+        if (name == frontend::element_name(e)) return e;
+    throw usage_error("--type: unknown element type \"" + name + "\"");
+}
+
+bool is_directory_path(const std::string& path) { return !path.empty() && path.back() == '/'; }
+
+std::string extension_of(const std::string& path)
+{
+    const auto dot = path.rfind('.');
+    const auto slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+}  // namespace
+
+quantity parse_quantity(const std::string& option, const std::string& text)
+{
+    quantity q;
+    q.text = text;
+    std::string number = trimmed(text);
+    auto strip = [&](const std::string& suffix) {
+        if (number.size() > suffix.size() &&
+            number.compare(number.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            number = trimmed(number.substr(0, number.size() - suffix.size()));
+            return true;
+        }
+        return false;
+    };
+    if (strip("Hz"))
+        q.in = quantity::hertz;
+    else if (strip("s"))
+        q.in = quantity::seconds;
+    q.value = parse_plain(option, number);
+    return q;
+}
+
+std::uint64_t parse_size(const std::string& option, const std::string& text)
+{
+    std::string number = trimmed(text);
+    double scale = 1.0;
+    if (!number.empty()) {
+        const char unit = static_cast<char>(std::toupper(static_cast<unsigned char>(number.back())));
+        const std::string units = "KMGT";
+        const auto u = units.find(unit);
+        if (u != std::string::npos) {
+            scale = std::ldexp(1.0, 10 * static_cast<int>(u + 1));
+            number.pop_back();
+        }
+    }
+    const double value = parse_plain(option, number) * scale;
+    if (!(value >= 0) || value > 1.8e19) throw usage_error(option + ": \"" + text + "\" is not a size");
+    return static_cast<std::uint64_t>(value);
+}
+
+namespace {
+
+// Option values read as text, interpreted once all are known.
+struct option_texts {
+    std::string re, im, time, rate, widths, gauss, freq, sigma, type = "double", size, range, memory;
+};
+
+void define_options(CLI::App& app, options& o, option_texts& t)
+{
+    app.add_option("files", o.inputs,
+                   "Text files of columns, audio files (.wav .flac .aiff ...), or - for standard "
+                   "input; several files form a batch. Example: data.txt b.wav")
+        ->required()->type_name("FILE...");
+
+    app.add_option("--re", t.re,
+                   "Column of the real parts, 1-based number or header name; complex types "
+                   "take REAL,IMAG. Default: the second column (the first when it is the only one). "
+                   "Example: --re value  or  --re 2,3")->type_name("COL[,COL]");
+    app.add_option("--im", t.im,
+                   "Column of the imaginary parts, as --re. Default: zeros. Example: --im 3")
+        ->type_name("COL[,COL]");
+    app.add_option("--time", t.time,
+                   "Time column: its uniform spacing is the sample interval. Example: --time 1")
+        ->type_name("COL");
+    app.add_option("--rate", t.rate, "Sampling rate in Hz. Example: --rate 44100")->type_name("HZ");
+    app.add_option("--channel", o.channel, "Audio channel, 1-based. Example: --channel 2")
+        ->type_name("K")->check(CLI::PositiveNumber);
+    app.add_flag("--skip-bad", o.skip_bad,
+                 "Skip lines whose fields are not numbers and report how many. Example: --skip-bad");
+
+    app.add_option("--mode", o.mode_text,
+                   "Mode: one tag of " + frontend::known_tags_text() +
+                       ", optionally with raw. Default: \"F0 raw\". Example: --mode \"F1\"")
+        ->type_name("TEXT");
+    app.add_option("--widths", t.widths,
+                   "Finishing widths INNER,OUTER in bins of the unpadded transform, or in Hz "
+                   "(smoothing needs 1.472 <= OUTER/INNER <= 4.684). Example: --widths 1,2  or  "
+                   "--widths 0.5Hz,1Hz")->type_name("IN,OUT");
+    app.add_option("--gauss", t.gauss,
+                   "GX: Gaussian window width in samples, or in seconds. Example: --gauss 200  or  "
+                   "--gauss 0.2s")->type_name("WIDTH");
+    app.add_option("--freq", t.freq,
+                   "FC FX FE FW: reference frequency in units of half the sampling rate, or in "
+                   "Hz. Example: --freq 0.1  or  --freq 50Hz")->type_name("F");
+    app.add_option("--sigma", t.sigma,
+                   "FC FX FE FW: segment scale in samples (at most the sample count), or in "
+                   "seconds. Example: --sigma 100  or  --sigma 0.1s")->type_name("S");
+    app.add_option("--exponent", o.exponent,
+                   "Transform exponent: N = 2^P. Default: the smallest P with 2^P >= n. "
+                   "Example: --exponent 12")->type_name("P")->check(CLI::Range(0, 30));
+    app.add_option("--type", t.type,
+                   "Element type: double, long-double, complex or complex-long-double. "
+                   "Example: --type long-double")->type_name("TYPE")
+        ->check(CLI::IsMember({"double", "long-double", "complex", "complex-long-double"}));
+
+    app.add_option("-o,--output", o.output,
+                   "Table file (.tsv or .csv), or a directory DIR/ for one table per input "
+                   "named after it. Default: standard output. Example: -o spectrum.csv")
+        ->type_name("PATH");
+    app.add_option("--table-format", o.table_format,
+                   "Table format on standard output and in DIR/. Default: tsv. Example: "
+                   "--table-format csv")->type_name("tsv|csv")->check(CLI::IsMember({"tsv", "csv"}));
+    app.add_flag("--natural", o.natural,
+                 "Show the transform re/im (natural order) instead of the finished spectrum. "
+                 "Example: --natural");
+    app.add_option("--peaks", o.peaks, "Only the K strongest bins. Example: --peaks 5")
+        ->type_name("K")->check(CLI::PositiveNumber);
+    app.add_option("--plot", o.plot,
+                   "Spectrum plot (.png, .svg or .pdf), or DIR/ for one per input. Example: "
+                   "--plot spectrum.png")->type_name("PATH");
+    app.add_option("--plot-format", o.plot_format,
+                   "Plot format in DIR/. Default: png. Example: --plot-format svg")
+        ->type_name("png|svg|pdf")->check(CLI::IsMember({"png", "svg", "pdf"}));
+    app.add_option("--plot-size", t.size,
+                   "Plot size in pixels. Default: 1000x600. Example: --plot-size 800x500")
+        ->type_name("WxH");
+    app.add_option("--plot-range", t.range,
+                   "Frequency range shown, in the table's units. Example: --plot-range 0,100")
+        ->type_name("F1,F2");
+
+    app.add_option("--max-memory", t.memory,
+                   "Refuse analyses estimated to need more. Default: the available memory. "
+                   "Example: --max-memory 4G")->type_name("SIZE");
+    app.add_option("-j,--jobs", o.jobs,
+                   "Files analysed at once in a batch. Default: from the processor count. "
+                   "Example: -j 2")->type_name("J")->check(CLI::PositiveNumber);
+    app.add_flag("--progress", o.progress,
+                 "Show progress also when standard error is not a terminal. Example: --progress");
+    app.add_flag("-q,--quiet", o.quiet, "No progress line (warnings and errors still show). Example: -q");
+    app.set_version_flag("--version", std::string("vesk ") + vesk4::version(),
+                         "Print the library version and exit. Example: --version");
+}
+
+// The input and analysis options, checked against each other and the mode.
+void check_analysis(options& o, const option_texts& t)
+{
+    try {
+        o.mode = frontend::check_mode(o.mode_text);
+    } catch (const std::invalid_argument& e) {
+        throw usage_error(std::string("--mode: ") + e.what());
+    }
+    o.type = element_of(t.type);
+    const bool complex = o.type == frontend::element::complex ||
+                         o.type == frontend::element::complex_extended;
+    if (!t.re.empty()) o.re = column_list("--re", t.re, complex);
+    if (!t.im.empty()) o.im = column_list("--im", t.im, complex);
+    o.time.text = trimmed(t.time);
+    if (!t.rate.empty()) {
+        const double rate = parse_plain("--rate", t.rate);
+        if (!(rate > 0.0) || !usable_interval(1.0 / rate))
+            throw usage_error("--rate: \"" + t.rate + "\" is not a positive rate with a finite sample interval");
+        o.rate = rate;
+    }
+    if (o.rate && !t.time.empty()) throw usage_error("--rate and --time both give the sample interval; use one");
+
+    using frontend::family;
+    const family kind = o.mode.kind;
+    auto refuse_for_mode = [&](const std::string& option, bool allowed) {
+        if (!allowed)
+            throw usage_error(option + " has no meaning for mode \"" + o.mode_text + "\"");
+    };
+    if (!t.widths.empty()) {
+        const std::vector<std::string> widths = split_commas(t.widths);
+        if (widths.size() != 2) throw usage_error("--widths: expected INNER,OUTER, got \"" + t.widths + "\"");
+        o.inner = parse_quantity("--widths", widths[0]);
+        o.outer = parse_quantity("--widths", widths[1]);
+        for (const quantity* q : {&*o.inner, &*o.outer})
+            if (q->in == quantity::seconds) throw usage_error("--widths: a width is a frequency, not \"" + q->text + "\"");
+    }
+    if (!t.gauss.empty()) {
+        refuse_for_mode("--gauss", kind == family::gaussian);
+        o.gauss = parse_quantity("--gauss", t.gauss);
+        if (o.gauss->in == quantity::hertz) throw usage_error("--gauss: a width in samples or seconds, not \"" + t.gauss + "\"");
+    }
+    if (!t.freq.empty()) {
+        refuse_for_mode("--freq", kind == family::segmented);
+        o.freq = parse_quantity("--freq", t.freq);
+        if (o.freq->in == quantity::seconds) throw usage_error("--freq: a frequency, not \"" + t.freq + "\"");
+    }
+    if (!t.sigma.empty()) {
+        refuse_for_mode("--sigma", kind == family::segmented);
+        o.sigma = parse_quantity("--sigma", t.sigma);
+        if (o.sigma->in == quantity::hertz) throw usage_error("--sigma: a scale in samples or seconds, not \"" + t.sigma + "\"");
+    }
+    if (kind == family::segmented && !o.sigma)
+        throw usage_error("mode \"" + o.mode_text + "\" needs --sigma (the segment scale)");
+    if (kind == family::gaussian && !o.gauss)
+        throw usage_error("mode \"" + o.mode_text + "\" needs --gauss (the window width)");
+    if (o.natural && kind == family::segmented)
+        throw usage_error("--natural: the segmented modes keep no transform of the block");
+}
+
+// The output options: sizes, ranges, file names and directories.
+void check_outputs(options& o, const option_texts& t)
+{
+    if (!t.size.empty()) {
+        const auto x = t.size.find('x');
+        int w = 0, h = 0;
+        if (x == std::string::npos ||
+            std::from_chars(t.size.data(), t.size.data() + x, w).ptr != t.size.data() + x ||
+            std::from_chars(t.size.data() + x + 1, t.size.data() + t.size.size(), h).ptr !=
+                t.size.data() + t.size.size() ||
+            w < 100 || h < 100 || w > 10000 || h > 10000)
+            throw usage_error("--plot-size: expected WxH between 100x100 and 10000x10000, got \"" + t.size + "\"");
+        o.plot_width = w, o.plot_height = h;
+    }
+    if (!t.range.empty()) {
+        const std::vector<std::string> ends = split_commas(t.range);
+        if (ends.size() != 2) throw usage_error("--plot-range: expected F1,F2, got \"" + t.range + "\"");
+        const double low = parse_plain("--plot-range", ends[0]);
+        const double high = parse_plain("--plot-range", ends[1]);
+        if (!(low < high)) throw usage_error("--plot-range: F1 must be below F2, got \"" + t.range + "\"");
+        o.plot_range = std::make_pair(low, high);
+    }
+    if (!t.memory.empty()) o.max_memory = parse_size("--max-memory", t.memory);
+
+    const bool batch = o.inputs.size() > 1;
+    if (!o.output.empty() && !is_directory_path(o.output)) {
+        if (batch) throw usage_error("-o: several inputs need a directory (end it with /), got \"" + o.output + "\"");
+        const std::string ext = extension_of(o.output);
+        if (ext != "tsv" && ext != "csv") throw usage_error("-o: the table file must end in .tsv or .csv, got \"" + o.output + "\"");
+        o.table_format = ext;
+    }
+    if (!o.plot.empty() && !is_directory_path(o.plot)) {
+        if (batch) throw usage_error("--plot: several inputs need a directory (end it with /), got \"" + o.plot + "\"");
+        const std::string ext = extension_of(o.plot);
+        if (ext != "png" && ext != "svg" && ext != "pdf") throw usage_error("--plot: the plot file must end in .png, .svg or .pdf, got \"" + o.plot + "\"");
+        o.plot_format = ext;
+    }
+    int stdin_inputs = 0;
+    for (const std::string& input : o.inputs) stdin_inputs += input == "-";
+    if (stdin_inputs > 1) throw usage_error("standard input (-) can be read only once");
+}
+
+}  // namespace
+
+std::optional<options> parse_options(int argc, char** argv, int& exit_status)
+{
+    options o;
+    CLI::App app{"vesk " VESK4_VERSION_STRING
+                 ": spectra of sampled signals from text and audio files, as tables and plots.\n"
+                 "Example: vesk data.txt --mode \"F0 raw\" --peaks 3",
+                 "vesk"};
+    app.get_formatter()->column_width(34);
+    option_texts t;
+    define_options(app, o, t);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        exit_status = 0;
+        return std::nullopt;
+    } catch (const CLI::CallForAllHelp&) {
+        std::cout << app.help();
+        exit_status = 0;
+        return std::nullopt;
+    } catch (const CLI::CallForVersion&) {
+        std::cout << "vesk " << vesk4::version() << "\n";
+        exit_status = 0;
+        return std::nullopt;
+    } catch (const CLI::ParseError& e) {
+        throw usage_error(e.what());
+    }
+
+    check_analysis(o, t);
+    check_outputs(o, t);
+    return o;
+}
+
+
+}  // namespace cli
+}  // namespace vesk4

@@ -1,0 +1,51 @@
+// Standard error of vesk: one line per message, and a progress line (files
+// done of total, elapsed, estimated remaining) redrawn in place on a terminal
+// or written as plain lines when asked for elsewhere.
+#ifndef VESK4_CLI_PROGRESS_HPP
+#define VESK4_CLI_PROGRESS_HPP
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace vesk4 {
+namespace cli {
+
+class progress {
+public:
+    // shown: progress lines at all (not --quiet, and a terminal or --progress).
+    progress(int total_files, bool shown, bool terminal);
+    ~progress();
+    progress(const progress&) = delete;
+    progress& operator=(const progress&) = delete;
+
+    // A message line ("vesk: " is put in front), clear of the progress line.
+    void message(const std::string& line);
+    // An analysis expected to take this long has started; one has ended.
+    void started(double estimated_seconds);
+    void finished(double estimated_seconds);
+
+private:
+    void run();
+    std::string line_locked() const;
+    void draw_locked(bool final_line);
+
+    using clock = std::chrono::steady_clock;
+    const int total;
+    const bool shown, terminal;
+    const clock::time_point begin = clock::now();
+    mutable std::mutex lock;
+    std::condition_variable wake;
+    int done = 0, running = 0;
+    double estimated_left = 0.0;  // of the analyses now running
+    clock::time_point last_plain{};
+    bool drawn = false, stopping = false;
+    std::thread ticker;
+};
+
+}  // namespace cli
+}  // namespace vesk4
+
+#endif

@@ -1,0 +1,166 @@
+// Every kind of bad input to vesk, as a table: the one line on standard
+// error, the exit status (2 for usage, 1 for data), and nothing half-written
+// on standard output.
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+
+#include "support/cli_run.hpp"
+
+namespace {
+
+using namespace cli_test;
+
+const std::string good = "0 1\n1 2\n2 3\n3 4\n";
+
+// A 16-bit WAV whose header claims 2^30 + 1 samples, as a sparse file.
+std::string huge_wav(const temp_dir& dir)
+{
+    const std::string path = dir.file("huge.wav");
+    SF_INFO info{};
+    info.samplerate = 8000, info.channels = 1, info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    const short two[2] = {1, 2};
+    sf_write_short(f, two, 2);
+    sf_close(f);
+    std::string bytes = slurp(path);
+    const std::size_t data = bytes.find("data");
+    const std::uint32_t data_bytes = ((1u << 30) + 1) * 2;
+    const std::uint32_t riff_bytes = static_cast<std::uint32_t>(data + 8 + data_bytes - 8);
+    std::memcpy(&bytes[4], &riff_bytes, 4);
+    std::memcpy(&bytes[data + 4], &data_bytes, 4);
+    bytes.resize(data + 8);
+    std::ofstream(path, std::ios::binary) << bytes;
+    if (truncate(path.c_str(), static_cast<off_t>(data + 8 + data_bytes)) != 0) throw std::runtime_error("truncate");
+    return path;
+}
+
+struct error_case {
+    const char* name;
+    std::function<std::vector<std::string>(const temp_dir&)> args;  // files made in the directory
+    int status;
+    std::string message;  // part of the one line on standard error
+};
+
+std::string file(const temp_dir& d, const std::string& text) { return d.write("data.txt", text); }
+
+const std::vector<error_case>& error_cases()
+{
+    static const std::vector<error_case> cases = {
+        // Usage errors: exit status 2.
+        {"unknown option", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--bogus"}; },
+         2, "The following argument was not expected: --bogus"},
+        {"no input", [](const temp_dir&) { return std::vector<std::string>{}; }, 2, "files is required"},
+        {"mode without a tag", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "f0"}; },
+         2, "mode \"f0\": unknown word \"f0\"; expected one of the tags F0 F1 F2 F4 F8 F16 GX FC FX FE FW"},
+        {"mode F10", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "F10"}; },
+         2, "unknown word \"F10\""},
+        {"two tags", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "F0 FC"}; },
+         2, "more than one tag"},
+        {"exponent above 30", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--exponent", "31"}; },
+         2, "--exponent: Value 31 not in range 0 to 30"},
+        {"value of another mode", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--freq", "0.1"}; },
+         2, "--freq has no meaning for mode \"F0 raw\""},
+        {"segmented without sigma", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "FC"}; },
+         2, "mode \"FC\" needs --sigma"},
+        {"width not a number", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "F0", "--widths", "1,x"}; },
+         2, "--widths: \"x\" is not a finite number"},
+        {"table file extension", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "-o", d.file("t.txt")}; },
+         2, "-o: the table file must end in .tsv or .csv"},
+        {"Hz without a sample interval", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "F0", "--widths", "1Hz,2Hz"}; },
+         2, "--widths 1Hz needs the sample interval"},
+        {"column number 0", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--re", "0"}; },
+         2, "--re 0: columns are numbered from 1"},
+        {"rate not a number", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--rate", "nan"}; },
+         2, "--rate: \"nan\" is not a finite number"},
+        {"rate of zero", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--rate", "0"}; },
+         2, "--rate: \"0\" is not a positive rate with a finite sample interval"},
+        {"rate without a finite interval", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--rate", "1e-320"}; },
+         2, "--rate: \"1e-320\" is not a positive rate with a finite sample interval"},
+        // Data errors: exit status 1.
+        {"missing file", [](const temp_dir& d) { return std::vector<std::string>{d.file("absent.txt")}; },
+         1, "absent.txt: cannot open: No such file or directory"},
+        {"directory", [](const temp_dir& d) { return std::vector<std::string>{d.path.string()}; },
+         1, "cannot read: Is a directory"},
+        {"no numeric data", [](const temp_dir& d) { return std::vector<std::string>{file(d, "# only a comment\n\n")}; },
+         1, "data.txt: no numeric data"},
+        {"column that does not exist", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--re", "5"}; },
+         1, "--re 5: column 5 does not exist (the file has 2 columns)"},
+        {"header name that does not exist", [](const temp_dir& d) { return std::vector<std::string>{file(d, "t,v\n0,1\n"), "--re", "x"}; },
+         1, "--re x: no column of that name (columns: t, v)"},
+        {"field not a number", [](const temp_dir& d) { return std::vector<std::string>{file(d, "0 1\n1 2\n2 abc\n")}; },
+         1, "data.txt:3: column 2: \"abc\" is not a number (--skip-bad skips such lines)"},
+        {"field out of range", [](const temp_dir& d) { return std::vector<std::string>{file(d, "0 1\n1 1e999\n")}; },
+         1, "data.txt:2: column 2: \"1e999\" is out of range"},
+        {"short line", [](const temp_dir& d) { return std::vector<std::string>{file(d, "0 1\n1\n")}; },
+         1, "data.txt:2: column 2 is missing (the line has 1 fields)"},
+        {"time that does not increase", [](const temp_dir& d) { return std::vector<std::string>{file(d, "0 1\n0 2\n"), "--time", "1"}; },
+         1, "data.txt:2: the time column does not increase (from 0 to 0)"},
+        {"time column wider than the largest double", [](const temp_dir& d) { return std::vector<std::string>{file(d, "-1e308 1\n0 2\n1e308 3\n"), "--time", "1"}; },
+         1, "data.txt: the time column from -1e+308 to 1e+308 gives the sample interval inf: the interval and the rate it gives must be finite"},
+        {"time step without a finite rate", [](const temp_dir& d) { return std::vector<std::string>{file(d, "0 1\n5e-324 2\n1e-323 3\n"), "--time", "1"}; },
+         1, "data.txt: the time column from 0 to 1e-323 gives the sample interval 5e-324"},
+        {"uneven time steps", [](const temp_dir& d) { return std::vector<std::string>{file(d, "0 1\n1 2\n2 3\n3.1 4\n4.1 5\n"), "--time", "1"}; },
+         1, "data.txt:4: time step 1.1 differs from the first step 1 by more than 1e-6 relative"},
+        {"too many samples", [](const temp_dir& d) { return std::vector<std::string>{huge_wav(d)}; },
+         1, "too many samples: 1073741825 exceed the limit of 1073741824"},
+        {"audio channel", [](const temp_dir& d) { return std::vector<std::string>{huge_wav(d), "--channel", "2"}; },
+         1, "channel 2 does not exist (the file has 1 channel)"},
+        {"sigma the library refuses", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "FC raw", "--sigma", "9"}; },
+         1, "the library refused the analysis: VESK4: sigma too large"},
+        {"frequency the library refuses", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "FC raw", "--sigma", "3", "--freq", "1.5"}; },
+         1, "the library refused the analysis: fc: reference bin"},
+        {"more memory than allowed", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--exponent", "24", "--max-memory", "100M"}; },
+         1, "the analysis needs about 640.0 MiB of memory, but only 100.0 MiB are available"},
+    };
+    return cases;
+}
+
+TEST(CliErrors, EachBadInputGivesOneLineAndItsExitStatus)
+{
+    for (const error_case& c : error_cases()) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const run_result r = run_vesk(dir, c.args(dir));
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.rfind("vesk: ", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.out, "") << "nothing on standard output";
+    }
+}
+
+TEST(CliErrors, SkipBadSkipsAndCountsTheLines)
+{
+    temp_dir dir;
+    const std::string path = dir.write("data.txt", "0 1\n1 x\n2 3\n3 4 5\n4,5\n5 6\n");
+    const run_result r = run_vesk(dir, {path, "--skip-bad"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("data.txt: skipped 2 lines with fields that are not numbers"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("n = 4 samples"), std::string::npos) << r.out;
+}
+
+TEST(CliErrors, ValuesThatSkipTheSmoothingGiveAWarning)
+{
+    temp_dir dir;
+    const std::string path = dir.write("data.txt", good);
+    struct { std::vector<std::string> args; std::string warning; } cases[] = {
+        {{"--mode", "F0"}, "widths inner = 0, outer = 0 define no smoothing kernel"},
+        {{"--mode", "F0", "--widths", "1,5"}, "widths inner = 1, outer = 5: the ratio outer / inner lies outside [1.472, 4.684]"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {path};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const run_result r = run_vesk(dir, args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("vesk: " + path + ": warning: " + c.warning), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find("bin\t"), std::string::npos);
+    }
+    EXPECT_EQ(run_vesk(dir, {path, "--mode", "F0", "--widths", "1,2"}).err, "");
+}
+
+}  // namespace
