@@ -77,6 +77,9 @@ template <> struct fftw_api<double> {
     }
     static void execute(plan p) { fftw_execute(p); }
     static void destroy(plan p) { fftw_destroy_plan(p); }
+    static void import_wisdom(const char* file) { fftw_import_wisdom_from_filename(file); }
+    static void export_wisdom(const char* file) { fftw_export_wisdom_to_filename(file); }
+    static constexpr const char* wisdom_file = "fftw.wisdom";
 };
 
 template <> struct fftw_api<long double> {
@@ -91,7 +94,26 @@ template <> struct fftw_api<long double> {
     }
     static void execute(plan p) { fftwl_execute(p); }
     static void destroy(plan p) { fftwl_destroy_plan(p); }
+    static void import_wisdom(const char* file) { fftwl_import_wisdom_from_filename(file); }
+    static void export_wisdom(const char* file) { fftwl_export_wisdom_to_filename(file); }
+    static constexpr const char* wisdom_file = "fftwl.wisdom";
 };
+
+// Where the measured plans are kept between runs (FFTW's wisdom, one file per
+// precision): the directory of the benchmark program, set by run().  A plan
+// made from wisdom is the plan that was measured; measuring one of 2^22 in
+// long double takes minutes.
+inline std::string& wisdom_directory()
+{
+    static std::string directory = ".";
+    return directory;
+}
+
+template <class R>
+std::string wisdom_path()
+{
+    return wisdom_directory() + "/" + fftw_api<R>::wisdom_file;
+}
 
 // A measured FFTW plan of 2^p in precision R on split real and imaginary
 // arrays (guru split interface), with its arrays.  The split interface gives
@@ -113,7 +135,10 @@ struct fftw_problem {
         out_re = api::alloc(n);
         out_im = api::alloc(n);
         typename api::iodim dim{n, 1, 1};
+        const std::string wisdom = wisdom_path<R>();
+        api::import_wisdom(wisdom.c_str());
         plan = api::plan_split(&dim, in_re, in_im, out_re, out_im);
+        api::export_wisdom(wisdom.c_str());
         const std::vector<R> x = samples<R>(n, 1), y = samples<R>(n, 2);
         std::copy(x.begin(), x.end(), in_re);
         std::copy(y.begin(), y.end(), in_im);
@@ -131,8 +156,7 @@ struct fftw_problem {
 };
 
 // One FFTW transform of 2^p in precision R.  The plan is made once per size
-// and process, outside the timing, and kept for the later repetitions:
-// measuring a plan of 2^21 takes minutes.
+// and process, outside the timing, and kept for the later repetitions.
 template <class R>
 void fftw_split(benchmark::State& state, int p)
 {
@@ -173,6 +197,9 @@ inline int run(int argc, char** argv, void (*register_all)(),
                void (*print_summary)(const std::map<std::string, double>& best),
                std::vector<std::string> defaults = {"--benchmark_enable_random_interleaving=true"})
 {
+    const std::string program = argv[0];
+    const std::size_t slash = program.rfind('/');
+    if (slash != std::string::npos) wisdom_directory() = program.substr(0, slash);
     std::vector<char*> args{argv[0]};
     for (std::string& flag : defaults) args.push_back(flag.data());
     args.insert(args.end(), argv + 1, argv + argc);

@@ -25,7 +25,8 @@ set(vesk4_vector_sources
   vesk/transform/lane_spans.cpp
   vesk/transform/lane_pairs.cpp
   vesk/transform/lane_tables.cpp
-  vesk/transform/lane_tiles.cpp)
+  vesk/transform/lane_tiles.cpp
+  vesk/transform/extended_pairs.cpp)
 if(NOT VESK4_VECTOR_FORMS)
   set(vesk4_vector_sources)
 endif()

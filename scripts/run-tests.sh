@@ -58,13 +58,16 @@ for variant in release sanitize plain; do
     fi
 done
 
-# ThreadSanitizer: only the concurrency test, built with the library.
+# ThreadSanitizer: the concurrency test and the worker pool's own tests,
+# built with the library.
 stage=tsan
 dir=build/tsan
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK4_SANITIZE_THREAD=ON >/dev/null
-cmake --build "$dir" -j "$(jobs)" --target concurrency_test
+cmake --build "$dir" -j "$(jobs)" --target concurrency_test threads_test
 TSAN_OPTIONS=halt_on_error=1 "$dir/tests/concurrency_test" | tee "$dir/test.log"
-passed[tsan]=$(passed_count '\[  PASSED  \] [0-9]+ tests?\.' "$dir/test.log")
+TSAN_OPTIONS=halt_on_error=1 "$dir/tests/threads_test" | tee -a "$dir/test.log"
+passed[tsan]=$(awk '/\[  PASSED  \]/ { sum += $4 } END { print sum + 0 }' "$dir/test.log")
+[ "${passed[tsan]}" -gt 0 ] || { echo "no test was run in $stage" >&2; exit 1; }
 
 # Bounded fuzzing of the analyzer, of the sample file reader and of vesk's
 # text reader; fails on any finding.

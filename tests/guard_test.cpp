@@ -167,6 +167,18 @@ const std::vector<config> plain_table = {
     {D, 262144, 18, "F0 raw", {0, 0}, N, 0x0f91673552c8eef8ull},
     {D, 200000, 18, "F0 raw", {0, 0}, N, 0xf3cffadf32747ac8ull},
     {CD, 262144, 18, "F0 raw", {0, 0}, N, 0x9c45c7b51853fb45ull},
+    // zero padding at lengths that take blocks of the stages whole: from one
+    // sample in sixteen of the length to nearly full, with and without threads
+    {D, 4096, 16, "F0 raw", {0, 0}, N, 0x25363ab319231dabull},
+    {D, 30000, 16, "F0 raw", {0, 0}, N, 0x88ed384586322353ull},
+    {D, 60001, 16, "F0 raw", {0, 0}, N, 0x826eed41c0371e2full},
+    {D, 150000, 18, "F0 raw", {0, 0}, N, 0x5ddcbee972585bedull},
+    {D, 5000, 18, "F0", {2, 6}, N, 0xea402a7a9e9a1f9dull},
+    {CD, 4096, 16, "F0 raw", {0, 0}, N, 0xd4341a6bb8624e2eull},
+    {CD, 20000, 15, "F0 raw", {0, 0}, N, 0x1c5fa61041568cf1ull},
+    {CD, 100000, 18, "F0 raw", {0, 0}, N, 0x04ff9dfba2279e2aull},
+    {LD, 3000, 15, "F0 raw", {0, 0}, N, 0xe00bc75e1260e82eull},
+    {CLD, 9000, 14, "F0 raw", {0, 0}, N, 0x3721aa4b006d5808ull},
 };
 
 // ---------------------------------------------------------------------------

@@ -1,11 +1,10 @@
 // Finishing of a spectrum: fill the output arrays for the pass, then either
 // scale them to the block's power ("raw") or smooth the bin magnitudes with a
 // rational kernel, keeping each bin's phase, and scale to the same level.
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -14,6 +13,7 @@
 #include "vesk/mode.hpp"
 #include "vesk/pass.hpp"
 #include "vesk/precision.hpp"
+#include "vesk/raw_scaling.hpp"
 #include "vesk/smoothing.hpp"
 #include "vesk/vesk.hpp"
 
@@ -26,45 +26,6 @@ namespace {
 std::size_t half_rotation(bool natural, int nfft)
 {
     return natural && nfft > 0 ? static_cast<std::size_t>(nfft) / 2 : 0;
-}
-
-// count consecutive bins of the raw power sum, and with `energy` as many
-// samples of the block energy: two independent ordered chains.  With `copy`
-// each bin is first copied from src.  Pointers that a run does not use may be
-// null.
-template <class T, bool copy, bool with_power, bool with_energy>
-void power_run(T* out_re, T* out_im, const T* src_re, const T* src_im, const T* x, const T* y,
-               std::size_t count, detail::pair_power& power, detail::pair_power& energy)
-{
-    for (std::size_t i = 0; i < count; ++i) {
-        if (with_power) {
-            if (copy) {
-                out_re[i] = src_re[i];
-                out_im[i] = src_im[i];
-            }
-            power.add(out_re[i], out_im[i]);
-        }
-        if (with_energy) energy.add(x[i], y[i]);
-    }
-}
-
-// a[i] = a[i] * factor for every element.
-template <class T>
-void scale_all(T* a, std::size_t count, double factor)
-{
-    for (std::size_t i = 0; i < count; ++i) a[i] *= factor;
-}
-
-// The same products two lanes at a time.
-void scale_all(double* a, std::size_t count, double factor)
-{
-    const __m128d f = _mm_set1_pd(factor);
-    std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        _mm_storeu_pd(a + i, _mm_mul_pd(_mm_loadu_pd(a + i), f));
-        _mm_storeu_pd(a + i + 2, _mm_mul_pd(_mm_loadu_pd(a + i + 2), f));
-    }
-    for (; i < count; ++i) a[i] *= factor;
 }
 
 }  // namespace
@@ -153,49 +114,71 @@ int vesk<T>::fill_output(const pass& state)
 }
 
 // Raw power over the bins in order, |out_re[i]|^2 and then |out_im[i]|^2, and
-// every element scaled to the power nfft rms^2.
+// every element scaled to the power nfft rms^2.  "F0" reads bin i from
+// re[(i + shift) mod N] and fills the output in the scaling pass.
 template <class T>
 void vesk<T>::scale_raw(pass& state)
 {
-    // "F0" copies bin i from re[(i + shift) mod N] in the same loop.
     const bool copy = state.tag == detail::tag::f0;
+    const std::size_t bins = static_cast<std::size_t>(nfft);
     const std::size_t shift = half_rotation(state.natural, nfft);
-    auto source = [&](std::size_t i) {
-        const std::size_t k = i + shift;
-        return k >= static_cast<std::size_t>(nfft) ? k - static_cast<std::size_t>(nfft) : k;
+    // The bins from `begin` up to the next cut, where the copy's source wraps.
+    auto from_re = [&](std::size_t begin) -> const T* {
+        if (!copy) return out_re + begin;
+        return begin < bins - shift ? re + shift + begin : re + (begin - (bins - shift));
+    };
+    auto from_im = [&](std::size_t begin) -> const T* {
+        if (!copy) return out_im + begin;
+        return begin < bins - shift ? im + shift + begin : im + (begin - (bins - shift));
     };
     // A block energy still pending from construction is summed in the same
-    // loop: two independent chains of additions that overlap.
-    // The index range is cut where the copy's source wraps around and
-    // where the bins or the samples end, so that each run has no branches.
-    const std::size_t bins = static_cast<std::size_t>(nfft);
+    // loop: two independent chains of additions that overlap.  The index
+    // range is cut where the copy's source wraps around and where the bins or
+    // the samples end, so that each run has no branches.
     const std::size_t samples = state.energy_pending ? state.energy_n : 0;
-    detail::pair_power power, energy;
     std::size_t cuts[] = {bins - shift, bins, samples};
     std::sort(std::begin(cuts), std::end(cuts));
+    detail::pair_power power, energy;
+    const bool squares_apart = detail::costly_magnitude<T> && detail::thread_count() > 1 &&
+                               bins + samples >= detail::raw_run;
+    std::unique_ptr<double[]> bin_squares, sample_squares;
+    if (squares_apart) {
+        bin_squares.reset(new double[2 * bins]);
+        sample_squares.reset(new double[2 * samples + 1]);
+        for (std::size_t begin : {std::size_t(0), bins - shift})
+            if (begin < bins) {
+                const std::size_t end = begin == 0 ? bins - shift : bins;
+                detail::squares(from_re(begin), from_im(begin), end - begin,
+                                bin_squares.get() + 2 * begin);
+            }
+        detail::squares(state.energy_x, state.energy_y, samples, sample_squares.get());
+    }
+    const std::true_type yes;
+    const std::false_type no;
     std::size_t begin = 0;
     for (const std::size_t end : cuts) {
         if (end <= begin) continue;
         const bool with_power = begin < bins, with_energy = begin < samples;
-        T* const o_re = with_power ? out_re + begin : nullptr;
-        T* const o_im = with_power ? out_im + begin : nullptr;
-        const T* const s_re = with_power && copy ? re + source(begin) : nullptr;
-        const T* const s_im = with_power && copy ? im + source(begin) : nullptr;
-        const T* const x = with_energy ? state.energy_x + begin : nullptr;
-        const T* const y = with_energy ? state.energy_y + begin : nullptr;
-        auto run = [&](auto copy, auto with_p, auto with_e) {
-            power_run<T, decltype(copy)::value, decltype(with_p)::value,
-                      decltype(with_e)::value>(o_re, o_im, s_re, s_im, x, y, end - begin,
-                                               power, energy);
+        const std::size_t count = end - begin;
+        auto run = [&](auto with_p, auto with_e) {
+            constexpr bool p = decltype(with_p)::value, e = decltype(with_e)::value;
+            if (squares_apart)
+                detail::sum_squares_run<p, e>(bin_squares.get() + 2 * begin,
+                                              sample_squares.get() + 2 * begin, count,
+                                              power.sum, energy.sum);
+            else
+                detail::sum_run<T, p, e>(p ? from_re(begin) : nullptr,
+                                         p ? from_im(begin) : nullptr,
+                                         e ? state.energy_x + begin : nullptr,
+                                         e ? state.energy_y + begin : nullptr, count, power,
+                                         energy);
         };
-        const std::true_type yes;
-        const std::false_type no;
         if (with_power && with_energy)
-            copy ? run(yes, yes, yes) : run(no, yes, yes);
+            run(yes, yes);
         else if (with_power)
-            copy ? run(yes, yes, no) : run(no, yes, no);
+            run(yes, no);
         else
-            run(no, no, yes);
+            run(no, yes);
         begin = end;
     }
     if (state.energy_pending) settle_level(state, energy.sum);
@@ -204,8 +187,15 @@ void vesk<T>::scale_raw(pass& state)
     const double factor =
         raw_power == 0.0 ? 1.0
                          : std::sqrt(((static_cast<double>(nfft) * rms) * rms) / raw_power);
-    scale_all(out_re, bins, factor);
-    scale_all(out_im, bins, factor);
+    detail::parallel_chunks(bins, detail::raw_run, [&](std::size_t i0, std::size_t i1) {
+        const std::size_t cut = std::min(std::max(i0, bins - shift), i1);
+        detail::scaled_copy(out_re + i0, from_re(i0), cut - i0, factor);
+        detail::scaled_copy(out_im + i0, from_im(i0), cut - i0, factor);
+        if (cut < i1) {
+            detail::scaled_copy(out_re + cut, from_re(cut), i1 - cut, factor);
+            detail::scaled_copy(out_im + cut, from_im(cut), i1 - cut, factor);
+        }
+    });
 }
 
 // Smoothing, when the widths define a kernel; the output stays as it is

@@ -15,6 +15,8 @@
 #include <new>
 #include <type_traits>
 
+#include "vesk/threads.hpp"
+
 namespace vesk4 {
 namespace detail {
 
@@ -31,6 +33,19 @@ inline void advise_huge_pages(void* p, std::size_t bytes)
     const std::uintptr_t begin = (start + page - 1) / page * page;
     const std::uintptr_t end = (start + bytes) / page * page;
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// Writes one byte into every page of [p, p + bytes), the pages shared among
+// the worker threads: the system's work at a page's first touch (clearing
+// it) then runs on several threads instead of in the serial loop that fills
+// the block.  Only for storage whose contents are written afterwards.
+inline void touch_pages(void* p, std::size_t bytes)
+{
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    char* const start = static_cast<char*>(p);
+    parallel_chunks(bytes / page, huge_page_bytes / page, [&](std::size_t k0, std::size_t k1) {
+        for (std::size_t k = k0; k < k1; ++k) start[k * page] = 0;
+    });
 }
 
 // Uninitialised storage for `count` entries of E (trivial types only), large

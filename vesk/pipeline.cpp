@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -12,7 +13,9 @@
 #include "vesk/large_array.hpp"
 #include "vesk/mode.hpp"
 #include "vesk/pass.hpp"
+#include "vesk/threads.hpp"
 #include "vesk/transform/permutations.hpp"
+#include "vesk/transform/plan.hpp"
 #include "vesk/precision.hpp"
 #include "vesk/vesk.hpp"
 #include "vesk/windows.hpp"
@@ -20,6 +23,9 @@
 namespace vesk4 {
 
 namespace {
+
+// From this length on the plan is made beside the staging copy (threads).
+constexpr std::size_t overlapped_plan_length = std::size_t(1) << 16;
 
 // Samples into the work arrays: copy, zero padding to `size`, or folding of a
 // longer block (entry k sums samples k, k + size, ... in that order).  Every
@@ -169,8 +175,15 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
     const bool plain = kind == tag::f0 || kind == tag::f1 || kind == tag::f2 || kind == tag::f4;
     const std::size_t count = static_cast<std::size_t>(n);
     const bool staged_reversed = plain && count <= size;
+    // The plan of the plain tags' transform.  Its table (one long recurrence)
+    // does not depend on the samples: long transforms make it beside the
+    // staging copy when there are threads for both.
+    std::unique_ptr<detail::transform_plan<T>> plan;
+    auto make_plan = [&] { plan.reset(new detail::transform_plan<T>(size)); };
     if (staged_reversed)
-        detail::bit_reverse_copy(re, im, x, y, count, size);
+        detail::side_by_side(
+            size >= overlapped_plan_length, [&] { detail::bit_reverse_copy(re, im, x, y, count, size); },
+            make_plan);
     else
         stage(re, im, size, x, y, n);
 
@@ -192,8 +205,13 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
     // copy reads them rotated, so no separate rotation pass is needed.
     if (plain) {
         if (!staged_reversed) detail::bit_reverse(re, im, size, size);
+        if (!plan) make_plan();
         state.natural = kind == tag::f0;
-        cooley_permuted(staged_reversed ? count : size, state.natural);
+        plan->run_permuted(re, im, staged_reversed ? count : size, state.natural);
+        // Its table goes before the output arrays come: a heap that holds
+        // both at once is trimmed after every construction and faulted in
+        // again at the next.
+        plan.reset();
         finish_pass(state, inner, outer);
     } else if (kind == tag::f8 || kind == tag::f16 || kind == tag::gx) {
         if (kind == tag::f8)

@@ -1,13 +1,12 @@
 // Worker threads for the loops whose iterations are independent.  Work is cut
 // into contiguous chunks, so every result is the same for any thread count.
+// The workers are started at first need and kept for the process (threads.cpp).
 #ifndef VESK4_THREADS_HPP
 #define VESK4_THREADS_HPP
 
 #include <algorithm>
 #include <cstddef>
 #include <exception>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace vesk4 {
@@ -18,11 +17,18 @@ int thread_count();
 // For tests and benchmarks; a count below 1 restores the default.
 void set_thread_count(int count);
 
+// task(context, c) once for every chunk c < chunks: the calling thread takes
+// chunks in turn, and so do the process's workers (at most `helpers` of them)
+// while any are left.  Returns when every chunk has finished.  Workers that
+// the system will not start (std::system_error, e.g. EAGAIN under a thread
+// limit) leave their chunks to the calling thread.  task must not throw.
+void run_chunks(std::size_t chunks, std::size_t helpers, void (*task)(void*, std::size_t),
+                void* context);
+
 // body(begin, end) over [0, count) in at most thread_count() chunks of at least
-// min_chunk items; the calling thread takes the first chunk, and also every
-// chunk whose worker the system would not start (std::system_error, e.g.
-// EAGAIN under a thread limit): the chunks stay the same, and so do the
-// results.  An exception from any chunk is rethrown after all have finished.
+// min_chunk items.  The chunks are fixed by count, min_chunk and thread_count()
+// alone; which thread runs which changes nothing.  An exception from any
+// chunk is rethrown (the first by chunk) after all have finished.
 template <class Body>
 void parallel_chunks(std::size_t count, std::size_t min_chunk, Body body)
 {
@@ -34,8 +40,6 @@ void parallel_chunks(std::size_t count, std::size_t min_chunk, Body body)
         return;
     }
     std::vector<std::exception_ptr> errors(chunks);
-    std::vector<std::thread> workers;
-    workers.reserve(chunks - 1);
     auto run = [&](std::size_t c) {
         try {
             body(count * c / chunks, count * (c + 1) / chunks);
@@ -43,20 +47,28 @@ void parallel_chunks(std::size_t count, std::size_t min_chunk, Body body)
             errors[c] = std::current_exception();
         }
     };
-    std::size_t started = 1;
-    try {
-        for (; started < chunks; ++started) workers.emplace_back(run, started);
-    } catch (const std::system_error&) {
-        // No further workers: the chunks from `started` on run here.
-    } catch (...) {
-        for (std::thread& w : workers) w.join();
-        throw;
-    }
-    run(0);
-    for (std::size_t c = started; c < chunks; ++c) run(c);
-    for (std::thread& w : workers) w.join();
+    using run_type = decltype(run);
+    run_chunks(chunks, chunks - 1,
+               [](void* context, std::size_t c) { (*static_cast<run_type*>(context))(c); }, &run);
     for (const std::exception_ptr& e : errors)
         if (e) std::rethrow_exception(e);
+}
+
+// first() and second(), independent of each other, on two threads when
+// `worth` and the thread count allow it, else first() and then second() on
+// the calling thread.  Either may run loops of its own (nested loops take
+// workers that are idle).  An exception from either is rethrown after both.
+template <class First, class Second>
+void side_by_side(bool worth, First first, Second second)
+{
+    if (!worth || thread_count() < 2) {
+        first();
+        second();
+        return;
+    }
+    parallel_chunks(2, 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t task = begin; task < end; ++task) task == 0 ? first() : second();
+    });
 }
 
 }  // namespace detail

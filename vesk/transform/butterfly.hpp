@@ -60,15 +60,19 @@ inline twiddle_product<T> product(long double cw, long double sw, const T& bre, 
     return {narrow<T>(cw * bre - sw * bim), narrow<T>(sw * bre + cw * bim)};
 }
 
-// One butterfly on (are, aim) and (bre, bim) with twiddle (cw, sw).
+// One butterfly on (are, aim) and (bre, bim) with twiddle (cw, sw).  The
+// inputs are read once into locals: the four entries are distinct, and no
+// store may make the compiler read an input again (a long double load costs
+// as much as several products).
 template <class T>
 inline void butterfly(T& are, T& aim, T& bre, T& bim, long double cw, long double sw)
 {
+    const T a_re = are, a_im = aim;
     const twiddle_product<T> t = product(cw, sw, bre, bim);
-    bre = are - t.o;
-    are = are + t.o;
-    bim = aim - t.p;
-    aim = aim + t.p;
+    bre = a_re - t.o;
+    are = a_re + t.o;
+    bim = a_im - t.p;
+    aim = a_im + t.p;
 }
 
 }  // namespace detail

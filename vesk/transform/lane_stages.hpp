@@ -40,6 +40,8 @@ struct pair_lanes {
 // from 4 on are multiples of 4.
 template <class T, class Lanes>
 struct lane_form {
+    static constexpr bool pairs = false;
+
     static void span(T* re, T* im, std::size_t span, std::size_t j0, std::size_t j1,
                      const plan_tables& tb)
     {
@@ -76,6 +78,38 @@ struct lane_form {
             for (std::size_t b = 0; b < length; b += 2 * span)
                 Lanes::span(r + b * Lanes::width, i + b * Lanes::width, span, span, tw, false);
         }
+    }
+
+    // leaf() for a zero-padded block, where has_data(u, c) tells whether the
+    // c entries from u can hold data: spans 1 and 2 over the whole block (the
+    // four-lane first stages, exact on +0 as on any value), then per stage
+    // the pairs of sub-blocks with data in both halves on four lanes, those
+    // with data below only as signed-zero products, those without data not
+    // at all (+0 stays +0).  False, and nothing done, where the lanes take
+    // nothing: the caller then takes the block apart.
+    template <class HasData>
+    static bool sparse_leaf(T* re, T* im, std::size_t length, const plan_tables& tb,
+                            HasData has_data)
+    {
+        if (!tb.lanes || length < 8) return false;
+        constexpr std::size_t w = Lanes::width;
+        double* const r = Lanes::parts(re);
+        double* const i = Lanes::parts(im);
+        Lanes::first_stages(r, i, length);
+        for (std::size_t span = 4; span < length; span *= 2) {
+            const split_twiddles& tw = span == tb.h ? tb.quarter_table
+                                                    : tb.by_stage[static_cast<std::size_t>(log2_exact(span))];
+            for (std::size_t u = 0; u < length; u += 2 * span) {
+                if (!has_data(u, 2 * span)) continue;
+                if (!has_data(u + span, span))
+                    zero_upper_parts(r + u * w, i + u * w, span, 0, span, tb);
+                else if (span == tb.h)
+                    span_parts(r, i, span, 0, span, tb);
+                else
+                    Lanes::span(r + u * w, i + u * w, span, span, tw, false);
+            }
+        }
+        return true;
     }
 
     static void last_reversed(T* re, T* im, std::size_t j0, std::size_t j1, const plan_tables& tb,

@@ -4,6 +4,7 @@
 
 #include "vesk/transform/lane_products.hpp"
 #include "vesk/transform/lanes.hpp"
+#include "vesk/threads.hpp"
 #include "vesk/transform/tables.hpp"
 
 namespace vesk4 {
@@ -69,8 +70,10 @@ void plan_tables::build_split(double cs, double sn)
     // work arrays together made the C library's allocator trim the heap after
     // every construction and fault it in again at the next (measured at
     // N = 2^14: twice the time); 256 KB of slack, never touched, avoid that.
-    split_store = allocate<double>(std::max(3 * n - 16, 2 * n + 32768));
+    const std::size_t count = std::max(3 * n - 16, 2 * n + 32768);
+    split_store = allocate<double>(count);
     double* const store = split_store.get();
+    if (thread_count() > 1) touch_pages(store, (3 * n - 16) * sizeof(double));
     quarter_table = {store, store + q, store + 2 * q, store + 3 * q};
     by_stage.resize(static_cast<std::size_t>(bits));
     // stage s at store + 4 q + 4 (2^s - 4): ch, cl, sh, sl of 2^s each

@@ -20,6 +20,10 @@ namespace detail {
 
 namespace {
 
+// From this length on the permutations are shared among the worker threads.
+constexpr std::size_t parallel_permutation_length = std::size_t(1) << 15;
+
+
 // A 16 x 16 tile with its row and column indices bit-reversed and exchanged:
 // to[rev[c]][rev[r]] = from[r][c], rows `from_stride` and `to_stride` apart.
 template <class T>
@@ -97,7 +101,7 @@ void bit_reverse_in_place(T* re, T* im, std::size_t n, std::size_t filled)
             }
         }
     };
-    if (n >= (std::size_t(1) << 18))
+    if (n >= parallel_permutation_length)
         parallel_chunks(tiles, 64, body);
     else
         body(0, tiles);
@@ -111,30 +115,29 @@ constexpr std::size_t tiles_per_visit()
 }
 
 // dst[reverse(i)] = src[i] for i < count, +0 (or the zero element) for the
-// rest: a staging copy and the permutation in one pass.
+// rest: a staging copy, the zero padding and the permutation in one pass.
 template <class T>
 void reverse_copy_tiles(T* re, T* im, const T* x, const T* y, std::size_t count, std::size_t n)
 {
     const int bits = log2_exact(n);
-    if (count < n || bits < 8) {
-        for (std::size_t i = 0; i < n; ++i) re[i] = im[i] = T{};
-        std::size_t r = 0;  // reverse(i), stepped along
+    // Short lengths, and blocks padded to 8 times their length or more: the
+    // zeros first, then each sample to its place.
+    if (bits < 8 || count < n / 8) {
+        std::fill(re, re + n, T{});
+        std::fill(im, im + n, T{});
         for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t r = reverse_bits(i, bits);
             re[r] = x[i];
             im[r] = y[i];
-            std::size_t d = n / 2;
-            while (r & d) {
-                r ^= d;
-                d >>= 1;
-            }
-            r |= d;
         }
         return;
     }
     // Index (a, b, c) as in bit_reverse_in_place: tile b of the source (16 rows of 16
     // consecutive entries) becomes tile reverse(b) of the destination, row
     // reverse(c) taking column reverse(a).  Neighbouring source tiles are read
-    // together (32 KB of them), in longer runs than one tile's rows.
+    // together (32 KB of them), in longer runs than one tile's rows.  Source
+    // entries from `count` on are zeros in the buffer; a band of zeros alone
+    // becomes rows of zeros in the destination.
     const int k = 4;
     const std::size_t side = std::size_t(1) << k;
     const int middle = bits - 2 * k;
@@ -148,18 +151,34 @@ void reverse_copy_tiles(T* re, T* im, const T* x, const T* y, std::size_t count,
         T buffer[tiles_per_visit<T>() * 16 * 16];
         for (std::size_t g = g0; g < g1; ++g) {
             const std::size_t b0 = g * group;
+            // entries of row r of the band that are samples
+            auto samples_in_row = [&](std::size_t r) {
+                const std::size_t start = r * row_stride + (b0 << k);
+                return count <= start ? 0 : std::min(band, count - start);
+            };
             for (int part = 0; part < 2; ++part) {
+                T* const to = part == 0 ? re : im;
+                if (samples_in_row(0) == 0) {
+                    for (std::size_t t = 0; t < group; ++t)
+                        for (std::size_t r = 0; r < side; ++r) {
+                            T* row = to + (reverse_bits(b0 + t, middle) << k) + r * row_stride;
+                            std::fill(row, row + side, T{});
+                        }
+                    continue;
+                }
                 const T* from = (part == 0 ? x : y) + (b0 << k);
-                for (std::size_t r = 0; r < side; ++r)
-                    std::copy(from + r * row_stride, from + r * row_stride + band, buffer + r * band);
+                for (std::size_t r = 0; r < side; ++r) {
+                    const std::size_t valid = samples_in_row(r);
+                    std::copy(from + r * row_stride, from + r * row_stride + valid, buffer + r * band);
+                    std::fill(buffer + r * band + valid, buffer + (r + 1) * band, T{});
+                }
                 for (std::size_t t = 0; t < group; ++t)
                     reverse_tile(buffer + t * side, band,
-                                 (part == 0 ? re : im) + (reverse_bits(b0 + t, middle) << k),
-                                 row_stride, rev);
+                                 to + (reverse_bits(b0 + t, middle) << k), row_stride, rev);
             }
         }
     };
-    if (n >= (std::size_t(1) << 18))
+    if (n >= parallel_permutation_length)
         parallel_chunks(tiles / group, 4, body);
     else
         body(0, tiles / group);
@@ -188,7 +207,7 @@ void reverse_each_half(T* re, T* im, std::size_t n)
             for (std::size_t base = 0; base < n; base += h)
                 for (std::size_t i = i0; i < i1; ++i) std::swap(a[base + i], a[base + h - 1 - i]);
     };
-    if (n >= (std::size_t(1) << 18))
+    if (n >= parallel_permutation_length)
         parallel_chunks(quarter, 4096, body);
     else
         body(0, quarter);
@@ -201,7 +220,7 @@ void reverse_order(T* re, T* im, std::size_t n)
         for (T* a : {re, im})
             for (std::size_t i = i0; i < i1; ++i) std::swap(a[i], a[n - 1 - i]);
     };
-    if (n >= (std::size_t(1) << 18))
+    if (n >= parallel_permutation_length)
         parallel_chunks(n / 2, 4096, body);
     else
         body(0, n / 2);

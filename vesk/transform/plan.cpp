@@ -28,6 +28,7 @@ template <class T>
 transform_plan<T>::transform_plan(std::size_t n)
     : n_(n), tables_(new plan_tables(n, lanes_for_new_plan<T>()))
 {
+    if (pairs_for_new_plan<T>()) tables_->keep_pairs();
 }
 
 template <class T>

@@ -20,11 +20,15 @@ namespace detail {
 
 namespace {
 
-// Entries per block that the stages take whole: both arrays in 32 KB.
+// Entries per block that the stages take whole: both arrays in 32 KB, and for
+// forms that take two stages per pass a power of 4 (an even stage count).
 template <class T>
 constexpr std::size_t leaf_length()
 {
-    return 16384 / sizeof(T) < 8 ? 8 : 16384 / sizeof(T);
+    std::size_t length = 16384 / sizeof(T) < 8 ? 8 : 16384 / sizeof(T);
+    if (stages_of<T>::pairs)
+        while ((length & 0x5555555555555555ull) == 0) length /= 2;
+    return length;
 }
 
 // The stages, depth first.  Blocks that hold only +0 stay +0 and are skipped:
@@ -60,11 +64,24 @@ struct stage_runner {
     void block(std::size_t offset, std::size_t length) const
     {
         if (!has_data(offset, length)) return;
-        if (length <= leaf_length<T>() && dense(offset, length)) {
-            stages::leaf(re + offset, im + offset, length, tb);
-            return;
+        if (length <= leaf_length<T>()) {
+            if (dense(offset, length)) {
+                stages::leaf(re + offset, im + offset, length, tb);
+                return;
+            }
+            auto holds_data = [&](std::size_t u, std::size_t c) { return has_data(offset + u, c); };
+            if (stages::sparse_leaf(re + offset, im + offset, length, tb, holds_data)) return;
         }
         if (length == 1) return;
+        if constexpr (stages::pairs) {
+            // Four blocks, then the two stages that join them in one pass.
+            if (tb.paired && length >= 4 * leaf_length<T>() && dense(offset, length)) {
+                const std::size_t quarter = length / 4;
+                for (std::size_t k = 0; k < 4; ++k) block(offset + k * quarter, quarter);
+                stages::two_spans(re + offset, im + offset, quarter, tb);
+                return;
+            }
+        }
         const std::size_t half = length / 2;
         block(offset, half);
         block(offset + half, half);
@@ -144,7 +161,7 @@ struct stage_runner {
     }
 
     // Below this length starting the workers costs more than they save.
-    static constexpr std::size_t parallel_length = std::size_t(1) << 18;
+    static constexpr std::size_t parallel_length = std::size_t(1) << 15;
 };
 
 }  // namespace

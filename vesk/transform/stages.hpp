@@ -15,6 +15,8 @@ namespace detail {
 
 template <class T>
 struct plain_stages {
+    // Whether two_spans exists (extended_stages.hpp).
+    static constexpr bool pairs = false;
     // Butterflies j0 .. j1-1 of the block at re/im whose halves are `span` apart.
     static void span(T* re, T* im, std::size_t span, std::size_t j0, std::size_t j1,
                      const plan_tables& tb)
@@ -37,14 +39,26 @@ struct plain_stages {
     // stage, each table entry loaded once per stage.
     static void leaf(T* re, T* im, std::size_t length, const plan_tables& tb)
     {
-        for (std::size_t span = 1; span < length; span *= 2) {
-            const std::size_t step = tb.h / span;
-            for (std::size_t j = 0; j < span; ++j) {
-                const twiddle e = tb.at((j + 1) * step);
-                for (std::size_t idx = j; idx < length; idx += 2 * span)
-                    butterfly(re[idx], im[idx], re[idx + span], im[idx + span], e.c, e.s);
-            }
+        for (std::size_t span = 1; span < length; span *= 2) one_stage(re, im, length, span, tb);
+    }
+
+    // The stage of span `span` over a block of `length` entries.
+    static void one_stage(T* re, T* im, std::size_t length, std::size_t span,
+                          const plan_tables& tb)
+    {
+        const std::size_t step = tb.h / span;
+        for (std::size_t j = 0; j < span; ++j) {
+            const twiddle e = tb.at((j + 1) * step);
+            for (std::size_t idx = j; idx < length; idx += 2 * span)
+                butterfly(re[idx], im[idx], re[idx + span], im[idx + span], e.c, e.s);
         }
+    }
+
+    // The plain stages take a zero-padded block apart instead (schedule.cpp).
+    template <class HasData>
+    static bool sparse_leaf(T*, T*, std::size_t, const plan_tables&, HasData)
+    {
+        return false;
     }
 
     // The last stage for offsets j0 .. j1-1 (j1 <= N/4) and their mirrors

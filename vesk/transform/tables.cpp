@@ -47,5 +47,16 @@ plan_tables::plan_tables(std::size_t length, bool four_lanes)
     }
 }
 
+void plan_tables::keep_pairs()
+{
+    paired = true;
+    split_base.resize(4 * base.size());
+    for (std::size_t w = 0; w < base.size(); ++w) {
+        double to[4];
+        split_entry(base[w], to);
+        for (int k = 0; k < 4; ++k) split_base[4 * w + k] = to[k];
+    }
+}
+
 }  // namespace detail
 }  // namespace vesk4

@@ -9,6 +9,7 @@
 #define VESK4_TRANSFORM_TABLES_HPP
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "vesk/large_array.hpp"
@@ -17,15 +18,18 @@
 namespace vesk4 {
 namespace detail {
 
-// x with its low `bits` bits in reverse order.
+// x with its low `bits` bits in reverse order (0 <= bits <= 64; higher bits
+// of x are ignored): all 64 bits reversed by exchanging ever smaller groups,
+// then shifted down.
 inline std::size_t reverse_bits(std::size_t x, int bits)
 {
-    std::size_t r = 0;
-    for (int i = 0; i < bits; ++i) {
-        r = (r << 1) | (x & 1);
-        x >>= 1;
-    }
-    return r;
+    if (bits <= 0) return 0;
+    std::uint64_t v = x;
+    v = ((v >> 1) & 0x5555555555555555ull) | ((v & 0x5555555555555555ull) << 1);
+    v = ((v >> 2) & 0x3333333333333333ull) | ((v & 0x3333333333333333ull) << 2);
+    v = ((v >> 4) & 0x0f0f0f0f0f0f0f0full) | ((v & 0x0f0f0f0f0f0f0f0full) << 4);
+    v = __builtin_bswap64(v);
+    return static_cast<std::size_t>(v >> (64 - bits));
 }
 
 // log2 of a power of two.
@@ -47,6 +51,10 @@ struct plan_tables {
     // L - 2 the 2^s twiddles (j + 1) t (the last stage reads the quarter
     // table, turned for its upper half).
     bool lanes = false;
+    // Elements of long double parts: stages two per pass (extended_stages.hpp),
+    // which read the entries in split form: entries 0 .. q-1 as ch, cl, sh, sl.
+    bool paired = false;
+    std::vector<double> split_base;
     storage<double> split_store;
     split_twiddles quarter_table{};
     std::vector<split_twiddles> by_stage;
@@ -66,7 +74,36 @@ struct plan_tables {
         return half;
     }
 
+    // Takes two stages per pass: keeps the entries in split form too.
+    void keep_pairs();
+
+    // at(w) in split form: ch, cl, sh, sl (plans that keep pairs).
+    void split_at(std::size_t w, double (&to)[4]) const
+    {
+        if (w == h) {
+            split_entry(half, to);
+        } else if (w == q) {
+            split_entry(quarter, to);
+        } else if (w < q) {
+            for (int k = 0; k < 4; ++k) to[k] = split_base[4 * w + k];
+        } else if (w < 2 * q) {  // N/4 + i = (-S[i], C[i]): both parts negated, exactly
+            const double* e = &split_base[4 * (w - q)];
+            to[0] = -e[2];
+            to[1] = -e[3];
+            to[2] = e[0];
+            to[3] = e[1];
+        } else {
+            split_entry(half, to);
+        }
+    }
+
 private:
+    static void split_entry(const twiddle& t, double (&to)[4])
+    {
+        split(t.c, to[0], to[1]);
+        split(t.s, to[2], to[3]);
+    }
+
     // The split tables from the seed (cs, sn) (lane_tables.cpp).
     void build_split(double cs, double sn);
 };

@@ -1,0 +1,52 @@
+// The stages of elements of long double parts (forms.hpp): the plain stages,
+// with blocks that fit in cache taken two stages per pass in the x87
+// registers (extended_pairs.cpp) when the plan allows it.  Same bits as
+// plain_stages: every butterfly keeps its operands, table entry and order.
+#ifndef VESK4_TRANSFORM_EXTENDED_STAGES_HPP
+#define VESK4_TRANSFORM_EXTENDED_STAGES_HPP
+
+#include <cstddef>
+
+#include "duon/duon.hpp"
+#include "vesk/transform/stages.hpp"
+#include "vesk/transform/tables.hpp"
+
+namespace vesk4 {
+namespace detail {
+
+// Stages of spans `span` and 2 span over a block of `length` entries of
+// `width` long double parts each (1, or 2 for duon<long double>).
+void two_stages_x87(long double* re, long double* im, std::size_t width, std::size_t length,
+                    std::size_t span, const plan_tables& tb);
+
+template <class T>
+struct extended_stages : plain_stages<T> {
+    static constexpr std::size_t width = sizeof(T) / sizeof(long double);
+    static constexpr bool pairs = true;
+
+    // The stages of spans `span` and 2 span over a whole block of 4 span
+    // entries (plans with pairs only).
+    static void two_spans(T* re, T* im, std::size_t span, const plan_tables& tb)
+    {
+        two_stages_x87(reinterpret_cast<long double*>(re), reinterpret_cast<long double*>(im),
+                       width, 4 * span, span, tb);
+    }
+
+    static void leaf(T* re, T* im, std::size_t length, const plan_tables& tb)
+    {
+        if (!tb.paired) {
+            plain_stages<T>::leaf(re, im, length, tb);
+            return;
+        }
+        long double* const r = reinterpret_cast<long double*>(re);
+        long double* const i = reinterpret_cast<long double*>(im);
+        std::size_t span = 1;
+        for (; 4 * span <= length; span *= 4) two_stages_x87(r, i, width, length, span, tb);
+        if (span < length) plain_stages<T>::one_stage(re, im, length, span, tb);
+    }
+};
+
+}  // namespace detail
+}  // namespace vesk4
+
+#endif
