@@ -9,10 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "support/workloads.hpp"
@@ -58,27 +62,48 @@ std::vector<std::uint64_t> hashes(const std::vector<workload>& all)
     return h;
 }
 
-// Under each kind of refusal the constructions first, while no worker has ever
-// started in this process (a library that keeps its workers cannot have any
-// yet), then the same ones with threads allowed.  Four threads are asked for,
-// so that workers are tried on any machine.
+// Under one kind of refusal the constructions first, while no worker has ever
+// started in this process, then the same ones with threads allowed.  Four
+// threads are asked for, so that workers are tried on any machine.  Returns
+// the exit status of the case: 0 when it held.
+int refused_then_free(refusal kind)
+{
+    vesk4::detail::set_thread_count(4);
+    const std::vector<workload> all = testref::workloads();
+    refusing = kind;
+    std::vector<std::uint64_t> limited;
+    try {
+        limited = hashes(all);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "a construction failed under refusal: %s\n", e.what());
+        return 1;
+    }
+    refusing = refusal::none;
+    const long refusals = refused.exchange(0);
+    const std::vector<std::uint64_t> free = hashes(all);
+    if (refusals == 0) {
+        std::fprintf(stderr, "no worker was refused: the test did not test\n");
+        return 1;
+    }
+    int status = 0;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (limited[i] != free[i]) {
+            std::fprintf(stderr, "other bits under refusal: %s\n", testref::describe(all[i]).c_str());
+            status = 1;
+        }
+    return status;
+}
+
+// Each kind of refusal runs in a process of its own (this test program started
+// again), so that a library that keeps its workers for the process cannot have
+// any yet, whatever ran before in this one.
 class ThreadFault : public ::testing::TestWithParam<refusal> {};
 
 TEST_P(ThreadFault, ConstructionsSucceedWithTheSameBits)
 {
-    vesk4::detail::set_thread_count(4);
-    const std::vector<workload> all = testref::workloads();
-    refusing = GetParam();
-    std::vector<std::uint64_t> limited;
-    ASSERT_NO_THROW(limited = hashes(all));
-    refusing = refusal::none;
-    const long refusals = refused.exchange(0);
-    const std::vector<std::uint64_t> free = hashes(all);
-    vesk4::detail::set_thread_count(0);
-
-    EXPECT_GT(refusals, 0) << "no worker was refused: the test did not test";
-    for (std::size_t i = 0; i < all.size(); ++i)
-        EXPECT_EQ(limited[i], free[i]) << testref::describe(all[i]);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const refusal kind = GetParam();
+    EXPECT_EXIT(std::exit(refused_then_free(kind)), ::testing::ExitedWithCode(0), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, ThreadFault,
