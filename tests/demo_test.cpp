@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,17 +26,7 @@ namespace fs = std::filesystem;
 constexpr int bins = 4096;      // transform length of both analyses
 constexpr int samples = 2500;   // samples taken by each analysis
 
-struct temp_dir {
-    fs::path path;
-    temp_dir()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vesk4-demo-XXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::runtime_error(std::strerror(errno));
-        path = pattern;
-    }
-    ~temp_dir() { fs::remove_all(path); }
-};
+using testref::temp_dir;
 
 struct run_result {
     int status = -1;

@@ -20,29 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.hpp"
+
 extern char** environ;
 
 namespace cli_test {
 
 namespace fs = std::filesystem;
 
-struct temp_dir {
-    fs::path path;
-    temp_dir()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vesk4-cli-XXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::runtime_error(std::strerror(errno));
-        path = pattern;
-    }
-    ~temp_dir() { fs::remove_all(path); }
-    std::string file(const std::string& name) const { return (path / name).string(); }
-    std::string write(const std::string& name, const std::string& text) const
-    {
-        std::ofstream(path / name, std::ios::binary) << text;
-        return file(name);
-    }
-};
+using testref::temp_dir;
 
 inline std::string slurp(const fs::path& name)
 {
