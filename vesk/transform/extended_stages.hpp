@@ -19,6 +19,12 @@ namespace detail {
 void two_stages_x87(long double* re, long double* im, std::size_t width, std::size_t length,
                     std::size_t span, const plan_tables& tb);
 
+// The last two stages (spans N/4 and N/2) for offsets j0 .. j1-1 (j1 <= N/8)
+// and their mirrors N/4 - 1 - j, results stored as plain_stages::last_reversed
+// stores them (centred or natural order).
+void last_stages_x87(long double* re, long double* im, std::size_t width, std::size_t j0,
+                     std::size_t j1, const plan_tables& tb, bool natural);
+
 template <class T>
 struct extended_stages : plain_stages<T> {
     static constexpr std::size_t width = sizeof(T) / sizeof(long double);
@@ -30,6 +36,15 @@ struct extended_stages : plain_stages<T> {
     {
         two_stages_x87(reinterpret_cast<long double*>(re), reinterpret_cast<long double*>(im),
                        width, 4 * span, span, tb);
+    }
+
+    // The last two stages over the whole array, stored reversed (plans with
+    // pairs only).
+    static void last_two_reversed(T* re, T* im, std::size_t j0, std::size_t j1,
+                                  const plan_tables& tb, bool natural)
+    {
+        last_stages_x87(reinterpret_cast<long double*>(re), reinterpret_cast<long double*>(im),
+                        width, j0, j1, tb, natural);
     }
 
     static void leaf(T* re, T* im, std::size_t length, const plan_tables& tb)

@@ -101,6 +101,9 @@ struct stage_runner {
         return tb.n >= 4;
     }
 
+    // Whether the last two stages run in one pass (two stages per pass).
+    bool last_two_paired() const { return tb.paired && tb.n >= 16 && dense(0, tb.n); }
+
     void last_stage(std::size_t j0, std::size_t j1) const
     {
         stages::last_reversed(re, im, j0, j1, tb, natural);
@@ -123,6 +126,14 @@ struct stage_runner {
             return;
         }
         if (!threads) {
+            if constexpr (stages::pairs) {
+                if (last_two_paired()) {
+                    // four quarters, then the last two stages in one pass
+                    for (std::size_t k = 0; k < 4; ++k) block(k * tb.q, tb.q);
+                    stages::last_two_reversed(re, im, 0, tb.q / 2, tb, natural);
+                    return;
+                }
+            }
             block(0, h);
             block(h, h);
             last_stage(0, h / 2);
