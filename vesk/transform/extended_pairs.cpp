@@ -26,7 +26,14 @@ namespace {
 // The twiddles of one offset j: A for the stage of span c, B and C for the
 // stage of span 2c at offsets j and j + c; each as ch, cl, sh, sl.
 struct pair_twiddles {
-    double a[4], b[4], c[4];
+    const double *a, *b, *c;
+    double held[3][4];  // entries the table does not keep as they are
+
+    pair_twiddles(const plan_tables& tb, std::size_t wa, std::size_t wb, std::size_t wc)
+        : a(tb.split_ptr(wa, held[0])), b(tb.split_ptr(wb, held[1])), c(tb.split_ptr(wc, held[2]))
+    {
+    }
+    pair_twiddles(const pair_twiddles&) = delete;
 };
 
 // Pushes c or s of the split twiddle at register T.
@@ -171,10 +178,7 @@ void two_stages_x87(long double* re, long double* im, std::size_t width, std::si
     const std::size_t step_a = tb.h / span, step_b = tb.h / (2 * span);
     const long stride = static_cast<long>(span * width * sizeof(long double));
     for (std::size_t j = 0; j < span; ++j) {
-        pair_twiddles t;
-        tb.split_at((j + 1) * step_a, t.a);
-        tb.split_at((j + 1) * step_b, t.b);
-        tb.split_at((j + 1 + span) * step_b, t.c);
+        const pair_twiddles t(tb, (j + 1) * step_a, (j + 1) * step_b, (j + 1 + span) * step_b);
         for (std::size_t base = j; base < length; base += 4 * span)
             for (std::size_t k = 0; k < width; ++k)
                 group(re + base * width + k, im + base * width + k, stride, 3 * stride, t);
@@ -194,13 +198,8 @@ void last_stages_x87(long double* re, long double* im, std::size_t width, std::s
     long double* const wait_im = wait_re + 4;
     for (std::size_t j = j0; j < j1; ++j) {
         const std::size_t mirror = q - 1 - j;
-        pair_twiddles tj, tm;
-        tb.split_at(2 * (j + 1), tj.a);
-        tb.split_at(j + 1, tj.b);
-        tb.split_at(j + 1 + q, tj.c);
-        tb.split_at(2 * (mirror + 1), tm.a);
-        tb.split_at(mirror + 1, tm.b);
-        tb.split_at(mirror + 1 + q, tm.c);
+        const pair_twiddles tj(tb, 2 * (j + 1), j + 1, j + 1 + q);
+        const pair_twiddles tm(tb, 2 * (mirror + 1), mirror + 1, mirror + 1 + q);
         for (std::size_t k = 0; k < width; ++k) {
             long double* const rj = re + j * width + k;
             long double* const ij = im + j * width + k;
