@@ -173,11 +173,11 @@ inline void last_group(long double* re0, long double* im0, long stride, long str
 }  // namespace
 
 void two_stages_x87(long double* re, long double* im, std::size_t width, std::size_t length,
-                    std::size_t span, const plan_tables& tb)
+                    std::size_t span, const plan_tables& tb, std::size_t j0, std::size_t j1)
 {
     const std::size_t step_a = tb.h / span, step_b = tb.h / (2 * span);
     const long stride = static_cast<long>(span * width * sizeof(long double));
-    for (std::size_t j = 0; j < span; ++j) {
+    for (std::size_t j = j0; j < j1; ++j) {
         const pair_twiddles t(tb, (j + 1) * step_a, (j + 1) * step_b, (j + 1 + span) * step_b);
         for (std::size_t base = j; base < length; base += 4 * span)
             for (std::size_t k = 0; k < width; ++k)
