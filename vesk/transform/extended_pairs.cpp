@@ -4,7 +4,9 @@
 // once.  An 80-bit load or store costs several products on this hardware;
 // one pass per stage takes four of each per butterfly, this about two and a
 // half.  The twiddles are read in split form (hi + lo, both doubles, joined
-// exactly in an x87 register), which is cheap to load.
+// exactly in an x87 register), which is cheap to load.  The last two stages
+// store their results reversed (stages.hpp, last_reversed) from the same
+// registers.
 //
 // Each butterfly is the defined one (butterfly.hpp) on long double values:
 //   o = c br - s bi, p = s br + c bi   (each product and sum in extended)

@@ -1,6 +1,7 @@
 // The stages of elements of long double parts (forms.hpp): the plain stages,
-// with blocks that fit in cache taken two stages per pass in the x87
-// registers (extended_pairs.cpp) when the plan allows it.  Same bits as
+// with blocks that fit in cache, the joins of larger ones and the last two
+// stages taken two stages per pass in the x87 registers (extended_pairs.cpp)
+// when the plan allows it.  Same bits as
 // plain_stages: every butterfly keeps its operands, table entry and order.
 #ifndef VESK4_TRANSFORM_EXTENDED_STAGES_HPP
 #define VESK4_TRANSFORM_EXTENDED_STAGES_HPP
