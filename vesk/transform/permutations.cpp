@@ -4,6 +4,7 @@
 #include "vesk/transform/permutations.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -23,6 +24,22 @@ namespace {
 // From this length on the permutations are shared among the worker threads.
 constexpr std::size_t parallel_permutation_length = std::size_t(1) << 15;
 
+// Entries move as bytes: an extended value assigned goes through an 80-bit
+// load and store, several times the cost of a plain 16-byte move.
+template <class T>
+inline void move_entry(T& to, const T& from)
+{
+    std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof(T));
+}
+
+template <class T>
+inline void swap_entries(T& a, T& b)
+{
+    alignas(T) unsigned char held[sizeof(T)];
+    std::memcpy(held, static_cast<const void*>(&a), sizeof(T));
+    move_entry(a, b);
+    std::memcpy(static_cast<void*>(&b), held, sizeof(T));
+}
 
 // A 16 x 16 tile with its row and column indices bit-reversed and exchanged:
 // to[rev[c]][rev[r]] = from[r][c], rows `from_stride` and `to_stride` apart.
@@ -37,7 +54,8 @@ void reverse_tile(const T* from, std::size_t from_stride, T* to, std::size_t to_
         }
     }
     for (std::size_t r = 0; r < 16; ++r)
-        for (std::size_t c = 0; c < 16; ++c) to[r * to_stride + c] = from[rev[c] * from_stride + rev[r]];
+        for (std::size_t c = 0; c < 16; ++c)
+            move_entry(to[r * to_stride + c], from[rev[c] * from_stride + rev[r]]);
 }
 
 // Bit-reversal permutation of both arrays: new a[i] = old a[reverse(i)].
@@ -51,8 +69,8 @@ void bit_reverse_in_place(T* re, T* im, std::size_t n, std::size_t filled)
         for (std::size_t i = 0; i < filled; ++i) {
             const std::size_t r = reverse_bits(i, bits);
             if (r > i) {
-                std::swap(re[i], re[r]);
-                std::swap(im[i], im[r]);
+                swap_entries(re[i], re[r]);
+                swap_entries(im[i], im[r]);
             }
         }
         return;
@@ -67,8 +85,8 @@ void bit_reverse_in_place(T* re, T* im, std::size_t n, std::size_t filled)
             }
             r += d;
             if (r > i) {
-                std::swap(re[i], re[r]);
-                std::swap(im[i], im[r]);
+                swap_entries(re[i], re[r]);
+                swap_entries(im[i], im[r]);
             }
         }
         return;
@@ -93,8 +111,8 @@ void bit_reverse_in_place(T* re, T* im, std::size_t n, std::size_t filled)
                 T* y = a + (rb << k);
                 for (std::size_t r = 0; r < side; ++r)
                     for (std::size_t c = 0; c < side; ++c) {
-                        bx[r * side + c] = x[r * row_stride + c];
-                        by[r * side + c] = y[r * row_stride + c];
+                        move_entry(bx[r * side + c], x[r * row_stride + c]);
+                        move_entry(by[r * side + c], y[r * row_stride + c]);
                     }
                 reverse_tile(by.data(), side, x, row_stride, rev);
                 reverse_tile(bx.data(), side, y, row_stride, rev);
@@ -127,8 +145,8 @@ void reverse_copy_tiles(T* re, T* im, const T* x, const T* y, std::size_t count,
         std::fill(im, im + n, T{});
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t r = reverse_bits(i, bits);
-            re[r] = x[i];
-            im[r] = y[i];
+            move_entry(re[r], x[i]);
+            move_entry(im[r], y[i]);
         }
         return;
     }
@@ -205,7 +223,7 @@ void reverse_each_half(T* re, T* im, std::size_t n)
     auto body = [&](std::size_t i0, std::size_t i1) {
         for (T* a : {re, im})
             for (std::size_t base = 0; base < n; base += h)
-                for (std::size_t i = i0; i < i1; ++i) std::swap(a[base + i], a[base + h - 1 - i]);
+                for (std::size_t i = i0; i < i1; ++i) swap_entries(a[base + i], a[base + h - 1 - i]);
     };
     if (n >= parallel_permutation_length)
         parallel_chunks(quarter, 4096, body);
@@ -218,7 +236,7 @@ void reverse_order(T* re, T* im, std::size_t n)
 {
     auto body = [&](std::size_t i0, std::size_t i1) {
         for (T* a : {re, im})
-            for (std::size_t i = i0; i < i1; ++i) std::swap(a[i], a[n - 1 - i]);
+            for (std::size_t i = i0; i < i1; ++i) swap_entries(a[i], a[n - 1 - i]);
     };
     if (n >= parallel_permutation_length)
         parallel_chunks(n / 2, 4096, body);

@@ -101,6 +101,9 @@ struct stage_runner {
         return tb.n >= 4;
     }
 
+    // Whether the last two stages run in one pass (two stages per pass).
+    bool last_two_paired() const { return tb.paired && tb.n >= 16 && dense(0, tb.n); }
+
     void last_stage(std::size_t j0, std::size_t j1) const
     {
         stages::last_reversed(re, im, j0, j1, tb, natural);
@@ -123,10 +126,24 @@ struct stage_runner {
             return;
         }
         if (!threads) {
+            if constexpr (stages::pairs) {
+                if (last_two_paired()) {
+                    // four quarters, then the last two stages in one pass
+                    for (std::size_t k = 0; k < 4; ++k) block(k * tb.q, tb.q);
+                    stages::last_two_reversed(re, im, 0, tb.q / 2, tb, natural);
+                    return;
+                }
+            }
             block(0, h);
             block(h, h);
             last_stage(0, h / 2);
             return;
+        }
+        if constexpr (stages::pairs) {
+            if (last_two_paired() && n / 16 >= leaf_length<T>()) {
+                pairs_parallel();
+                return;
+            }
         }
         stages_parallel(h);
         const std::size_t run = 1024;  // divides N/4
@@ -158,6 +175,27 @@ struct stage_runner {
                 }
             });
         }
+    }
+
+    // The same two stages per pass: sixteen blocks side by side, the two
+    // stages that join them by fours, then the last two stages.
+    void pairs_parallel() const
+    {
+        const std::size_t n = tb.n, span = n / 16, run = 1024;  // run divides span and N/8
+        parallel_chunks(16, 1, [&](std::size_t b0, std::size_t b1) {
+            for (std::size_t b = b0; b < b1; ++b) block(b * span, span);
+        });
+        // units of `run` offsets j of the four blocks of 4 span entries
+        parallel_chunks(n / 4 / run, 1, [&](std::size_t u0, std::size_t u1) {
+            for (std::size_t u = u0; u < u1; ++u) {
+                const std::size_t first = u * run, offset = first / span * 4 * span;
+                stages::two_spans(re + offset, im + offset, span, first % span,
+                                  first % span + run, tb);
+            }
+        });
+        parallel_chunks(n / 8 / run, 1, [&](std::size_t u0, std::size_t u1) {
+            stages::last_two_reversed(re, im, u0 * run, u1 * run, tb, natural);
+        });
     }
 
     // Below this length starting the workers costs more than they save.

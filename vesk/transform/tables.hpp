@@ -97,6 +97,15 @@ struct plan_tables {
         }
     }
 
+    // The same as a pointer: into the table for entries it keeps as they are
+    // (w < N/4), else to `to`, filled.
+    const double* split_ptr(std::size_t w, double (&to)[4]) const
+    {
+        if (w < q) return &split_base[4 * w];
+        split_at(w, to);
+        return to;
+    }
+
 private:
     static void split_entry(const twiddle& t, double (&to)[4])
     {
