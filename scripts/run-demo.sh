@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
 # The whole project is configured, the command-line tool and its tests included.
-need_packages cmake make g++ pkg-config libcli11-dev libsndfile1-dev libplplot-dev plplot-driver-cairo \
+need_packages cmake make g++ libgtest-dev pkg-config libcli11-dev libsndfile1-dev libplplot-dev \
+    plplot-driver-cairo \
     libpng-dev
 # Build messages go to standard error, so standard output is the program's own.
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >&2
