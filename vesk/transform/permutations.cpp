@@ -64,26 +64,11 @@ void bit_reverse_in_place(T* re, T* im, std::size_t n, std::size_t filled)
 {
     const int bits = log2_exact(n);
     if (n <= 2) return;
-    if (filled < n) {
-        // Only the entries below `filled` can differ from +0.
+    if (filled < n || bits < 8) {
+        // Short lengths, and padded blocks: only the entries below `filled`
+        // can differ from +0, so only they need to move.
         for (std::size_t i = 0; i < filled; ++i) {
             const std::size_t r = reverse_bits(i, bits);
-            if (r > i) {
-                swap_entries(re[i], re[r]);
-                swap_entries(im[i], im[r]);
-            }
-        }
-        return;
-    }
-    if (bits < 8) {
-        std::size_t r = 0;
-        for (std::size_t i = 1; i + 1 < n; ++i) {
-            std::size_t d = n / 2;
-            while (d <= r) {
-                r -= d;
-                d >>= 1;
-            }
-            r += d;
             if (r > i) {
                 swap_entries(re[i], re[r]);
                 swap_entries(im[i], im[r]);
