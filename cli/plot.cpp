@@ -115,7 +115,9 @@ void plot_spectrum(const plot_request& request, const std::vector<double>& frequ
     pls->box("g", 0, 0, "g", 0, 0);
     pls->col0(1);
     pls->width(1.0);
-    pls->box("bcnst", 0, 0, "bcnstv", 0, 0);
+    // Fixed-point labels ("f"): a separate power-of-ten factor at the end of
+    // the axis is easily missed and may be cut off at the edge.
+    pls->box("bcfnst", 0, 0, "bcfnstv", 0, 0);
     pls->lab(plot_text(request.frequency_label).c_str(), "power [dB re largest bin]",
              plot_text(request.title).c_str());
     pls->col0(2);
