@@ -11,6 +11,7 @@
 #include "frontend/estimate.hpp"
 #include "frontend/mode.hpp"
 #include "frontend/plan.hpp"
+#include "frontend/printable.hpp"
 
 using namespace vesk4::frontend;
 
@@ -146,4 +147,22 @@ TEST(FrontendAxis, PhysicalUnitsConvertToTheLibrarysUnits)
     // is 1 / (2500 d) = 0.4 Hz.
     const double pad = 4096.0 / 2500.0;
     EXPECT_DOUBLE_EQ(width_from_hertz(0.4, 1e-3, 4096, pad), 1.0);
+}
+
+TEST(FrontendPrintable, EscapesControlsAndBrokenUtf8AndKeepsText)
+{
+    struct row { std::string in, out; };
+    const row rows[] = {
+        {"plain name.txt", "plain name.txt"},
+        {"a\x1b[2Jb\x07", "a\\x1b[2Jb\\x07"},
+        {"two\nlines\r\tx", "two\\nlines\\r\\tx"},
+        {std::string("nul\0end", 7), "nul\\x00end"},
+        {"del\x7f", "del\\x7f"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5"},
+        {"c1 \xc2\x9b csi", "c1 \\xc2\\x9b csi"},
+        {"lone \x9b \xff \xc3", "lone \\x9b \\xff \\xc3"},
+        {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
+        {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+    };
+    for (const row& r : rows) EXPECT_EQ(printable(r.in), r.out) << r.out;
 }
