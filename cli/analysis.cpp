@@ -3,6 +3,8 @@
 #include "cli/analysis.hpp"
 
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -121,6 +123,20 @@ std::string interval_text(const options& o, double d)
     const units u = units_of(o, d);
     return "sample interval " + number_text(d) + " " + o.time_unit + " (from " + source +
            "): frequencies in " + u.frequency_unit + ", periods in " + u.period_unit;
+}
+
+// "0.0909/year (11 year)", "7.29 Hz (0.137 s)": a peak's text in the plot.
+std::string peak_label(const units& u, const frontend::spectral_peak& peak)
+{
+    char text[96];
+    const char* per = !u.known ? " cycles/sample" : u.frequency_unit == "Hz" ? " Hz" : "";
+    const std::string unit = u.known && u.frequency_unit != "Hz" ? "/" + u.period_unit : per;
+    if (std::isfinite(peak.period))
+        std::snprintf(text, sizeof text, "%.3g%s (%.3g %s)", peak.frequency, unit.c_str(), peak.period,
+                      u.period_unit.c_str());
+    else
+        std::snprintf(text, sizeof text, "%.3g%s", peak.frequency, unit.c_str());
+    return text;
 }
 
 // The file's name without its folders, for the plot's title.
@@ -249,12 +265,8 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
                                       ? "psd [dB re 1 unit^2 per " + u.frequency_unit + "]"
                                       : "power [dB re 1 unit^2]";
         }
-        for (const frontend::spectral_peak& peak : peaks) {
-            std::string label = number_text(static_cast<float>(peak.frequency)) + " " + u.frequency_unit;
-            if (std::isfinite(peak.period))
-                label += " (" + number_text(static_cast<float>(peak.period)) + " " + u.period_unit + ")";
-            request.markers.push_back({peak.frequency, level[peak.bin], label});
-        }
+        for (const frontend::spectral_peak& peak : peaks)
+            request.markers.push_back({peak.frequency, level[peak.bin], peak_label(u, peak)});
         if (o.natural) {
             // Plot in ascending frequency: the natural order rotated by half.
             const std::size_t h = rows / 2;
