@@ -164,12 +164,12 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     if (audio && (!o.re.empty() || !o.im.empty() || o.time.given()))
         throw usage_error(name + ": --re, --im and --time choose columns of text files; audio "
                                  "files take --channel");
+    if (audio && o.time_unit != "s")
+        throw usage_error(name + ": --time-unit " + o.time_unit + ": an audio file's rate counts samples per second");
     samples<R> s = audio ? read_audio<R>(job.input, o) : read_text<R>(job.input, o);
     if (s.skipped)
         status.message(name + ": skipped " + std::to_string(s.skipped) +
                        (s.skipped == 1 ? " line" : " lines") + " with fields that are not numbers");
-    if (audio && o.time_unit != "s")
-        throw usage_error(name + ": --time-unit " + o.time_unit + ": an audio file's rate counts samples per second");
     const int p = o.exponent ? *o.exponent : frontend::default_exponent(static_cast<long long>(s.count));
     const std::vector<std::string> notes = condition_samples(o, s, p);
     const long long n = static_cast<long long>(s.count);
