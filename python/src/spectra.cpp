@@ -75,7 +75,8 @@ py::array_t<double> frequencies(int p, bool onesided, double fs)
 void check_memory(frontend::element type, const frontend::periodogram_settings& s, long long n,
                   std::size_t rows)
 {
-    const frontend::mode_choice choice = frontend::check_mode(s.mode + " raw");
+    frontend::mode_choice choice = frontend::check_mode(s.mode);
+    choice.raw = true;  // the periodogram's construction
     const frontend::analysis_plan plan =
         frontend::plan_analysis(choice, frontend::named_values(choice, s.values), n, s.exponent);
     frontend::cost c = frontend::estimate_cost(type, plan);
