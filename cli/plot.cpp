@@ -145,8 +145,10 @@ void plot_spectrum(const plot_request& request, const std::vector<double>& frequ
         std::nth_element(shown.begin(), low_end, shown.end());
         weakest = *low_end;
     }
-    const double top = std::ceil(strongest / 10.0) * 10.0 + 5.0;
+    double top = std::ceil(strongest / 10.0) * 10.0 + 5.0;
     const double floor_db = std::max(top - 205.0, std::floor(weakest / 10.0) * 10.0 - 10.0);
+    // Room for the text of a peak at the top.
+    if (!request.markers.empty()) top += 0.1 * (top - floor_db);
     const curve c = thinned(x, y, low, high, floor_db, 2 * request.width);
 
     std::lock_guard<std::mutex> hold(plplot_lock);
@@ -223,7 +225,7 @@ void plot_spectrum(const plot_request& request, const std::vector<double>& frequ
         };
         double base = above;
         for (int step = 0; step < 200; ++step) {
-            const int ups = static_cast<int>((top - line - above) / line);
+            const int ups = std::max(0, static_cast<int>((top - line - above) / line));
             const double candidate = step <= ups ? above + step * line : above - (step - ups) * line;
             if (candidate < floor_db) break;
             if (free_at(candidate)) {
