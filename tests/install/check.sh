@@ -48,7 +48,8 @@ pkgconfig_build() {
 # Names that libvesk4 and libduon4 may export, as extended regular
 # expressions over demangled names: the analyzer's instantiations (their
 # members, the private ones included, and what is local to them), the version
-# function, the complex type's instantiations and the six constants.
+# function, the thread functions, the window weights, the complex type's
+# instantiations and the six constants.
 element='(double|long double|duon4::duon<double> ?|duon4::duon<long double> ?)'
 allowed=(
     "^vesk4::vesk<$element>::"
