@@ -31,13 +31,5 @@ readers::read_request input_request(const options& o)
     return q;
 }
 
-std::string skipped_text(long long skipped, long long infinite)
-{
-    std::string text = "skipped " + std::to_string(skipped) + (skipped == 1 ? " line" : " lines") +
-                       " with fields that are not numbers";
-    if (infinite) text += " (" + std::to_string(infinite) + " of them not finite: NaN or infinity)";
-    return text;
-}
-
 }  // namespace cli
 }  // namespace vesk4

@@ -20,8 +20,7 @@ void read_input_options(options& o, const std::string& channel, const std::strin
 // What the options ask of the readers.
 frontend::readers::read_request input_request(const options& o);
 
-// "skipped 3 lines with fields that are not numbers (1 of them not finite)".
-std::string skipped_text(long long skipped, long long infinite);
+using frontend::readers::skipped_text;
 
 }  // namespace cli
 }  // namespace vesk4

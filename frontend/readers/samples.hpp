@@ -26,6 +26,10 @@ struct samples {
     long long skipped_infinite = 0; ///< of those, lines whose values were NaN or infinite
 };
 
+/// "skipped 3 lines with fields that are not numbers (1 of them not finite:
+/// NaN or infinity)": what skip-bad left out.
+std::string skipped_text(long long skipped, long long infinite);
+
 /// Refuses a block larger than the analyzer takes (input_error naming the file).
 void check_sample_count(const std::string& name, long long count);
 

@@ -223,6 +223,13 @@ template samples<double> parse_text<double>(const std::string&, const std::strin
 template samples<long double> parse_text<long double>(const std::string&, const std::string&,
                                                       const read_request&);
 
+std::string skipped_text(long long skipped, long long infinite)
+{
+    std::string text = "skipped " + plural(skipped, "line", "lines") + " with fields that are not numbers";
+    if (infinite) text += " (" + std::to_string(infinite) + " of them not finite: NaN or infinity)";
+    return text;
+}
+
 void check_sample_count(const std::string& name, long long count)
 {
     if (count > max_samples)
