@@ -56,6 +56,7 @@ sf_count_t tell_position(void* user) { return static_cast<state*>(user)->positio
 double least_bytes_per_frame(int format, int channels)
 {
     double per_sample = 0;
+    if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) return 1.0 / 8192;  // named by its PCM width
     switch (format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_ULAW: case SF_FORMAT_ALAW:
     case SF_FORMAT_DPCM_8: per_sample = 1; break;

@@ -22,6 +22,14 @@ bool all_digits(const std::string& text)
     return true;
 }
 
+// Blanks inside quotes around a number ("" 2 "") are not part of it.
+std::string_view trim(std::string_view field)
+{
+    while (!field.empty() && (field.front() == ' ' || field.front() == '\t')) field.remove_prefix(1);
+    while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) field.remove_suffix(1);
+    return field;
+}
+
 std::string plural(long long count, const char* one, const char* many)
 {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -141,7 +149,7 @@ samples<R> read_text(text_records& records, const std::string& name, const read_
             bool any_number = false;
             for (std::string_view f : fields) {
                 double v;
-                any_number = any_number || parse_number(f, v) != parsed::not_a_number;
+                any_number = any_number || parse_number(trim(f), v) != parsed::not_a_number;
             }
             if (!any_number)
                 for (std::string_view f : fields) header.emplace_back(f);
@@ -159,7 +167,7 @@ samples<R> read_text(text_records& records, const std::string& name, const read_
                         std::to_string(fields.size()) + " fields)";
                 return;
             }
-            const parsed p = parse_number(fields[column], value);
+            const parsed p = parse_number(trim(fields[column]), value);
             const std::string shown = "column " + std::to_string(column + 1) + ": \"" + printable(fields[column]);
             if (p != parsed::ok)
                 fault = shown + (p == parsed::out_of_range ? "\" is out of range" : "\" is not a number");
