@@ -52,6 +52,8 @@ def _time_text(name, value):
         return value
     if isinstance(value, bool) or not isinstance(value, (int, float, numpy.integer, numpy.floating)):
         raise TypeError(f"{name}= takes a number or a text such as '1.5s', got {value!r}")
+    if isinstance(value, (int, numpy.integer)):
+        return str(int(value))
     return repr(float(value))
 
 
