@@ -148,7 +148,7 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     const std::string refusal = frontend::memory_refusal(cost, memory);
     if (!refusal.empty())
         throw data_error(name + ": " + refusal + (o.max_memory ? " (--max-memory)" : "") +
-                         "; use a smaller --exponent or a shorter block");
+                         "; use a smaller --exponent or a shorter block (--start, --duration)");
 
     std::vector<T> x(s.count), y(s.count);
     for (std::size_t j = 0; j < s.count; ++j) x[j] = element<T>(s.re, j), y[j] = element<T>(s.im, j);

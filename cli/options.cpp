@@ -132,7 +132,8 @@ struct option_texts {
 void define_options(CLI::App& app, options& o, option_texts& t)
 {
     app.add_option("files", o.inputs,
-                   "Text files of columns, audio files (.wav .flac .aiff ...), or - for standard "
+                   "Text or CSV files of columns, audio files (.wav .flac .aiff .iff ...), numpy "
+                   ".npy or .npz files, or - for standard "
                    "input; several files form a batch. Example: data.txt b.wav")
         ->required()->type_name("FILE...");
 
