@@ -168,11 +168,12 @@ samples<R> read_text(text_records& records, const std::string& name, const read_
                 return;
             }
             const parsed p = parse_number(trim(fields[column]), value);
-            const std::string shown = "column " + std::to_string(column + 1) + ": \"" + printable(fields[column]);
-            if (p != parsed::ok)
-                fault = shown + (p == parsed::out_of_range ? "\" is out of range" : "\" is not a number");
-            else if (!std::isfinite(value))
-                fault = shown + "\" is not a finite number", infinite = true;
+            if (p == parsed::ok && std::isfinite(value)) return;
+            fault = "column " + std::to_string(column + 1) + ": \"" + printable(fields[column]) +
+                    (p == parsed::out_of_range ? "\" is out of range"
+                     : p != parsed::ok         ? "\" is not a number"
+                                               : "\" is not a finite number");
+            infinite = p == parsed::ok;
         };
         R values[4] = {0, 0, 0, 0};
         double time = 0.0;
