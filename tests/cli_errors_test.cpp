@@ -6,6 +6,7 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -138,6 +139,18 @@ const std::vector<error_case>& error_cases()
              sf_close(f);
              return std::vector<std::string>{path, "--channel", "3"}; },
          1, "channel 3 does not exist (the file has 2 channels)"},
+        {"malformed Ogg Vorbis", [](const temp_dir& d) {
+             const std::string path = d.file("cut.ogg");
+             SF_INFO info{};
+             info.samplerate = 8000, info.channels = 1, info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+             SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+             std::vector<double> tone(8000);
+             for (int j = 0; j < 8000; ++j) tone[j] = 0.5 * std::sin(0.05 * j);
+             sf_writef_double(f, tone.data(), 8000);
+             sf_close(f);
+             if (truncate(path.c_str(), 200) != 0) throw std::runtime_error("truncate");
+             return std::vector<std::string>{path}; },
+         1, "cut.ogg: not a readable audio file: Supported file format but file is malformed"},
         {"sigma the library refuses", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "FC raw", "--sigma", "9"}; },
          1, "the library refused the analysis: VESK4: sigma too large"},
         {"frequency the library refuses", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "FC raw", "--sigma", "3", "--freq", "1.5"}; },
