@@ -1,5 +1,6 @@
 // numpy's .npy and .npz files (see array_reader.hpp); archives through libzip.
 #include "frontend/readers/array_reader.hpp"
+#include "frontend/readers/npy_header.hpp"
 
 #include <unistd.h>
 #include <zip.h>
@@ -16,131 +17,6 @@
 namespace vesk4 {
 namespace frontend {
 namespace readers {
-
-namespace {
-
-// Where numpy's type text ('<f8', '|u1', '>c16') says a value lies.
-struct number_type {
-    char kind = 0;   // 'b', 'i', 'u', 'f', 'c'
-    int size = 0;    // bytes of a value (both parts for 'c')
-    bool swap = false;
-};
-
-bool supported(const number_type& t)
-{
-    switch (t.kind) {
-    case 'b': return t.size == 1;
-    case 'i': case 'u': return t.size == 1 || t.size == 2 || t.size == 4 || t.size == 8;
-    case 'f': return t.size == 2 || t.size == 4 || t.size == 8 || t.size == 16;
-    case 'c': return t.size == 8 || t.size == 16 || t.size == 32;
-    }
-    return false;
-}
-
-double half_value(std::uint16_t h)
-{
-    const int exponent = (h >> 10) & 31, fraction = h & 1023;
-    const double sign = (h & 0x8000) ? -1.0 : 1.0;
-    if (exponent == 31) return fraction ? std::nan("") : sign * INFINITY;
-    if (exponent == 0) return sign * std::ldexp(fraction, -24);
-    return sign * std::ldexp(fraction + 1024, exponent - 25);
-}
-
-// One real value of `size` bytes at p, as numpy's astype gives it in R.
-template <class R>
-R real_value(const unsigned char* p, char kind, int size, bool swap)
-{
-    unsigned char b[16] = {};
-    std::memcpy(b, p, static_cast<std::size_t>(size));
-    if (swap) std::reverse(b, b + size);
-    auto get = [&](auto v) { std::memcpy(&v, b, sizeof v); return v; };
-    switch (kind) {
-    case 'b': return b[0] ? R(1) : R(0);
-    case 'i':
-        return size == 1 ? R(get(std::int8_t())) : size == 2 ? R(get(std::int16_t()))
-             : size == 4 ? R(get(std::int32_t())) : static_cast<R>(get(std::int64_t()));
-    case 'u':
-        return size == 1 ? R(get(std::uint8_t())) : size == 2 ? R(get(std::uint16_t()))
-             : size == 4 ? R(get(std::uint32_t())) : static_cast<R>(get(std::uint64_t()));
-    default:
-        if (size == 2) return static_cast<R>(half_value(get(std::uint16_t())));
-        if (size == 4) return static_cast<R>(get(float()));
-        if (size == 8) return static_cast<R>(get(double()));
-        long double x = 0;  // x87 extended: ten significant bytes of sixteen
-        std::memcpy(&x, b, 10);
-        return static_cast<R>(x);
-    }
-}
-
-// Reads exactly n bytes (fewer only at the end).
-using read_fn = std::function<std::size_t(void*, std::size_t)>;
-
-struct header {
-    number_type type;
-    long long length = 0;
-    std::uint64_t data_offset = 0;
-};
-
-// The .npy header: magic, version, length, then a Python dict literal.
-header read_header(const read_fn& read, const std::string& label)
-{
-    const std::string bad = label + ": not an .npy array";
-    unsigned char head[12];
-    if (read(head, 10) != 10 || std::memcmp(head, "\x93NUMPY", 6) != 0) throw input_error(bad);
-    std::uint32_t length = head[8] | (head[9] << 8);
-    std::uint64_t offset = 10;
-    if (head[6] >= 2) {
-        if (read(head + 10, 2) != 2) throw input_error(bad);
-        length |= static_cast<std::uint32_t>(head[10]) << 16 | static_cast<std::uint32_t>(head[11]) << 24;
-        offset = 12;
-    }
-    if (length > (1u << 20)) throw input_error(bad + " (a header of " + std::to_string(length) + " bytes)");
-    std::string dict(length, '\0');
-    if (read(&dict[0], length) != length) throw input_error(bad + " (its header is cut off)");
-    header h;
-    h.data_offset = offset + length;
-    auto value_of = [&](const char* key) -> std::size_t {
-        const std::size_t at = dict.find(key);
-        if (at == std::string::npos) throw input_error(bad + " (no " + key + " in its header)");
-        return dict.find(':', at) + 1;
-    };
-    std::size_t d = dict.find_first_not_of(" ", value_of("'descr'"));
-    if (d == std::string::npos || (dict[d] != '\'' && dict[d] != '"'))
-        throw input_error(label + ": an array of records, not of numbers");
-    const std::size_t end = dict.find(dict[d], d + 1);
-    const std::string descr = dict.substr(d + 1, end == std::string::npos ? 0 : end - d - 1);
-    if (descr.size() >= 3 && (descr[0] == '<' || descr[0] == '>' || descr[0] == '|' || descr[0] == '=')) {
-        h.type.kind = descr[1];
-        h.type.swap = descr[0] == '>';
-        try { h.type.size = std::stoi(descr.substr(2)); } catch (...) { h.type.size = 0; }
-    }
-    if (!supported(h.type))
-        throw input_error(label + ": values of type '" + printable(descr) + "' are not numbers read here");
-    const std::size_t f = value_of("'fortran_order'");
-    const bool fortran = dict.compare(dict.find_first_not_of(" ", f), 4, "True") == 0;
-    (void)fortran;  // one dimension: both orders are the same
-    const std::size_t s = dict.find('(', value_of("'shape'"));
-    const std::size_t close = dict.find(')', s);
-    if (s == std::string::npos || close == std::string::npos) throw input_error(bad + " (no shape)");
-    std::vector<long long> shape;
-    const std::string dims = dict.substr(s + 1, close - s - 1);
-    for (std::size_t i = 0; i < dims.size();) {
-        while (i < dims.size() && (dims[i] == ' ' || dims[i] == ',')) ++i;
-        if (i == dims.size()) break;
-        long long v = 0;
-        const auto r = std::from_chars(dims.data() + i, dims.data() + dims.size(), v);
-        if (r.ec != std::errc() || v < 0) throw input_error(bad + " (shape (" + printable(dims) + "))");
-        shape.push_back(v);
-        i = static_cast<std::size_t>(r.ptr - dims.data());
-    }
-    if (shape.size() != 1)
-        throw input_error(label + ": an array of shape (" + printable(dims) +
-                          "); samples are read from one-dimensional arrays");
-    h.length = shape[0];
-    return h;
-}
-
-}  // namespace
 
 struct array_file::array {
     std::string label;       // for messages: "file.npy" or "file.npz: x"
