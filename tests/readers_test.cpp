@@ -159,7 +159,7 @@ TEST(ReadersText, KeepsTheBlockOfStartAndDuration)
         if (r.duration) q.duration = parse_span("--duration", r.duration);
         const samples<double> s = parse_text<double>("in.txt", text, q);
         EXPECT_EQ(s.re[0], r.kept);
-        if (r.time) EXPECT_EQ(s.interval, 0.5);
+        if (r.time) { EXPECT_EQ(s.interval, 0.5); }
     }
     const refusal cases[] = {
         {"start after the end", text, [] { read_request q = columns({}); q.start = parse_span("--start", "6"); return q; }(),
@@ -249,7 +249,7 @@ TEST(ReadersAudio, RecognisedByContentsWhateverTheName)
         ASSERT_EQ(a.count, 64u);
         for (int j = 0; j < 56; ++j)
             EXPECT_EQ(s.re[0][j], r.channels == 2 ? (a.re[0][j + 8] + b.re[0][j + 8]) / 2 : a.re[0][j + 8]) << j;
-        if ((r.format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT) EXPECT_EQ(b.re[0][5], -5 / 128.0);
+        if ((r.format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT) { EXPECT_EQ(b.re[0][5], -5 / 128.0); }
         EXPECT_EQ(s.interval, 1.0 / 8000);
     }
 }
