@@ -35,10 +35,6 @@ namespace detail {
 namespace {
 
 std::atomic<int> requested{0};
-// The default count once probed (0: not yet).  Probing reads a system file,
-// more than a short construction costs, so it is done once per process and
-// again whenever set_thread_count restores the default.
-std::atomic<int> probed{0};
 
 int default_count()
 {
@@ -217,20 +213,10 @@ pool& the_pool()
 int thread_count()
 {
     const int n = requested.load(std::memory_order_relaxed);
-    if (n >= 1) return n;
-    int d = probed.load(std::memory_order_relaxed);
-    if (d == 0) {
-        d = default_count();
-        probed.store(d, std::memory_order_relaxed);
-    }
-    return d;
+    return n >= 1 ? n : default_count();
 }
 
-void set_thread_count(int count)
-{
-    if (count < 1) probed.store(0, std::memory_order_relaxed);
-    requested.store(count, std::memory_order_relaxed);
-}
+void set_thread_count(int count) { requested.store(count, std::memory_order_relaxed); }
 
 void run_chunks(std::size_t chunks, std::size_t helpers, void (*task)(void*, std::size_t),
                 void* context)

@@ -12,8 +12,7 @@
 namespace vesk4 {
 namespace detail {
 
-// Threads one call may use: by default the hardware's, at most 4 (probed
-// once per process, and again when set_thread_count restores the default).
+// Threads one call may use: by default the hardware's, at most 4.
 int thread_count();
 // For tests and benchmarks; a count below 1 restores the default.
 void set_thread_count(int count);
