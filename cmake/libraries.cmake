@@ -35,6 +35,7 @@ add_library(vesk4_objects OBJECT
   vesk/pipeline.cpp
   vesk/windows.cpp
   vesk/transform/plan.cpp
+  vesk/transform/plan_cache.cpp
   vesk/transform/tables.cpp
   vesk/transform/schedule.cpp
   vesk/transform/permutations.cpp

@@ -15,7 +15,7 @@
 #include "vesk/pass.hpp"
 #include "vesk/threads.hpp"
 #include "vesk/transform/permutations.hpp"
-#include "vesk/transform/plan.hpp"
+#include "vesk/transform/plan_cache.hpp"
 #include "vesk/precision.hpp"
 #include "vesk/vesk.hpp"
 #include "vesk/windows.hpp"
@@ -175,11 +175,12 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
     const bool plain = kind == tag::f0 || kind == tag::f1 || kind == tag::f2 || kind == tag::f4;
     const std::size_t count = static_cast<std::size_t>(n);
     const bool staged_reversed = plain && count <= size;
-    // The plan of the plain tags' transform.  Its table (one long recurrence)
-    // does not depend on the samples: long transforms make it beside the
-    // staging copy when there are threads for both.
-    std::unique_ptr<detail::transform_plan<T>> plan;
-    auto make_plan = [&] { plan.reset(new detail::transform_plan<T>(size)); };
+    // The plan of the plain tags' transform, kept for the process (plan_cache.hpp).
+    // Its table (one long recurrence) does not depend on the samples: long
+    // transforms not yet kept make it beside the staging copy when there are
+    // threads for both.
+    std::shared_ptr<const detail::transform_plan<T>> plan;
+    auto make_plan = [&] { plan = detail::shared_plan<T>(size); };
     if (staged_reversed)
         detail::side_by_side(
             size >= overlapped_plan_length, [&] { detail::bit_reverse_copy(re, im, x, y, count, size); },
@@ -208,9 +209,9 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
         if (!plan) make_plan();
         state.natural = kind == tag::f0;
         plan->run_permuted(re, im, staged_reversed ? count : size, state.natural);
-        // Its table goes before the output arrays come: a heap that holds
-        // both at once is trimmed after every construction and faulted in
-        // again at the next.
+        // A table the cache does not keep goes before the output arrays come:
+        // a heap that holds both at once is trimmed after every construction
+        // and faulted in again at the next.
         plan.reset();
         finish_pass(state, inner, outer);
     } else if (kind == tag::f8 || kind == tag::f16 || kind == tag::gx) {

@@ -38,7 +38,9 @@ py::object view(const T* data, std::size_t length, py::handle owner)
     if (data == nullptr) return py::none();
     using scalar = typename element_traits<T>::scalar;
     py::array_t<scalar> a({length}, {sizeof(T)}, reinterpret_cast<const scalar*>(data), owner);
-    a.attr("setflags")(py::arg("write") = false);
+    // Read-only as numpy's own PyArray_CLEARFLAGS makes it: on the new array,
+    // which nothing else holds yet (a call of setflags costs more than the view).
+    py::detail::array_proxy(a.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
     return std::move(a);
 }
 

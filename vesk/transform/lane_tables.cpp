@@ -72,6 +72,7 @@ void plan_tables::build_split(double cs, double sn)
     // N = 2^14: twice the time); 256 KB of slack, never touched, avoid that.
     const std::size_t count = std::max(3 * n - 16, 2 * n + 32768);
     split_store = allocate<double>(count);
+    split_count = count;
     double* const store = split_store.get();
     if (thread_count() > 1) touch_pages(store, (3 * n - 16) * sizeof(double));
     quarter_table = {store, store + q, store + 2 * q, store + 3 * q};

@@ -17,6 +17,7 @@
 
 #include "vesk/transform/forms.hpp"
 #include "vesk/transform/permutations.hpp"
+#include "vesk/transform/plan_cache.hpp"
 #include "vesk/transform/schedule.hpp"
 #include "vesk/transform/tables.hpp"
 #include "vesk/vesk.hpp"
@@ -33,6 +34,15 @@ transform_plan<T>::transform_plan(std::size_t n)
 
 template <class T>
 transform_plan<T>::~transform_plan() = default;
+
+template <class T>
+std::size_t transform_plan<T>::bytes() const
+{
+    const plan_tables& t = *tables_;
+    return sizeof(*this) + sizeof(t) + t.base.capacity() * sizeof(twiddle) +
+           t.split_base.capacity() * sizeof(double) + t.split_count * sizeof(double) +
+           t.by_stage.capacity() * sizeof(split_twiddles);
+}
 
 template <class T>
 void transform_plan<T>::run(T* re, T* im, std::size_t filled) const
@@ -68,15 +78,13 @@ void vesk<T>::cooley()
     // The permutation first, while the staged block is still in cache: a
     // long table would push it out.
     detail::bit_reverse(re, im, n, n);
-    const detail::transform_plan<T> plan(n);
-    plan.run_permuted(re, im, n);
+    detail::shared_plan<T>(n)->run_permuted(re, im, n);
 }
 
 template <class T>
 void vesk<T>::cooley_permuted(std::size_t filled, bool natural)
 {
-    const detail::transform_plan<T> plan(static_cast<std::size_t>(nfft));
-    plan.run_permuted(re, im, filled, natural);
+    detail::shared_plan<T>(static_cast<std::size_t>(nfft))->run_permuted(re, im, filled, natural);
 }
 
 template class vesk<double>;

@@ -28,6 +28,9 @@ public:
 
     std::size_t size() const { return n_; }
 
+    // Bytes the plan holds: the object and its tables.
+    std::size_t bytes() const;
+
     // Forward transform of re/im (size() entries each) in place, centred order.
     // Entries from `filled` on must hold exact +0 in both arrays (a zero-padded
     // buffer): butterflies whose inputs are all +0 give +0 and are skipped.

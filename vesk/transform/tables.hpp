@@ -56,6 +56,7 @@ struct plan_tables {
     bool paired = false;
     std::vector<double> split_base;
     storage<double> split_store;
+    std::size_t split_count = 0;  // doubles in split_store
     split_twiddles quarter_table{};
     std::vector<split_twiddles> by_stage;
 
