@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "vesk/transform/plan_cache.hpp"
-#include "vesk/vector_forms.hpp"
+#include "vesk/support/fast_forms.hpp"
 
 namespace {
 
@@ -35,7 +35,7 @@ struct PlanCache : ::testing::Test {
     {
         set_plan_cache_bound(vesk4::detail::default_plan_cache_bound);
         vesk4::detail::clear_plan_cache();
-        vesk4::detail::set_vector_forms(true);
+        vesk4::detail::set_fast_forms(true);
     }
 };
 
@@ -73,11 +73,11 @@ TEST_F(PlanCache, KeepsOnePlanPerElementTypeLengthAndForms)
     EXPECT_NE(static_cast<const void*>(shared_plan<long double>(1024).get()),
               static_cast<const void*>(first.get()));
     EXPECT_NE(shared_plan<double>(2048), first);
-    vesk4::detail::set_vector_forms(false);
+    vesk4::detail::set_fast_forms(false);
     const auto plain = shared_plan<double>(1024);
     EXPECT_NE(plain, first);
     EXPECT_EQ(shared_plan<double>(1024), plain);
-    vesk4::detail::set_vector_forms(true);
+    vesk4::detail::set_fast_forms(true);
     EXPECT_EQ(shared_plan<double>(1024), first);
     EXPECT_EQ(plan_cache_holds().plans, 4u);
     EXPECT_TRUE(same_bits(run_bits(*first), run_bits(transform_plan<double>(1024))));

@@ -14,7 +14,7 @@
 #include <type_traits>
 
 #include "duon/duon.hpp"
-#include "vesk/vector_forms.hpp"
+#include "vesk/support/fast_forms.hpp"
 
 namespace vesk4 {
 namespace detail {
@@ -23,18 +23,19 @@ namespace {
 
 constexpr std::size_t slot_count = 64;
 
-// A plan made for the element type `kind` and the forms `forms`, or a slot
+// A plan made for the element type `kind` and the fast forms `forms` (2: the
+// lane forms, 1: the x87 forms, as they were when it was made), or a slot
 // being filled (ready false: another thread makes the plan), or free.
 struct slot {
     int kind = -1;  // -1: free
-    bool forms = false;
+    int forms = 0;
     std::size_t n = 0;
     bool ready = false;
     std::shared_ptr<const void> plan;
     std::size_t bytes = 0;
     std::uint64_t used = 0;  // when last handed out (larger: more recent)
 
-    bool holds(int k, bool f, std::size_t length) const
+    bool holds(int k, int f, std::size_t length) const
     {
         return kind == k && forms == f && n == length;
     }
@@ -44,7 +45,7 @@ using maker = std::shared_ptr<const void> (*)(std::size_t n, std::size_t& bytes)
 
 class plan_cache {
 public:
-    std::shared_ptr<const void> get(int kind, bool forms, std::size_t n, maker make)
+    std::shared_ptr<const void> get(int kind, int forms, std::size_t n, maker make)
     {
         std::unique_lock<std::mutex> hold(lock_);
         slot* mine = nullptr;
@@ -126,7 +127,7 @@ public:
     }
 
 private:
-    slot* find(int kind, bool forms, std::size_t n)
+    slot* find(int kind, int forms, std::size_t n)
     {
         for (slot& s : slots_)
             if (s.holds(kind, forms, n)) return &s;
@@ -204,7 +205,8 @@ template <class T>
 std::shared_ptr<const transform_plan<T>> shared_plan(std::size_t n)
 {
     return std::static_pointer_cast<const transform_plan<T>>(
-        the_cache().get(kind_of<T>(), vector_forms(), n, &make_plan<T>));
+        the_cache().get(kind_of<T>(), (lane_forms() ? 2 : 0) + (x87_forms() ? 1 : 0), n,
+                        &make_plan<T>));
 }
 
 template std::shared_ptr<const transform_plan<double>> shared_plan(std::size_t);

@@ -10,9 +10,10 @@
 // ask at once for a plan not yet kept, one makes it and the others wait for
 // it.  A child process after fork keeps the plans that were finished.
 //
-// A plan is kept for its element type, its length and the forms it was made
-// for (vector_forms() at the time), so a plan made with the vector forms off
-// is never handed to a construction that runs with them on, or the reverse.
+// A plan is kept for its element type, its length and the fast forms it was
+// made for (lane_forms() and x87_forms() at the time), so a plan made with the
+// fast forms off is never handed to a construction that runs with them on, or
+// the reverse.
 #ifndef VESK4_TRANSFORM_PLAN_CACHE_HPP
 #define VESK4_TRANSFORM_PLAN_CACHE_HPP
 
