@@ -69,34 +69,39 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b)
 TEST_F(PlanCache, KeepsOnePlanPerElementTypeLengthAndForms)
 {
     const auto first = shared_plan<double>(1024);
-    EXPECT_EQ(shared_plan<double>(1024), first);
+    EXPECT_EQ(shared_plan<double>(1024).get(), first.get());
     EXPECT_NE(static_cast<const void*>(shared_plan<long double>(1024).get()),
               static_cast<const void*>(first.get()));
-    EXPECT_NE(shared_plan<double>(2048), first);
+    EXPECT_NE(shared_plan<double>(2048).get(), first.get());
     vesk4::detail::set_fast_forms(false);
     const auto plain = shared_plan<double>(1024);
-    EXPECT_NE(plain, first);
-    EXPECT_EQ(shared_plan<double>(1024), plain);
+    EXPECT_NE(plain.get(), first.get());
+    EXPECT_EQ(shared_plan<double>(1024).get(), plain.get());
     vesk4::detail::set_fast_forms(true);
-    EXPECT_EQ(shared_plan<double>(1024), first);
+    EXPECT_EQ(shared_plan<double>(1024).get(), first.get());
     EXPECT_EQ(plan_cache_holds().plans, 4u);
     EXPECT_TRUE(same_bits(run_bits(*first), run_bits(transform_plan<double>(1024))));
     EXPECT_TRUE(same_bits(run_bits(*plain), run_bits(*first)));
 }
 
+// The handles stay alive, so that a plan made anew cannot take the address
+// of one dropped.
 TEST_F(PlanCache, DropsTheLeastRecentlyUsedPlanFirst)
 {
     set_plan_cache_bound({2, std::size_t(1) << 30});
-    const transform_plan<double>* a = shared_plan<double>(64).get();
-    shared_plan<double>(128);
-    EXPECT_EQ(shared_plan<double>(64).get(), a);  // 64 used more recently than 128
-    shared_plan<double>(256);                     // drops 128
+    const auto a = shared_plan<double>(64);
+    const auto b = shared_plan<double>(128);
+    EXPECT_EQ(shared_plan<double>(64).get(), a.get());  // 64 used more recently than 128
+    const auto c = shared_plan<double>(256);              // drops 128
     EXPECT_EQ(plan_cache_holds().plans, 2u);
-    EXPECT_EQ(shared_plan<double>(64).get(), a);
-    const auto b_again = shared_plan<double>(128);  // made anew, drops 256
+    EXPECT_EQ(shared_plan<double>(64).get(), a.get());
+    EXPECT_EQ(shared_plan<double>(256).get(), c.get());
+    const auto b_again = shared_plan<double>(128);  // made anew, drops 64
+    EXPECT_NE(b_again.get(), b.get());
     EXPECT_EQ(plan_cache_holds().plans, 2u);
-    EXPECT_EQ(shared_plan<double>(128), b_again);
-    EXPECT_EQ(shared_plan<double>(64).get(), a);
+    EXPECT_EQ(shared_plan<double>(128).get(), b_again.get());
+    EXPECT_EQ(shared_plan<double>(256).get(), c.get());
+    EXPECT_NE(shared_plan<double>(64).get(), a.get());
 }
 
 TEST_F(PlanCache, BoundsTheBytesAndUsesLargerPlansWithoutKeepingThem)
@@ -111,13 +116,14 @@ TEST_F(PlanCache, BoundsTheBytesAndUsesLargerPlansWithoutKeepingThem)
     EXPECT_EQ(plan_cache_holds().bytes, small);
     const auto made = shared_plan<double>(65536);
     EXPECT_EQ(plan_cache_holds().plans, 1u);
-    EXPECT_NE(shared_plan<double>(65536), made);  // not kept: made again
+    EXPECT_NE(shared_plan<double>(65536).get(), made.get());  // not kept: made again
     EXPECT_TRUE(same_bits(run_bits(*made), run_bits(transform_plan<double>(65536))));
 
     set_plan_cache_bound({0, std::size_t(1) << 30});  // keeps nothing
     EXPECT_EQ(plan_cache_holds().plans, 0u);
     EXPECT_EQ(plan_cache_holds().bytes, 0u);
-    EXPECT_NE(shared_plan<double>(256), shared_plan<double>(256));
+    const auto once = shared_plan<double>(256);
+    EXPECT_NE(shared_plan<double>(256).get(), once.get());
 }
 
 TEST_F(PlanCache, RefusedLengthsLeaveNothingBehind)

@@ -179,7 +179,7 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
     // Its table (one long recurrence) does not depend on the samples: long
     // transforms not yet kept make it beside the staging copy when there are
     // threads for both.
-    std::shared_ptr<const detail::transform_plan<T>> plan;
+    detail::plan_handle<T> plan;
     auto make_plan = [&] { plan = detail::shared_plan<T>(size); };
     if (staged_reversed)
         detail::side_by_side(

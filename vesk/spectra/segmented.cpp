@@ -322,8 +322,7 @@ void vesk<T>::segmented(double freq, double sigma, taper kind, int samples, doub
     // than one segment shares it, the cosines and sines of the turn.
     std::unique_ptr<T[]> seg_re(new T[size]());
     std::unique_ptr<T[]> seg_im(new T[size]());
-    const std::shared_ptr<const detail::transform_plan<T>> plan_of_length =
-        detail::shared_plan<T>(size);
+    const detail::plan_handle<T> plan_of_length = detail::shared_plan<T>(size);
     const detail::transform_plan<T>& transform = *plan_of_length;
     const turn_table turns(segments > 1 ? L : 0);
 

@@ -10,6 +10,11 @@
 // ask at once for a plan not yet kept, one makes it and the others wait for
 // it.  A child process after fork keeps the plans that were finished.
 //
+// Each thread also keeps its own references to the small plans it used last
+// (kept_by_thread_bytes at most each), so that threads asking at once for the
+// plan of one length share no lock and no reference count; they hold a plan
+// that the cache dropped until their next request at most.
+//
 // A plan is kept for its element type, its length and the fast forms it was
 // made for (lane_forms() and x87_forms() at the time), so a plan made with the
 // fast forms off is never handed to a construction that runs with them on, or
@@ -17,6 +22,7 @@
 #ifndef VESK4_TRANSFORM_PLAN_CACHE_HPP
 #define VESK4_TRANSFORM_PLAN_CACHE_HPP
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 
@@ -25,12 +31,61 @@
 namespace vesk4 {
 namespace detail {
 
+// A plan in use: it lives at least as long as the handle.  Handles are
+// moved, not copied, and may be released on another thread than the one that
+// took them.
+class plan_hold {
+public:
+    plan_hold() = default;
+    plan_hold(plan_hold&& from) noexcept { take(from); }
+    plan_hold& operator=(plan_hold&& from) noexcept
+    {
+        if (this != &from) {
+            reset();
+            take(from);
+        }
+        return *this;
+    }
+    plan_hold(const plan_hold&) = delete;
+    plan_hold& operator=(const plan_hold&) = delete;
+    ~plan_hold() { reset(); }
+
+    explicit operator bool() const { return plan_ != nullptr; }
+    void reset() noexcept;
+
+protected:
+    friend struct plan_taker;  // fills handles (plan_cache.cpp)
+    const void* plan_ = nullptr;
+    std::atomic<int>* pin_ = nullptr;   // a pin on the taking thread's own copy, or
+    std::shared_ptr<const void> owned_;  // a reference of the handle's own
+
+private:
+    void take(plan_hold& from) noexcept
+    {
+        plan_ = from.plan_;
+        pin_ = from.pin_;
+        owned_ = std::move(from.owned_);
+        from.plan_ = nullptr;
+        from.pin_ = nullptr;
+    }
+};
+
+template <class T>
+class plan_handle : public plan_hold {
+public:
+    plan_handle() = default;
+    explicit plan_handle(plan_hold&& hold) noexcept : plan_hold(std::move(hold)) {}
+
+    const transform_plan<T>& operator*() const { return *get(); }
+    const transform_plan<T>* operator->() const { return get(); }
+    const transform_plan<T>* get() const { return static_cast<const transform_plan<T>*>(plan_); }
+};
+
 // The plan of length n (a power of two, at least 1; else
 // std::invalid_argument), from the cache or made now.  Throws std::bad_alloc
-// when the plan or the cache's entry for it cannot be allocated; nothing is
-// then left behind.
+// when the plan cannot be allocated; nothing is then left behind.
 template <class T>
-std::shared_ptr<const transform_plan<T>> shared_plan(std::size_t n);
+plan_handle<T> shared_plan(std::size_t n);
 
 struct plan_cache_bound {
     std::size_t plans;
@@ -42,12 +97,17 @@ struct plan_cache_bound {
 // 2^20 entries holds 24 MiB).
 constexpr plan_cache_bound default_plan_cache_bound{16, std::size_t(64) << 20};
 
+// Plans of at most this many bytes are also kept by each thread that uses them
+// (four at most): N <= 4096 for elements of double parts.
+constexpr std::size_t kept_by_thread_bytes = std::size_t(512) << 10;
+
 // For tests: a new bound (plans are dropped at once to meet it; at most 64
 // plans), and what the cache holds now.
 void set_plan_cache_bound(plan_cache_bound bound);
 plan_cache_bound plan_cache_holds();
 
-// Drops every kept plan (those still in use live on with their users).
+// Drops every kept plan, and the calling thread's own references (plans still
+// in use live on with their users).
 void clear_plan_cache();
 
 }  // namespace detail
