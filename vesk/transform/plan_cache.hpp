@@ -98,7 +98,8 @@ struct plan_cache_bound {
 constexpr plan_cache_bound default_plan_cache_bound{16, std::size_t(64) << 20};
 
 // Plans of at most this many bytes are also kept by each thread that uses them
-// (four at most): N <= 4096 for elements of double parts.
+// (four at most): N <= 8192 for elements of double parts (whose tables keep
+// 256 KiB of slack, lane_tables.cpp), N <= 16384 for those of long double parts.
 constexpr std::size_t kept_by_thread_bytes = std::size_t(512) << 10;
 
 // For tests: a new bound (plans are dropped at once to meet it; at most 64
