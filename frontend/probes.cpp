@@ -20,7 +20,15 @@ std::atomic<std::uint64_t> kept_memory{0};
 // When kept_memory was read, in clock ticks since the clock's epoch; 0: never.
 std::atomic<clock::rep> kept_since{0};
 
+std::atomic<std::uint64_t (*)()> reading{nullptr};
+
 }  // namespace
+
+void set_memory_reading(std::uint64_t (*read)())
+{
+    reading.store(read);
+    kept_since.store(0);
+}
 
 std::uint64_t available_memory_for(double request_bytes)
 {
@@ -33,7 +41,8 @@ std::uint64_t available_memory_for(double request_bytes)
     const bool refusal = kept != 0 && request_bytes > static_cast<double>(kept);
     if (since != 0 && now - since < lifetime && request_bytes < fresh_request_bytes && !refusal)
         return kept;
-    const std::uint64_t fresh = available_memory();
+    std::uint64_t (*const read)() = reading.load();
+    const std::uint64_t fresh = read ? read() : available_memory();
     kept_memory.store(fresh, std::memory_order_relaxed);
     kept_since.store(now != 0 ? now : 1, std::memory_order_release);
     return fresh;

@@ -27,6 +27,10 @@ constexpr double fresh_request_bytes = 16.0 * 1024 * 1024;
 /// unless the rules above ask for a fresh one.  Safe from any thread.
 std::uint64_t available_memory_for(double request_bytes);
 
+/// For tests: the reading that available_memory_for keeps (null: the real
+/// available_memory()); also forgets the kept reading.
+void set_memory_reading(std::uint64_t (*read)());
+
 /// The machine's processor count (std::thread::hardware_concurrency, which
 /// reads a system file), probed once per process; at least 1.
 unsigned processor_count();
