@@ -106,8 +106,12 @@ TEST_F(PlanCache, DropsTheLeastRecentlyUsedPlanFirst)
 
 TEST_F(PlanCache, BoundsTheBytesAndUsesLargerPlansWithoutKeepingThem)
 {
-    const std::size_t large = shared_plan<double>(65536)->bytes();
-    const std::size_t small = shared_plan<double>(256)->bytes();
+    const auto kept_bytes = [](std::size_t n) {
+        return sizeof(transform_plan<double>) + transform_plan<double>::bytes(n);
+    };
+    const std::size_t large = kept_bytes(65536), small = kept_bytes(256);
+    shared_plan<double>(65536);
+    shared_plan<double>(256);
     EXPECT_GT(large, 24u * 65536);  // the split tables: about 3 N doubles
     EXPECT_EQ(plan_cache_holds().bytes, small + large);
 

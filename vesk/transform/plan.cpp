@@ -34,12 +34,10 @@ template <class T>
 transform_plan<T>::~transform_plan() = default;
 
 template <class T>
-std::size_t transform_plan<T>::bytes() const
+std::size_t transform_plan<T>::bytes(std::size_t n)
 {
-    const plan_tables& t = *tables_;
-    return sizeof(*this) + sizeof(t) + t.base.capacity() * sizeof(twiddle) +
-           t.split_base.capacity() * sizeof(double) + t.split_count * sizeof(double) +
-           t.by_stage.capacity() * sizeof(split_twiddles);
+    return sizeof(plan_tables) +
+           plan_tables::bytes(n, lanes_for_new_plan<T>(), two_stage_for_new_plan<T>());
 }
 
 template <class T>

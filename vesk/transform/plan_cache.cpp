@@ -136,6 +136,12 @@ public:
         make_room(bound_.plans, bound_.bytes, dropped);
     }
 
+    bool keeps(std::size_t bytes)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        return bound_.plans >= 1 && bytes <= bound_.bytes;
+    }
+
     plan_cache_bound holds()
     {
         std::lock_guard<std::mutex> hold(lock_);
@@ -336,7 +342,7 @@ template <class T>
 std::shared_ptr<const void> make_plan(std::size_t n, std::size_t& bytes)
 {
     auto plan = std::make_shared<const transform_plan<T>>(n);
-    bytes = plan->bytes();
+    bytes = sizeof(transform_plan<T>) + transform_plan<T>::bytes(n);
     return plan;
 }
 
@@ -355,6 +361,8 @@ template plan_handle<duon4::duon<double>> shared_plan(std::size_t);
 template plan_handle<duon4::duon<long double>> shared_plan(std::size_t);
 
 void set_plan_cache_bound(plan_cache_bound bound) { the_cache().set_bound(bound); }
+
+bool plan_cache_keeps(std::size_t bytes) { return the_cache().keeps(bytes); }
 
 plan_cache_bound plan_cache_holds() { return the_cache().holds(); }
 

@@ -102,6 +102,10 @@ constexpr plan_cache_bound default_plan_cache_bound{16, std::size_t(64) << 20};
 // 256 KiB of slack, lane_tables.cpp), N <= 16384 for those of long double parts.
 constexpr std::size_t kept_by_thread_bytes = std::size_t(512) << 10;
 
+// Whether a plan of this many bytes (the plan object and its tables) made now
+// would be kept under the current bound.
+bool plan_cache_keeps(std::size_t bytes);
+
 // For tests: a new bound (plans are dropped at once to meet it; at most 64
 // plans), and what the cache holds now.
 void set_plan_cache_bound(plan_cache_bound bound);

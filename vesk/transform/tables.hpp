@@ -56,13 +56,23 @@ struct plan_tables {
     bool two_stage = false;
     std::vector<double> split_base;
     storage<double> split_store;
-    std::size_t split_count = 0;  // doubles in split_store
     split_twiddles quarter_table{};
     std::vector<split_twiddles> by_stage;
 
     // length: a power of two, at least 1 (else std::invalid_argument);
     // four_lanes: keep the split form (used from N = 16 on).
     plan_tables(std::size_t length, bool four_lanes);
+
+    // Doubles of the split store of four-lane plans: 3 N - 16, with slack for
+    // short lengths (lane_tables.cpp).
+    static std::size_t split_store_count(std::size_t length)
+    {
+        return 3 * length - 16 > 2 * length + 32768 ? 3 * length - 16 : 2 * length + 32768;
+    }
+
+    // The bytes the tables of a plan of this length ask for (beside the
+    // object itself), with four lanes and two stages per pass as given.
+    static std::size_t bytes(std::size_t length, bool four_lanes, bool two_stage);
 
     // Entry w of the table, 1 <= w <= N/2.  Plans with four lanes keep only
     // the split tables and the entries N/4 and N/2.
