@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <type_traits>
@@ -67,6 +68,7 @@ struct taken {
     std::shared_ptr<const void> plan;
     std::size_t bytes = 0;
     std::atomic<std::uint64_t>* used = nullptr;
+    bool made = false;  // by this call
 };
 
 }  // namespace
@@ -95,6 +97,7 @@ public:
         hold.unlock();
 
         taken t;
+        t.made = true;
         try {
             t.plan = make(n, t.bytes);
         } catch (...) {
@@ -280,6 +283,29 @@ void plan_hold::reset() noexcept
     pin_ = nullptr;
 }
 
+namespace {
+
+// Releases one block for a plan of `bytes` made to be kept.  Constructions
+// used to release their plan's tables at every call, and the C library's
+// allocator raises its mmap and trim thresholds to the largest block released
+// (up to 32 MiB); a kept plan is not released, and without this the work
+// arrays of later constructions were trimmed from the heap and faulted in
+// again at every call (2^14 to 2^18 entries took 1.4 to 1.8 times as long,
+// and numpy's arrays in the same process up to 3 times).  The block is 8
+// times the tables, as large as the arrays of one construction of that
+// length (complex long double elements), so that they and a caller's copies
+// stay in the heap.
+void release_block_for(std::size_t bytes)
+{
+    const std::size_t most = (std::size_t(32) << 20) - (std::size_t(64) << 10);  // its mapping within 32 MiB
+    // From the C library itself: its mapping is never touched and holds no
+    // memory, and it is not one of the library's arrays.
+    void* volatile block = std::malloc(std::min(8 * bytes, most));
+    std::free(block);
+}
+
+}  // namespace
+
 struct plan_taker {
     static plan_hold take(int kind, int forms, std::size_t n, maker make);
 };
@@ -304,6 +330,7 @@ plan_hold plan_taker::take(int kind, int forms, std::size_t n, maker make)
     mine.drop_stale(now);
 
     taken t = the_cache().get(kind, forms, n, make);
+    if (t.made && t.used) release_block_for(t.bytes);
     hold.plan_ = t.plan.get();
     if (t.used && t.bytes <= kept_by_thread_bytes) {
         copy* spare = nullptr;
