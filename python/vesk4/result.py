@@ -57,8 +57,7 @@ class Result:
 
     @classmethod
     def _from_analysis(cls, a, real_input=False):
-        return cls(a.re, a.im, a.out_re, a.out_im, a.nfft, a.pad_factor, a.rms, a.raw, a.mode,
-                   a.element, real_input)
+        return cls(*a.fields(), real_input=real_input)
 
     def __reduce__(self):
         return (Result, (numpy.asarray(self.re), numpy.asarray(self.im),
