@@ -57,7 +57,7 @@ allowed=(
     '^vesk4::version\(\)$'
     '^vesk4::(thread_count\(\)|set_thread_count\(int\)|run_parallel\(unsigned long, void \(\*\)\(void\*, unsigned long\), void\*\))$'
     "^vesk4::(describe\\(vesk4::element_type, int, int, $string const&, double, double, double, double\\)|describe_mode\\($string const&\\)|mode_tags(\\[abi:cxx11\\])?\\(\\))$"
-    '^vesk4::window_weights\(std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > const&, int, double, double\*\)$'
+    "^vesk4::window_weights\\($string const&, int, double, double\\*\\)$"
     '^duon4::duon<(double|long double)>::'
     '^duon4::(PI|lim|lm2|LIM|LD2|AD2)$'
 )
