@@ -62,7 +62,7 @@ const std::vector<error_case>& error_cases()
         {"two tags", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "F0 FC"}; },
          2, "more than one tag"},
         {"exponent above 30", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--exponent", "31"}; },
-         2, "--exponent: Value 31 not in range 0 to 30"},
+         2, "--exponent must be a whole number from 0 to 30, got 31"},
         {"value of another mode", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--freq", "0.1"}; },
          2, "--freq has no meaning for mode \"F0 raw\""},
         {"segmented without sigma", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "FC"}; },
