@@ -12,6 +12,7 @@
 #include "cli/interrupt.hpp"
 #include "cli/output_files.hpp"
 #include "cli/samples.hpp"
+#include "cli/thread_retry.hpp"
 #include "frontend/printable.hpp"
 
 namespace vesk4 {
@@ -45,6 +46,18 @@ void write_plot(const std::string& path, const std::function<void(std::FILE*)>& 
         plsabort(on_plot_abort);
         plsexit(on_plot_exit);
     });
+    // Without a thread to spare the plotting library would end the process;
+    // once none could be had, later plots are refused at once.
+    patient_thread_starts patience;
+    static std::mutex refusal_lock;
+    static std::string refusal;
+    {
+        std::lock_guard<std::mutex> hold(refusal_lock);
+        std::string reason;
+        if (refusal.empty() && !thread_can_start(reason))
+            refusal = "the plotting library needs a thread, and the system will not start one (" + reason + ")";
+        if (!refusal.empty()) throw data_error(path + ": cannot write the plot: " + refusal);
+    }
     output_file file(path, " the plot");
     complaint.clear();
     try {
