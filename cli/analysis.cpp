@@ -51,8 +51,7 @@ prepared prepare(const options& o, const std::string& name, long long n, int p, 
                                                    : o.gauss->value;
         if (!frontend::usable_gauss_width(v.gauss))
             throw usage_error(name + ": --gauss " + o.gauss->text + " is " + number_text(v.gauss) +
-                              " samples at this sample interval; the width must be " +
-                              frontend::gauss_width_rule);
+                              " samples at this sample interval; --gauss must be " + frontend::gauss_width_rule);
     }
     if (o.freq) {
         needs_interval(*o.freq, "--freq");
