@@ -31,6 +31,7 @@ progress::progress(int total_files, bool quiet_, bool asked, bool terminal_)
     if (!shown) return;
     try {
         ticker = std::thread([this] { run(); });
+        has_ticker = true;
     } catch (const std::system_error&) {
         // No thread to spare: the line is drawn when a file ends.
     }
@@ -76,8 +77,7 @@ void progress::file_done()
         std::lock_guard<std::mutex> hold(lock);
         ++done;
         if (shown && !closed && done < total) {
-            if (terminal ? !ticker.joinable() : clock::now() - last_plain >= std::chrono::seconds(1))
-                draw_locked(false);
+            if (terminal ? !has_ticker : clock::now() - last_plain >= std::chrono::seconds(1)) draw_locked();
         }
     }
     wake.notify_all();
@@ -109,16 +109,19 @@ std::string progress::line_locked() const
     if (done < total) {
         // From the files done when there are any, else from the estimate.
         double left = done > 0 ? seconds / done * (total - done) : estimated_left - seconds;
-        text += left > 0.05 ? ", about " + seconds_text(left) + " remaining" : ", finishing";
+        if (left > 0.05)
+            text += ", about " + seconds_text(left) + " remaining";
+        else if (total == 1)
+            text += ", finishing";
     }
     return text;
 }
 
-void progress::draw_locked(bool final_line)
+void progress::draw_locked()
 {
     const std::string text = line_locked();
     if (terminal)
-        std::fprintf(stderr, "\r\033[K%s%s", text.c_str(), final_line ? "\n" : "");
+        std::fprintf(stderr, "\r\033[K%s", text.c_str());
     else
         std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
@@ -135,9 +138,9 @@ void progress::run()
         const auto now = clock::now();
         const double seconds = elapsed();
         if (terminal) {
-            if (total > 1 || seconds >= 1.0) draw_locked(false);
+            if (total > 1 || seconds >= 1.0) draw_locked();
         } else if (seconds >= 1.0 && now - last_plain >= std::chrono::seconds(1)) {
-            draw_locked(false);
+            draw_locked();
         }
     }
 }

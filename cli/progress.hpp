@@ -42,7 +42,7 @@ public:
 private:
     void run();
     std::string line_locked() const;
-    void draw_locked(bool final_line);
+    void draw_locked();
 
     using clock = std::chrono::steady_clock;
     const int total;
@@ -53,7 +53,7 @@ private:
     int done = 0, running = 0;
     double estimated_left = 0.0;  // of the analyses now running
     clock::time_point last_plain{};
-    bool drawn = false, stopping = false, closed = false;
+    bool drawn = false, stopping = false, closed = false, has_ticker = false;
     std::thread ticker;
 };
 

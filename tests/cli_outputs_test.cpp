@@ -6,7 +6,6 @@
 #include <png.h>
 
 #include <cmath>
-#include <regex>
 #include <sstream>
 
 #include "support/cli_run.hpp"
@@ -91,11 +90,8 @@ TEST(CliBatch, OneBrokenFileOfThreeGivesTwoTablesOneErrorAndStatus1)
     const run_result r = run_vesk(dir, {a, b, c, "-o", out, "--plot", plots, "-j", "3"});
     EXPECT_EQ(r.status, 1);
     // The one error, then the batch's closing line.
-    const std::size_t first = r.err.find('\n') + 1;
-    EXPECT_EQ(r.err.substr(0, first), "vesk: " + b + ":2: column 2: \"oops\" is not a number (--skip-bad skips such lines)\n");
-    EXPECT_TRUE(std::regex_match(r.err.substr(first),
-                                 std::regex("vesk: 3 of 3 files done in [0-9.]+ s: 2 analysed, 1 failed, 0 skipped\n")))
-        << r.err;
+    EXPECT_EQ(seconds_hidden(r.err), "vesk: " + b + ":2: column 2: \"oops\" is not a number (--skip-bad skips such lines)\n"
+                                     "vesk: 3 of 3 files done in N s: 2 analysed, 1 failed, 0 skipped\n");
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(fs::exists(out + "a.tsv"));
     EXPECT_TRUE(fs::exists(out + "c.tsv"));

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
-#include <regex>
 #include <set>
 #include <thread>
 
@@ -52,6 +51,11 @@ std::set<std::string> listing(const fs::path& dir)
         if (name != ".stdin" && name != ".stdout" && name != ".stderr") names.insert(name);
     }
     return names;
+}
+
+bool ends_with(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 bool has_temporary(const fs::path& dir)
@@ -280,11 +284,14 @@ TEST(CliSafety, StandardOutputOnAFullDeviceFailsOnceAndSkipsTheRest)
     const finished_vesk r = run_vesk_with(dir, {a, b, c, "--time", "1", "-j", "1"}, full);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("vesk: standard output: cannot write: No space left on device\n"), std::string::npos) << r.err;
-    EXPECT_TRUE(std::regex_search(r.err, std::regex("vesk: 1 of 3 files done in [0-9.]+ s: 0 analysed, 1 failed, 2 skipped\n$")))
+    EXPECT_TRUE(ends_with(seconds_hidden(r.err), "vesk: 1 of 3 files done in N s: 0 analysed, 1 failed, 2 skipped\n"))
         << r.err;
 }
 
 // --- Threads that cannot be had -------------------------------------------
+
+// In the sanitizer build: LeakSanitizer's check at exit needs a thread of its own.
+const std::string no_leak_check = "ASAN_OPTIONS=detect_leaks=0";
 
 TEST(CliSafety, ABatchUnderAProcessLimitCarriesOnWithTheThreadsItCanStart)
 {
@@ -301,6 +308,7 @@ TEST(CliSafety, ABatchUnderAProcessLimitCarriesOnWithTheThreadsItCanStart)
         spawn_setup limited;
         limited.user = std::make_pair(uid_t(65534), gid_t(65534));
         limited.limits = {{RLIMIT_NPROC, processes}};
+        limited.environment = {no_leak_check};
         std::vector<std::string> args = inputs;
         for (const char* option : {"--time", "1", "-j", "4", "--progress", "-o"}) args.push_back(option);
         args.push_back(out + "/");
@@ -310,7 +318,7 @@ TEST(CliSafety, ABatchUnderAProcessLimitCarriesOnWithTheThreadsItCanStart)
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.signal, 0) << r.err;
         EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
-        EXPECT_TRUE(std::regex_search(r.err, std::regex("vesk: 4 of 4 files done in [0-9.]+ s: 4 analysed, 0 failed, 0 skipped\n$")))
+        EXPECT_TRUE(ends_with(seconds_hidden(r.err), "vesk: 4 of 4 files done in N s: 4 analysed, 0 failed, 0 skipped\n"))
             << r.err;
         for (const char* name : {"a", "b", "c", "d"}) EXPECT_EQ(parse_table(slurp(out + "/" + name + ".tsv")).rows.size(), 1024u) << name;
     }
@@ -322,6 +330,7 @@ TEST(CliSafety, ABatchUnderAProcessLimitCarriesOnWithTheThreadsItCanStart)
     spawn_setup single;
     single.user = std::make_pair(uid_t(65534), gid_t(65534));
     single.limits = {{RLIMIT_NPROC, 1}};
+    single.environment = {no_leak_check};
     const finished_vesk r = run_vesk_with(dir, {inputs[0], "--time", "1", "-o", out + "/", "--plot", out + "/"}, single);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.signal, 0) << r.err;
@@ -365,7 +374,7 @@ TEST(CliSafety, AParallelBatchOnStandardOutputIsWrittenInInputOrder)
                                              "\"" + inputs[2] + "\"", inputs[3], inputs[3]};
     for (std::size_t k = 0; k < fields.size(); ++k) EXPECT_EQ(rows[k + 1].rfind(fields[k] + ",", 0), 0u) << rows[k + 1];
     // The closing line counts the files.
-    EXPECT_TRUE(std::regex_search(csv.err, std::regex("vesk: 4 of 4 files done in [0-9.]+ s: 4 analysed, 0 failed, 0 skipped\n$")))
+    EXPECT_TRUE(ends_with(seconds_hidden(csv.err), "vesk: 4 of 4 files done in N s: 4 analysed, 0 failed, 0 skipped\n"))
         << csv.err;
 }
 
@@ -436,12 +445,12 @@ TEST(CliSafety, TheProgressLineEndsInAClosingLineThatCountsFailures)
     temp_dir dir;
     const std::string a = dir.write("a.txt", cosine_text()), b = dir.write("b.txt", "0 1\n1 x\n"),
                       c = dir.write("c.txt", cosine_text());
-    const std::string closing = "vesk: 3 of 3 files done in [0-9.]+ s: 2 analysed, 1 failed, 0 skipped";
+    const std::string closing = "vesk: 3 of 3 files done in N s: 2 analysed, 1 failed, 0 skipped";
     // In a log: plain lines, no carriage return.
     const run_result log = run_vesk(dir, {a, b, c, "--time", "1", "-o", dir.file("t") + "/", "--progress"});
     EXPECT_EQ(log.status, 1);
     EXPECT_EQ(log.err.find('\r'), std::string::npos) << log.err;
-    EXPECT_TRUE(std::regex_search(log.err, std::regex(closing + "\n$"))) << log.err;
+    EXPECT_TRUE(ends_with(seconds_hidden(log.err), closing + "\n")) << log.err;
     // On a terminal the progress line (drawn while the long file runs) is
     // erased and the closing line takes its place.
     const std::string wav = write_wav(dir.file("long.wav"), 1 << 19);
@@ -455,7 +464,7 @@ TEST(CliSafety, TheProgressLineEndsInAClosingLineThatCountsFailures)
     std::string last = screen.substr(0, screen.find_last_not_of("\r\n") + 1);
     last = last.substr(last.rfind('\n') == std::string::npos ? 0 : last.rfind('\n') + 1);
     if (last.rfind("\r\033[K") != std::string::npos) last = last.substr(last.rfind("\r\033[K") + 4);
-    EXPECT_TRUE(std::regex_match(last, std::regex("vesk: 4 of 4 files done in [0-9.]+ s: 3 analysed, 1 failed, 0 skipped")))
+    EXPECT_EQ(seconds_hidden(last), "vesk: 4 of 4 files done in N s: 3 analysed, 1 failed, 0 skipped")
         << screen;
 }
 

@@ -31,6 +31,7 @@ struct spawn_setup {
     std::optional<std::pair<uid_t, gid_t>> user;   // run as this user (needs root)
     std::vector<std::pair<int, rlim_t>> limits;    // setrlimit before exec
     bool ignore_file_size_signal = false;          // writes past RLIMIT_FSIZE fail with EFBIG
+    std::vector<std::string> environment;          // NAME=VALUE, added or replacing
 };
 
 // A started vesk; exec_error is the errno of a failed exec (then nothing runs).
@@ -52,10 +53,14 @@ inline started_vesk start_vesk(const temp_dir& dir, const std::vector<std::strin
     std::vector<char*> argv;
     for (std::string& a : argv_text) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "TERM=", 5) != 0) env_text.push_back(*e);
-    env_text.push_back("TERM=xterm");
+    std::vector<std::string> env_text, added = s.environment;
+    added.push_back("TERM=xterm");
+    for (char** e = environ; *e; ++e) {
+        bool replaced = false;
+        for (const std::string& a : added) replaced = replaced || std::strncmp(*e, a.c_str(), a.find('=') + 1) == 0;
+        if (!replaced) env_text.push_back(*e);
+    }
+    env_text.insert(env_text.end(), added.begin(), added.end());
     std::vector<char*> envp;
     for (std::string& e : env_text) envp.push_back(e.data());
     envp.push_back(nullptr);
