@@ -42,8 +42,6 @@ std::vector<file_job> plan_jobs(const options& o)
 {
     const bool table_dir = !o.output.empty() && o.output.back() == '/';
     const bool plot_dir = !o.plot.empty() && o.plot.back() == '/';
-    if (table_dir) make_directory(o.output);
-    if (plot_dir) make_directory(o.plot);
     std::vector<file_job> jobs;
     std::vector<planned_output> outputs;
     std::map<std::string, std::string> taken;  // output path -> input
@@ -65,6 +63,8 @@ std::vector<file_job> plan_jobs(const options& o)
         jobs.push_back(job);
     }
     refuse_outputs_that_are_inputs(outputs, o.inputs, o.output.empty());
+    if (table_dir) make_directory(o.output);
+    if (plot_dir) make_directory(o.plot);
     return jobs;
 }
 

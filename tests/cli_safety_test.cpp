@@ -158,9 +158,7 @@ TEST(CliSafety, AnOutputThatIsAnInputIsRefusedBeforeAnyWork)
             EXPECT_EQ(slurp(input), contents);
         }
         // Nothing written, not even a table folder of a batch.
-        std::set<std::string> after = listing(dir.path);
-        after.erase("t");
-        EXPECT_EQ(after, before);
+        EXPECT_EQ(listing(dir.path), before);
     }
     // The same inputs beside outputs of other names are fine.
     temp_dir dir;
