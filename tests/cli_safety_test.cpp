@@ -286,6 +286,27 @@ TEST(CliSafety, StandardOutputOnAFullDeviceFailsOnceAndSkipsTheRest)
         << r.err;
 }
 
+TEST(CliSafety, AWrittenFileKeepsItsLinkAndItsPermissions)
+{
+    temp_dir dir;
+    const std::string data = dir.write("data.txt", cosine_text());
+    // A symbolic link is written through, and stays a link.
+    const std::string target = dir.write("target.tsv", "older\n"), link = dir.file("link.tsv");
+    fs::create_symlink("target.tsv", link);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_EQ(run_vesk(dir, {data, "--time", "1", "-o", link}).status, 0);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(parse_table(slurp(target)).rows.size(), 1024u);
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // A new file has the permissions of any new file (0666 less the umask).
+    const mode_t mask = umask(022);
+    umask(mask);
+    const std::string fresh = dir.file("fresh.tsv");
+    ASSERT_EQ(run_vesk(dir, {data, "--time", "1", "-o", fresh}).status, 0);
+    EXPECT_EQ(static_cast<mode_t>(fs::status(fresh).permissions()), 0666 & ~mask);
+    EXPECT_EQ(listing(dir.path), (std::set<std::string>{"data.txt", "target.tsv", "link.tsv", "fresh.tsv"}));
+}
+
 // --- Threads that cannot be had -------------------------------------------
 
 // In the sanitizer build: LeakSanitizer's check at exit needs a thread of its own.
