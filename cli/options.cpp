@@ -5,13 +5,13 @@
 #include <CLI/CLI.hpp>
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <iostream>
 #include <limits>
 
 #include "cli/input.hpp"
 #include "cli/numbers.hpp"
+#include "cli/option_values.hpp"
 #include "frontend/gauss_width.hpp"
 #include "vesk/version.hpp"
 
@@ -69,39 +69,6 @@ frontend::element element_of(const std::string& name)
                       element::complex_extended})
         if (name == frontend::element_name(e)) return e;
     throw usage_error("--type: unknown element type \"" + name + "\"");
-}
-
-// A whole number from low to high; anything else is refused in words that
-// say what the option takes ("--peaks must be a positive whole number, got 0").
-long long whole_number(const std::string& option, const std::string& text, long long low, long long high,
-                       const std::string& expected, bool say_too_large = false)
-{
-    const std::string number = trimmed(text);
-    const char* begin = number.data() + (number.size() > 1 && number[0] == '+' && number[1] != '-' ? 1 : 0);
-    const char* end = number.data() + number.size();
-    long long value = 0;
-    const std::from_chars_result r = std::from_chars(begin, end, value);
-    const bool whole = !number.empty() && r.ptr == end;
-    if (whole && r.ec == std::errc() && value >= low && value <= high) return value;
-    const bool too_large = whole && (r.ec == std::errc::result_out_of_range ? number[0] != '-' : value > high);
-    throw usage_error(option + " must be " + expected + ", got " + (text.empty() ? "nothing" : text) +
-                      (too_large && say_too_large ? " (too large)" : ""));
-}
-
-long long positive_whole_number(const std::string& option, const std::string& text, long long high)
-{
-    return whole_number(option, text, 1, high, "a positive whole number", true);
-}
-
-// One of a few words.
-std::string one_of(const std::string& option, const std::string& text, const std::vector<std::string>& words)
-{
-    for (const std::string& word : words)
-        if (text == word) return word;
-    std::string listed;
-    for (std::size_t i = 0; i < words.size(); ++i)
-        listed += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
-    throw usage_error(option + " must be " + listed + ", got " + (text.empty() ? "nothing" : text));
 }
 
 bool is_directory_path(const std::string& path) { return !path.empty() && path.back() == '/'; }
