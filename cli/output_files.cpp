@@ -134,8 +134,14 @@ output_file::output_file(const std::string& path, const std::string& what) : pat
     const std::string name = target.filename().string().substr(0, 100);
     fd_ = create_temporary(folder + "." + name + ".vesk-", temporary_);
     if (fd_ < 0) fail(errno);
-    // A replaced file keeps its permissions.
-    if (exists) fchmod(fd_, st.st_mode & 07777);
+    // A replaced file keeps its permissions, and its owner where vesk may
+    // give it (as root).
+    if (exists) {
+        if (fchown(fd_, st.st_uid, st.st_gid) != 0) {
+            // Not permitted: the file becomes the user's own, as any new one.
+        }
+        fchmod(fd_, st.st_mode & 07777);
+    }
 }
 
 output_file::~output_file()

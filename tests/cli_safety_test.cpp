@@ -455,6 +455,17 @@ TEST(CliSafety, CtrlCRemovesTheTemporariesAndExitsWith130)
     // What was renamed into place is whole.
     for (const auto& entry : fs::directory_iterator(out))
         EXPECT_EQ(parse_table(slurp(entry.path())).rows.size(), std::size_t(1) << 18) << entry.path();
+
+    // Interrupted in a long analysis, before anything is written.
+    const std::string quiet = dir.file("quiet");
+    started_vesk busy = start_vesk(dir, {dir.write("short.txt", cosine_text()), "--time", "1", "--mode", "F16",
+                                         "--widths", "1,2", "--exponent", "20", "-o", quiet + "/"});
+    ASSERT_EQ(busy.exec_error, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // of some 1.5 s
+    kill(busy.pid, SIGINT);
+    const finished_vesk stopped = finish_vesk(busy);
+    EXPECT_EQ(stopped.status, 130) << stopped.err;
+    EXPECT_TRUE(fs::is_empty(quiet));
 }
 
 // --- Progress -------------------------------------------------------------
