@@ -9,6 +9,7 @@
 #include "errors.hpp"
 #include "frontend/mode.hpp"
 #include "frontend/plan.hpp"
+#include "frontend/probes.hpp"
 
 namespace py = pybind11;
 
@@ -44,7 +45,7 @@ prepared prepare(frontend::element type, const std::string& mode,
     if (!plan.warning.empty()) warn(plan.warning, stacklevel);
 
     const frontend::cost c = frontend::estimate_cost(type, plan);
-    const std::string refusal = frontend::memory_refusal(c, frontend::available_memory());
+    const std::string refusal = frontend::memory_refusal(c, frontend::available_memory_for(c.bytes));
     if (!refusal.empty()) raise(PyExc_MemoryError, refusal);
     if (plan.smooths && c.seconds > long_construction_seconds) warn(long_run_text(plan, c), stacklevel);
 
