@@ -6,19 +6,22 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <new>
 
 #include "cli/conventions.hpp"
 #include "cli/input.hpp"
 #include "cli/numbers.hpp"
+#include "cli/output_files.hpp"
 #include "cli/plot.hpp"
+#include "cli/plot_file.hpp"
 #include "cli/samples.hpp"
 #include "cli/table.hpp"
 #include "vesk/version.hpp"
 #include "frontend/axis.hpp"
+#include "frontend/construct.hpp"
 #include "frontend/estimate.hpp"
+#include "frontend/gauss_width.hpp"
 #include "frontend/plan.hpp"
 #include "frontend/printable.hpp"
 #include "frontend/probes.hpp"
@@ -27,16 +30,12 @@
 namespace vesk4 {
 namespace cli {
 
-void table_sink::write(const std::string& text)
+std::string display_name(const std::string& path)
 {
-    std::lock_guard<std::mutex> hold(lock);
-    if (std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fflush(file) != 0)
-        throw data_error(std::string("standard output: cannot write: ") + std::strerror(errno));
+    return path == "-" ? "standard input" : frontend::printable(path);
 }
 
 namespace {
-
-std::string display_name(const std::string& path) { return path == "-" ? "standard input" : path; }
 
 // The mode values in the library's units, and the plan of the construction.
 struct prepared {
@@ -56,6 +55,9 @@ prepared prepare(const options& o, const std::string& name, long long n, int p, 
         needs_interval(*o.gauss, "--gauss");
         v.gauss = o.gauss->in == quantity::seconds ? frontend::samples_from_seconds(o.gauss->value, d)
                                                    : o.gauss->value;
+        if (!frontend::usable_gauss_width(v.gauss))
+            throw usage_error(name + ": --gauss " + o.gauss->text + " is " + number_text(v.gauss) +
+                              " samples at this sample interval; --gauss must be " + frontend::gauss_width_rule);
     }
     if (o.freq) {
         needs_interval(*o.freq, "--freq");
@@ -66,8 +68,13 @@ prepared prepare(const options& o, const std::string& name, long long n, int p, 
         v.sigma = o.sigma->in == quantity::seconds ? frontend::samples_from_seconds(o.sigma->value, d)
                                                    : o.sigma->value;
     }
+    try {
+        frontend::check_values(o.mode, v);
+    } catch (const std::invalid_argument& e) {
+        throw usage_error(name + ": --gauss: " + e.what());
+    }
     // The widths in Hz depend on the length and padding, which they do not change.
-    const frontend::analysis_plan shape = frontend::plan_analysis(o.mode, v, n, p);
+    const frontend::analysis_plan shape = frontend::plan_analysis(o.mode, v, n, p, o.type);
     auto width = [&](const std::optional<quantity>& q, const char* option) {
         if (!q) return 0.0;
         needs_interval(*q, option);
@@ -77,7 +84,7 @@ prepared prepare(const options& o, const std::string& name, long long n, int p, 
     };
     v.inner = width(o.inner, "--widths");
     v.outer = width(o.outer, "--widths");
-    return {v, frontend::plan_analysis(o.mode, v, n, p)};
+    return {v, frontend::plan_analysis(o.mode, v, n, p, o.type)};
 }
 
 template <class T> T element(const std::vector<part_t<T>> (&parts)[2], std::size_t j);
@@ -109,16 +116,6 @@ duon4::duon<long double> element<duon4::duon<long double>>(const std::vector<lon
     return complex_element<duon4::duon<long double>>(parts, j);
 }
 
-template <class T>
-std::unique_ptr<vesk<T>> construct(const std::vector<T>& x, const std::vector<T>& y, int p,
-                                   const std::string& mode, const std::vector<double>& v)
-{
-    const int n = static_cast<int>(x.size());
-    if (v.size() == 4) return std::make_unique<vesk<T>>(x.data(), y.data(), n, p, mode, v[0], v[1], v[2], v[3]);
-    if (v.size() == 3) return std::make_unique<vesk<T>>(x.data(), y.data(), n, p, mode, v[0], v[1], v[2]);
-    return std::make_unique<vesk<T>>(x.data(), y.data(), n, p, mode, v[0], v[1]);
-}
-
 std::string interval_text(const options& o, double d)
 {
     if (!(d > 0)) return "sample interval unknown: frequencies in cycles per sample, periods in samples";
@@ -147,15 +144,6 @@ std::string base_name(const std::string& name)
 {
     const auto slash = name.find_last_of('/');
     return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
-void write_file(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    if (!out) throw data_error(path + ": cannot write: " + std::strerror(errno));
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) throw data_error(path + ": cannot write: " + std::strerror(errno));
 }
 
 template <class T>
@@ -191,7 +179,8 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     status.started(cost.seconds);
     std::unique_ptr<vesk<T>> a;
     try {
-        a = construct(x, y, p, o.mode_text, frontend::constructor_values(o.mode, setup.values));
+        a = frontend::construct(x.data(), y.data(), static_cast<int>(x.size()), p, o.mode_text,
+                                frontend::constructor_values(o.mode, setup.values));
     } catch (const std::bad_alloc&) {
         status.finished(cost.seconds);
         throw data_error(name + ": out of memory in the analysis (estimated " +
@@ -218,8 +207,8 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     layout.period_column = u.period_column;
     if (o.scaling) layout.scaled_column = *o.scaling == frontend::scaling_kind::density ? "psd" : "power";
     layout.comments = {
-        "vesk " + std::string(vesk4::version()) + ": " + name + " (" + source + "), mode \"" + o.mode_text +
-            "\", type " + frontend::element_name(o.type),
+        "vesk " + std::string(vesk4::version()) + ": " + name + ", mode \"" + o.mode_text + "\", type " +
+            frontend::element_name(o.type) + ", " + source,
         "n = " + std::to_string(n) + " samples, exponent " + std::to_string(p) + ", nfft = " +
             std::to_string(nfft) + ", pad_factor = " + number_text(a->pad_factor) + ", rms = " + number_text(a->rms),
         interval_text(o, interval)};
@@ -240,9 +229,9 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     }
     const std::string table = format_table(sp, o.peaks ? &peaks : nullptr, layout);
     if (job.table_path.empty())
-        out.write(table);
+        out.deliver(job.index, table);
     else
-        write_file(job.table_path, table);
+        write_file_atomically(job.table_path, table);
 
     if (!job.plot_path.empty()) {
         plot_request request;
@@ -272,11 +261,10 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
             for (std::size_t k = 0; k < rows; ++k)
                 f[k] = sp.frequency[(k + rows - h) % rows], level[k] = (sp.scaled.empty() ? sp.power_db : level)[(k + rows - h) % rows];
         }
-        try {
+        write_plot(job.plot_path, [&](std::FILE* stream) {
+            request.stream = stream;
             plot_spectrum(request, f, level);
-        } catch (const std::runtime_error& e) {
-            throw data_error(e.what());
-        }
+        });
     }
 }
 
@@ -300,6 +288,9 @@ int analyse_file(const options& o, const file_job& job, progress& status, table_
         return 1;
     } catch (const std::bad_alloc&) {
         status.message(display_name(job.input) + ": out of memory");
+        return 1;
+    } catch (const std::exception& e) {
+        status.message(display_name(job.input) + ": " + e.what());
         return 1;
     }
 }
