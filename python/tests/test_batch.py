@@ -30,7 +30,7 @@ def test_analyze_many_on_four_workers_gives_the_sequential_bits_in_order():
 
 def test_analyze_many_passes_the_first_failure_on():
     batch = signals(4, n=100)
-    batch[2] = numpy.ones((2, 2))
+    batch[2] = numpy.float64(5.0)
     with pytest.raises(ValueError, match="one-dimensional"):
         vesk4.analyze_many(batch, workers=2)
     with pytest.raises(ValueError, match="workers"):

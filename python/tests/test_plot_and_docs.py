@@ -70,7 +70,11 @@ def test_every_public_name_is_documented(name):
 
 def test_the_signature_of_analyze():
     parameters = inspect.signature(vesk4.analyze).parameters
-    assert list(parameters) == ["x", "y", "p", "mode", "values"]
+    assert list(parameters) == ["x", "y", "p", "mode", "values", "inner", "outer", "gauss",
+                                "freq", "sigma", "axis"]
     assert parameters["mode"].default == "F0 raw"
     assert parameters["values"].kind is inspect.Parameter.VAR_POSITIONAL
+    for name in ("inner", "outer", "gauss", "freq", "sigma", "axis"):
+        assert parameters[name].kind is inspect.Parameter.KEYWORD_ONLY, name
+    assert parameters["axis"].default == -1
     assert vesk4.TAGS == ("F0", "F1", "F2", "F4", "F8", "F16", "GX", "FC", "FX", "FE", "FW")
