@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the library and runs every test: an optimised build with the Python
-# module's tests, the same C++ tests under AddressSanitizer and
+# module's tests (also on the package installed by pip into a virtual
+# environment), the same C++ tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, an optimised build without the vector forms
 # (what a processor without AVX2 computes), the concurrency test under
 # ThreadSanitizer, then a bounded fuzzing run.  Every build runs the guard
@@ -14,7 +15,7 @@ cd "$(dirname "$0")/.."
 need_packages cmake make g++ libgtest-dev libtsan2 pkg-config dpkg-dev \
     libcli11-dev libsndfile1-dev libplplot-dev plplot-driver-cairo libpng-dev \
     python3-dev python3-numpy python3-scipy python3-matplotlib python3-distributed \
-    python3-pytest pybind11-dev
+    python3-pytest pybind11-dev python3-venv python3-setuptools python3-wheel python3-build
 
 stage=setup
 trap 'status=$?; [ $status -ne 0 ] && echo "tests FAILED in: $stage" >&2' EXIT
@@ -55,6 +56,12 @@ for variant in release sanitize plain; do
             MPLBACKEND=Agg /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests |
             tee "$dir/pytest.log"
         passed[python]=$(passed_count '[0-9]+ passed' "$dir/pytest.log")
+        # The package installed by pip into a virtual environment (reusing
+        # this build's objects) and tested there, and a wheel.
+        stage=pip
+        scripts/check-pip-install.sh "$dir" | tee "$dir/pip.log"
+        if grep -q '^pip check passed' "$dir/pip.log"; then passed[pip]="venv and wheel"
+        else passed[pip]=skipped; fi
     fi
 done
 
@@ -77,4 +84,4 @@ fuzzed=$(grep -c '^fuzz .*: no finding' build/fuzz-summary.log || true)
 [ "$fuzzed" -eq 3 ] || { echo "fuzz: expected 3 targets without a finding" >&2; exit 1; }
 
 echo "all tests passed: release ${passed[release]}, python ${passed[python]}," \
-    "sanitize ${passed[sanitize]}, plain ${passed[plain]}, tsan ${passed[tsan]}, fuzz $fuzzed targets"
+    "pip ${passed[pip]}, sanitize ${passed[sanitize]}, plain ${passed[plain]}, tsan ${passed[tsan]}, fuzz $fuzzed targets"
