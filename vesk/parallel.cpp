@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "vesk/threads.hpp"
+#include "vesk/support/threads.hpp"
 
 namespace vesk4 {
 
