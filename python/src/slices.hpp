@@ -111,9 +111,14 @@ struct slice_work {
         using traits = element_traits<T>;
         using scalar = typename traits::scalar;
         long long bad = 0;
-        for (std::size_t j = 0; j < n; ++j)
-            bad += !traits::finite(reinterpret_cast<const scalar&>(xs[j])) ||
-                   (has_y && !traits::finite(reinterpret_cast<const scalar&>(ys[j])));
+        // Without branches, so that the loop over real parts can be vectorised.
+        if (has_y)
+            for (std::size_t j = 0; j < n; ++j)
+                bad += !traits::finite(reinterpret_cast<const scalar&>(xs[j])) |
+                       !traits::finite(reinterpret_cast<const scalar&>(ys[j]));
+        else
+            for (std::size_t j = 0; j < n; ++j)
+                bad += !traits::finite(reinterpret_cast<const scalar&>(xs[j]));
         if (bad) not_finite.fetch_add(bad, std::memory_order_relaxed);
     }
 };

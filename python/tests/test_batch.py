@@ -71,6 +71,10 @@ def test_dask_recipe_gives_the_local_bits(client, tmp_path):
     smoothed = functools.partial(_smoothed_gx, sigma=200.0)
     for result, x in zip(client.gather(client.map(smoothed, batch)), batch):
         assert_same_result(result, vesk4.analyze(x, None, None, "GX", 200.0, 1.0, 2.0))
+    # The mode values by keyword, with no function of one's own.
+    windowed = client.map(vesk4.analyze, batch, mode="GX", gauss=200.0, inner=1.0, outer=2.0)
+    for result, x in zip(client.gather(windowed), batch):
+        assert_same_result(result, vesk4.analyze(x, None, None, "GX", 200.0, 1.0, 2.0))
 
     paths = []
     for i, x in enumerate(batch):
