@@ -132,3 +132,19 @@ def test_one_warning_per_call_for_all_slices():
         "4 of 3200 samples are not finite (NaN or infinite); the results may be NaN or infinite"]
     assert record[0].filename == __file__
     assert numpy.isfinite(result.out_re[0]).all() and numpy.isnan(result.out_re[3]).all()
+
+
+def test_an_n_d_result_pickles_with_its_slices():
+    import pickle
+
+    whole = vesk4.analyze(samples((3, 2, 40), numpy.longdouble), mode="F0", inner=1.0, outer=2.0)
+    restored = pickle.loads(pickle.dumps(whole))
+    assert restored.shape == whole.shape == (3, 2)
+    for name in ("re", "im", "out_re", "out_im", "rms"):
+        assert_same_bits(getattr(restored, name), getattr(whole, name), name)
+    assert repr(restored) == repr(whole)
+    # The padding bytes of the long double entries are zero: equal slices, equal bytes.
+    again = vesk4.analyze(numpy.array(whole.re), mode="F0 raw")
+    twice = vesk4.analyze(numpy.array(whole.re), mode="F0 raw")
+    for name in ("re", "im", "out_re", "out_im"):
+        assert getattr(again, name).tobytes() == getattr(twice, name).tobytes(), name
