@@ -16,6 +16,11 @@ from . import _vesk4
 from .mode_values import ordered
 from .result import Result
 
+try:  # numpy 2
+    from numpy.lib.array_utils import normalize_axis_index
+except ImportError:
+    from numpy.core.multiarray import normalize_axis_index
+
 _ELEMENT_OF_DTYPE = {
     numpy.dtype(numpy.float64): "double",
     numpy.dtype(numpy.longdouble): "long_double",
@@ -88,7 +93,7 @@ def run(x, y, p, mode, values, stacklevel, keywords=None, axis=-1):
         raise TypeError(f"mode must be a str, got {type(mode).__name__}")
     x, y, element = split_samples(x, y)
     values = ordered(mode, values, keywords or {})
-    axis = numpy.core.multiarray.normalize_axis_index(operator.index(axis), x.ndim)
+    axis = normalize_axis_index(operator.index(axis), x.ndim)
     n = x.shape[axis]
     if n >= _INT_LIMIT:
         raise ValueError(f"{n} samples exceed the limit of {_INT_LIMIT - 1}")
