@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "cli/input.hpp"
 #include "cli/numbers.hpp"
 #include "cli/plot.hpp"
 #include "cli/samples.hpp"
@@ -134,14 +135,9 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
 {
     using R = part_t<T>;
     const std::string name = display_name(job.input);
-    const bool audio = is_audio_path(job.input);
-    if (audio && (!o.re.empty() || !o.im.empty() || o.time.given()))
-        throw usage_error(name + ": --re, --im and --time choose columns of text files; audio "
-                                 "files take --channel");
-    samples<R> s = audio ? read_audio<R>(job.input, o) : read_text<R>(job.input, o);
-    if (s.skipped)
-        status.message(name + ": skipped " + std::to_string(s.skipped) +
-                       (s.skipped == 1 ? " line" : " lines") + " with fields that are not numbers");
+    frontend::readers::input_file input(job.input, input_request(o));
+    samples<R> s = input.read<R>();
+    if (s.skipped) status.message(name + ": " + skipped_text(s.skipped, s.skipped_infinite));
     const long long n = static_cast<long long>(s.count);
     const int p = o.exponent ? *o.exponent : frontend::default_exponent(n);
     const prepared setup = prepare(o, name, n, p, s.interval);
@@ -152,7 +148,7 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     const std::string refusal = frontend::memory_refusal(cost, memory);
     if (!refusal.empty())
         throw data_error(name + ": " + refusal + (o.max_memory ? " (--max-memory)" : "") +
-                         "; use a smaller --exponent or a shorter block");
+                         "; use a smaller --exponent or a shorter block (--start, --duration)");
 
     std::vector<T> x(s.count), y(s.count);
     for (std::size_t j = 0; j < s.count; ++j) x[j] = element<T>(s.re, j), y[j] = element<T>(s.im, j);

@@ -10,6 +10,7 @@
 
 #include "bindings.hpp"
 #include "errors.hpp"
+#include "readers.hpp"
 #include "frontend/axis.hpp"
 #include "frontend/estimate.hpp"
 #include "frontend/mode.hpp"
@@ -56,6 +57,7 @@ PYBIND11_MODULE(_vesk4, m)
     python::register_translations();
     python::bind_real(m);
     python::bind_complex(m);
+    python::bind_readers(m);
 
     m.def("known_tags", &frontend::known_tags, "The valid mode tags, in the library's order.");
     m.def("value_names", &python::mode_value_names, py::arg("mode"),

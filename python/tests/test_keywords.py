@@ -80,3 +80,10 @@ def test_analyze_many_takes_the_keywords_too():
         assert_same_result(result, vesk4.analyze(x, None, None, "GX", 150.0, 1.0, 2.0))
     with pytest.raises(TypeError, match="takes the keywords inner, outer"):
         vesk4.analyze_many(batch, None, "F0", sigma=2.0)
+
+
+def test_analyze_file_takes_the_keywords_too(tmp_path):
+    path = tmp_path / "x.npy"
+    numpy.save(path, X)
+    assert_same_result(vesk4.analyze_file(path, None, "GX", gauss=150.0, inner=1.0, outer=2.0),
+                       vesk4.analyze(X, None, None, "GX", 150.0, 1.0, 2.0))

@@ -15,19 +15,22 @@ numpy's conventions:
 ``analyze`` runs one analysis (or one per slice of an N-D array, in
 parallel), ``analyze_many`` many on a thread pool, ``analyze_file`` one on the
 samples of a file (for dask.distributed, see the README); each returns a
-``Result``.  ``set_threads`` and ``get_threads`` give the library's thread
-count; ``__version__`` is the version of the loaded library.
+``Result``.  ``read_file`` reads a file's samples (text, CSV, numpy's files,
+audio) as the command-line tool ``vesk`` does.  ``set_threads`` and
+``get_threads`` give the library's thread count; ``__version__`` is the
+version of the loaded library.
 """
 
 from ._vesk4 import known_tags as _known_tags
 from ._vesk4 import version as _version
 from .analysis import analyze
-from .batch import analyze_file, analyze_many, load_samples
+from .batch import analyze_many
+from .files import FileSamples, analyze_file, load_samples, read_file
 from .result import Result
 from .threads import get_threads, set_threads
 
-__all__ = ["analyze", "analyze_many", "analyze_file", "load_samples", "Result", "TAGS",
-           "set_threads", "get_threads", "__version__"]
+__all__ = ["analyze", "analyze_many", "analyze_file", "read_file", "load_samples", "FileSamples",
+           "Result", "TAGS", "set_threads", "get_threads", "__version__"]
 
 #: The version of the loaded library (``vesk4::version()``), e.g. "4.0.0".
 __version__ = _version()
