@@ -148,3 +148,10 @@ def test_an_n_d_result_pickles_with_its_slices():
     twice = vesk4.analyze(numpy.array(whole.re), mode="F0 raw")
     for name in ("re", "im", "out_re", "out_im"):
         assert getattr(again, name).tobytes() == getattr(twice, name).tobytes(), name
+
+
+def test_slices_whose_results_cannot_fit_are_refused_before_they_start():
+    # 2^20 slices of 2^20 entries: the result arrays alone would take 32 TiB.
+    x = numpy.broadcast_to(numpy.zeros(2), (2**20, 2))
+    with pytest.raises(MemoryError, match=r"needs about .* TiB of memory, but only .* are available"):
+        vesk4.analyze(x, None, 20, "F0 raw")
