@@ -50,7 +50,7 @@ def png_of(result):
     ax = figure.subplots()
     plot_spectrum(result, ax, True, 1.0)
     if result.shape and len(ax.get_lines()) > 1:
-        ax.legend(fontsize="small")
+        ax.legend(fontsize="x-small", loc="upper left", bbox_to_anchor=(1.0, 1.0))
     figure.tight_layout()
     buffer = io.BytesIO()
     figure.savefig(buffer, format="png")
