@@ -17,6 +17,7 @@
 #include "frontend/axis.hpp"
 #include "frontend/estimate.hpp"
 #include "frontend/plan.hpp"
+#include "frontend/probes.hpp"
 #include "vesk/vesk.hpp"
 
 namespace vesk4 {
@@ -144,7 +145,7 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     if (!setup.plan.warning.empty()) status.message(name + ": warning: " + setup.plan.warning);
 
     const frontend::cost cost = frontend::estimate_cost(o.type, setup.plan);
-    const std::uint64_t memory = o.max_memory ? *o.max_memory : frontend::available_memory();
+    const std::uint64_t memory = o.max_memory ? *o.max_memory : frontend::available_memory_for(cost.bytes);
     const std::string refusal = frontend::memory_refusal(cost, memory);
     if (!refusal.empty())
         throw data_error(name + ": " + refusal + (o.max_memory ? " (--max-memory)" : "") +

@@ -38,13 +38,16 @@ add_library(vesk4_objects OBJECT
   vesk/pipeline/pipeline.cpp
   vesk/pipeline/mode.cpp
   vesk/pipeline/cooley.cpp
+  vesk/pipeline/describe.cpp
   vesk/spectra/windows.cpp
   vesk/spectra/derivative.cpp
   vesk/spectra/segmented.cpp
+  vesk/spectra/segment_plan.cpp
   vesk/finish/finish.cpp
   vesk/finish/smoothing.cpp
   vesk/finish/kernel_sums.cpp
   vesk/transform/plan.cpp
+  vesk/transform/plan_cache.cpp
   vesk/transform/tables.cpp
   vesk/transform/schedule.cpp
   vesk/transform/permutations.cpp

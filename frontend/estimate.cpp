@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <thread>
+
+#include "frontend/probes.hpp"
 
 namespace vesk4 {
 namespace frontend {
@@ -67,8 +68,7 @@ cost estimate_cost(element type, const analysis_plan& plan)
               (plan.segmented ? 4 : 2) * f.element_bytes * samples;
     const double K = static_cast<double>(plan.half_width);
     if (plan.smooths && 2 * K < length) c.divisions = (length - 2 * K) * (2 * K + 1);
-    const unsigned hardware = std::thread::hardware_concurrency();
-    const double threads = std::min(4u, std::max(1u, hardware));
+    const double threads = std::min(4u, processor_count());
     c.seconds = c.divisions / (f.divisions_per_second * threads) + length / f.entries_per_second;
     return c;
 }

@@ -10,6 +10,7 @@
 #include "errors.hpp"
 #include "frontend/mode.hpp"
 #include "frontend/plan.hpp"
+#include "frontend/probes.hpp"
 #include "frontend/value_names.hpp"
 #include "vesk/parallel.hpp"
 #include "warnings.hpp"
@@ -62,7 +63,8 @@ prepared prepare(frontend::element type, const std::string& mode,
         c.bytes = c.bytes * at_once + copies;
         c.seconds *= std::ceil(static_cast<double>(many.count) / std::max(at_once, 1.0));
     }
-    const std::string refusal = frontend::memory_refusal(c, frontend::available_memory());
+    const std::string refusal =
+        frontend::memory_refusal(c, frontend::available_memory_for(c.bytes));
     if (!refusal.empty()) raise(PyExc_MemoryError, refusal);
     if (plan.smooths && c.seconds > long_construction_seconds)
         warn(PyExc_UserWarning, long_run_text(plan, c, many.count), stacklevel);

@@ -71,8 +71,7 @@ class Result:
 
     @classmethod
     def _from_analysis(cls, a):
-        return cls(a.re, a.im, a.out_re, a.out_im, a.nfft, a.pad_factor, a.rms, a.raw, a.mode,
-                   a.element)
+        return cls(*a.fields())
 
     @classmethod
     def _from_slices(cls, members, shape, mode):
