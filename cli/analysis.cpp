@@ -4,35 +4,35 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <new>
 
 #include "cli/input.hpp"
 #include "cli/numbers.hpp"
+#include "cli/output_files.hpp"
 #include "cli/plot.hpp"
+#include "cli/plot_file.hpp"
 #include "cli/samples.hpp"
 #include "cli/table.hpp"
 #include "vesk/version.hpp"
 #include "frontend/axis.hpp"
+#include "frontend/construct.hpp"
 #include "frontend/estimate.hpp"
+#include "frontend/gauss_width.hpp"
 #include "frontend/plan.hpp"
+#include "frontend/printable.hpp"
 #include "frontend/probes.hpp"
 #include "vesk/vesk.hpp"
 
 namespace vesk4 {
 namespace cli {
 
-void table_sink::write(const std::string& text)
+std::string display_name(const std::string& path)
 {
-    std::lock_guard<std::mutex> hold(lock);
-    if (std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fflush(file) != 0)
-        throw data_error(std::string("standard output: cannot write: ") + std::strerror(errno));
+    return path == "-" ? "standard input" : frontend::printable(path);
 }
 
 namespace {
-
-std::string display_name(const std::string& path) { return path == "-" ? "standard input" : path; }
 
 // The mode values in the library's units, and the plan of the construction.
 struct prepared {
@@ -52,6 +52,9 @@ prepared prepare(const options& o, const std::string& name, long long n, int p, 
         needs_interval(*o.gauss, "--gauss");
         v.gauss = o.gauss->in == quantity::seconds ? frontend::samples_from_seconds(o.gauss->value, d)
                                                    : o.gauss->value;
+        if (!frontend::usable_gauss_width(v.gauss))
+            throw usage_error(name + ": --gauss " + o.gauss->text + " is " + number_text(v.gauss) +
+                              " samples at this sample interval; --gauss must be " + frontend::gauss_width_rule);
     }
     if (o.freq) {
         needs_interval(*o.freq, "--freq");
@@ -62,8 +65,13 @@ prepared prepare(const options& o, const std::string& name, long long n, int p, 
         v.sigma = o.sigma->in == quantity::seconds ? frontend::samples_from_seconds(o.sigma->value, d)
                                                    : o.sigma->value;
     }
+    try {
+        frontend::check_values(o.mode, v);
+    } catch (const std::invalid_argument& e) {
+        throw usage_error(name + ": --gauss: " + e.what());
+    }
     // The widths in Hz depend on the length and padding, which they do not change.
-    const frontend::analysis_plan shape = frontend::plan_analysis(o.mode, v, n, p);
+    const frontend::analysis_plan shape = frontend::plan_analysis(o.mode, v, n, p, o.type);
     auto width = [&](const std::optional<quantity>& q, const char* option) {
         if (!q) return 0.0;
         needs_interval(*q, option);
@@ -73,7 +81,7 @@ prepared prepare(const options& o, const std::string& name, long long n, int p, 
     };
     v.inner = width(o.inner, "--widths");
     v.outer = width(o.outer, "--widths");
-    return {v, frontend::plan_analysis(o.mode, v, n, p)};
+    return {v, frontend::plan_analysis(o.mode, v, n, p, o.type)};
 }
 
 template <class T> T element(const std::vector<part_t<T>> (&parts)[2], std::size_t j);
@@ -105,30 +113,11 @@ duon4::duon<long double> element<duon4::duon<long double>>(const std::vector<lon
     return complex_element<duon4::duon<long double>>(parts, j);
 }
 
-template <class T>
-std::unique_ptr<vesk<T>> construct(const std::vector<T>& x, const std::vector<T>& y, int p,
-                                   const std::string& mode, const std::vector<double>& v)
-{
-    const int n = static_cast<int>(x.size());
-    if (v.size() == 4) return std::make_unique<vesk<T>>(x.data(), y.data(), n, p, mode, v[0], v[1], v[2], v[3]);
-    if (v.size() == 3) return std::make_unique<vesk<T>>(x.data(), y.data(), n, p, mode, v[0], v[1], v[2]);
-    return std::make_unique<vesk<T>>(x.data(), y.data(), n, p, mode, v[0], v[1]);
-}
-
 std::string interval_text(const options& o, double d)
 {
     if (!(d > 0)) return "sample interval unknown: frequencies in cycles per sample";
     const char* source = o.rate ? "--rate" : o.time.given() ? "the time column" : "the audio file";
     return "sample interval " + number_text(d) + " s (from " + source + "): frequencies in Hz";
-}
-
-void write_file(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    if (!out) throw data_error(path + ": cannot write: " + std::strerror(errno));
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) throw data_error(path + ": cannot write: " + std::strerror(errno));
 }
 
 template <class T>
@@ -159,7 +148,8 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     status.started(cost.seconds);
     std::unique_ptr<vesk<T>> a;
     try {
-        a = construct(x, y, p, o.mode_text, frontend::constructor_values(o.mode, setup.values));
+        a = frontend::construct(x.data(), y.data(), static_cast<int>(x.size()), p, o.mode_text,
+                                frontend::constructor_values(o.mode, setup.values));
     } catch (const std::bad_alloc&) {
         status.finished(cost.seconds);
         throw data_error(name + ": out of memory in the analysis (estimated " +
@@ -208,9 +198,9 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     }
     const std::string table = format_table(sp, rows, layout);
     if (job.table_path.empty())
-        out.write(table);
+        out.deliver(job.index, table);
     else
-        write_file(job.table_path, table);
+        write_file_atomically(job.table_path, table);
 
     if (!job.plot_path.empty()) {
         plot_request request;
@@ -227,11 +217,10 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
             for (std::size_t k = 0; k < nfft; ++k)
                 f[k] = sp.frequency[(k + nfft - h) % nfft], power[k] = sp.power_db[(k + nfft - h) % nfft];
         }
-        try {
+        write_plot(job.plot_path, [&](std::FILE* stream) {
+            request.stream = stream;
             plot_spectrum(request, f, power);
-        } catch (const std::runtime_error& e) {
-            throw data_error(e.what());
-        }
+        });
     }
 }
 
@@ -255,6 +244,9 @@ int analyse_file(const options& o, const file_job& job, progress& status, table_
         return 1;
     } catch (const std::bad_alloc&) {
         status.message(display_name(job.input) + ": out of memory");
+        return 1;
+    } catch (const std::exception& e) {
+        status.message(display_name(job.input) + ": " + e.what());
         return 1;
     }
 }

@@ -1,8 +1,6 @@
-// Names of the mode values; their order per mode is read from
-// constructor_values() itself, so it is stated once, in mode.cpp.
+// Names of the mode values; which a mode takes, and in which order, is the
+// library's reading of the mode text (vesk4::describe_mode, its roles).
 #include "frontend/value_names.hpp"
-
-#include <cstddef>
 
 namespace vesk4 {
 namespace frontend {
@@ -11,14 +9,16 @@ namespace {
 
 struct named_field {
     const char* name;
+    vesk4::value_role role;
     double mode_values::*field;
 };
 
-constexpr named_field fields[] = {{"inner", &mode_values::inner},
-                                  {"outer", &mode_values::outer},
-                                  {"gauss", &mode_values::gauss},
-                                  {"freq", &mode_values::freq},
-                                  {"sigma", &mode_values::sigma}};
+constexpr named_field fields[] = {
+    {"inner", vesk4::value_role::inner_width, &mode_values::inner},
+    {"outer", vesk4::value_role::outer_width, &mode_values::outer},
+    {"gauss", vesk4::value_role::gauss_width, &mode_values::gauss},
+    {"freq", vesk4::value_role::freq, &mode_values::freq},
+    {"sigma", vesk4::value_role::sigma, &mode_values::sigma}};
 
 }  // namespace
 
@@ -34,15 +34,10 @@ const std::vector<std::string>& all_value_names()
 
 std::vector<std::string> value_names(const mode_choice& mode)
 {
-    // Each field marked with its own number, 1 ... 5: the constructor's
-    // values then say which field goes where.
-    mode_values marked;
-    std::size_t mark = 0;
-    for (const named_field& f : fields) marked.*f.field = static_cast<double>(++mark);
     std::vector<std::string> names;
-    for (double value : constructor_values(mode, marked))
+    for (vesk4::value_role role : mode.reading.roles)
         for (const named_field& f : fields)
-            if (marked.*f.field == value) names.emplace_back(f.name);
+            if (f.role == role) names.emplace_back(f.name);
     return names;
 }
 

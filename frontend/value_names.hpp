@@ -14,8 +14,9 @@ namespace frontend {
 // Every name of a mode value: "inner", "outer", "gauss", "freq", "sigma".
 const std::vector<std::string>& all_value_names();
 
-// The names of the values the mode takes, in the order constructor_values()
-// passes them to the library: "F0": inner, outer; "GX": gauss, inner, outer; ...
+// The names of the values the mode takes, in the order of the constructor's
+// trailing values (the library's roles of them): "F0": inner, outer; "GX":
+// gauss, inner, outer; the segmented modes: freq, sigma, inner, outer.
 std::vector<std::string> value_names(const mode_choice& mode);
 
 // Sets the value of that name; false (and nothing set) for a name that is

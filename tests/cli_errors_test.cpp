@@ -63,7 +63,27 @@ const std::vector<error_case>& error_cases()
         {"two tags", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "F0 FC"}; },
          2, "more than one tag"},
         {"exponent above 30", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--exponent", "31"}; },
-         2, "--exponent: Value 31 not in range 0 to 30"},
+         2, "--exponent must be a whole number from 0 to 30, got 31"},
+        {"peaks of zero", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--peaks", "0"}; },
+         2, "--peaks must be a positive whole number, got 0 (see vesk --help)"},
+        {"peaks not whole", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--peaks", "1.5"}; },
+         2, "--peaks must be a positive whole number, got 1.5"},
+        {"peaks beyond any count", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--peaks", "99999999999999999999"}; },
+         2, "--peaks must be a positive whole number, got 99999999999999999999 (too large)"},
+        {"exponent not a number", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--exponent", "abc"}; },
+         2, "--exponent must be a whole number from 0 to 30, got abc"},
+        {"jobs of zero", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "-j", "0"}; },
+         2, "--jobs must be a positive whole number, got 0"},
+        {"unknown element type", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--type", "float"}; },
+         2, "--type must be double, long-double, complex or complex-long-double, got float"},
+        {"unknown table format", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--table-format", "xml"}; },
+         2, "--table-format must be tsv or csv, got xml"},
+        {"gaussian width of zero", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "GX", "--gauss", "0"}; },
+         2, "--gauss must be a positive, finite width, got 0"},
+        {"negative gaussian width", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "GX", "--gauss", "-3"}; },
+         2, "--gauss must be a positive, finite width, got -3"},
+        {"gaussian width beyond a double in samples", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "GX", "--gauss", "1e300s", "--rate", "1e10"}; },
+         2, "data.txt: --gauss 1e300s is inf samples at this sample interval; --gauss must be a positive, finite width"},
         {"value of another mode", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--freq", "0.1"}; },
          2, "--freq has no meaning for mode \"F0 raw\""},
         {"segmented without sigma", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "FC"}; },
@@ -197,6 +217,9 @@ TEST(CliErrors, ValuesThatSkipTheSmoothingGiveAWarning)
     struct { std::vector<std::string> args; std::string warning; } cases[] = {
         {{"--mode", "F0"}, "widths inner = 0, outer = 0 define no smoothing kernel"},
         {{"--mode", "F0", "--widths", "1,5"}, "widths inner = 1, outer = 5: the ratio outer / inner lies outside [1.472, 4.684]"},
+        // Four bins: a kernel of half-width 2 reaches over all of them.
+        {{"--mode", "F0", "--widths", "1,2"}, "widths inner = 1, outer = 2 give a smoothing kernel of half-width 2 bins, which covers all 4 bins: every bin is blanked"},
+        {{"--mode", "F0", "--widths", "1e-300,2e-300"}, "widths inner = 1e-300, outer = 2e-300 define no smoothing kernel"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {path};
@@ -206,7 +229,16 @@ TEST(CliErrors, ValuesThatSkipTheSmoothingGiveAWarning)
         EXPECT_NE(r.err.find("vesk: " + path + ": warning: " + c.warning), std::string::npos) << r.err;
         EXPECT_NE(r.out.find("bin\t"), std::string::npos);
     }
-    EXPECT_EQ(run_vesk(dir, {path, "--mode", "F0", "--widths", "1,2"}).err, "");
+    EXPECT_EQ(run_vesk(dir, {path, "--mode", "F0", "--widths", "0.5,1"}).err, "");
+    // Widths of a few 1e-39 bins still define a kernel over 64 samples.
+    std::string samples;
+    for (int j = 0; j < 64; ++j) samples += std::to_string(j % 7) + "\n";
+    const std::string column = dir.write("column.txt", samples);
+    for (const char* widths : {"4e-39,8e-39", "1e-35,2e-35", "1e-31,2e-31"})
+        EXPECT_EQ(run_vesk(dir, {column, "--re", "1", "--exponent", "6", "--mode", "F0", "--widths",
+                                 widths}).err,
+                  "")
+            << widths;
 }
 
 }  // namespace

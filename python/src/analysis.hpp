@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "construct.hpp"
 #include "elements.hpp"
+#include "frontend/construct.hpp"
 #include "slices.hpp"
 #include "prepare.hpp"
 #include "warnings.hpp"
@@ -85,11 +85,10 @@ analysis<T> analyze(const py::array_t<typename element_traits<T>::scalar, 0>& x,
             : copy_samples<T>(y.cast<py::array_t<typename element_traits<T>::scalar, 0>>(), bad);
     {
         py::gil_scoped_release unlocked;
-        result.analyzer = std::make_unique<vesk4::vesk<T>>(
-            construct(xs.data(), ys.data(), static_cast<int>(xs.size()), p, mode, ready.values));
+        result.analyzer = frontend::construct(xs.data(), ys.data(), static_cast<int>(xs.size()), p,
+                                              mode, ready.values);
     }
-    const std::size_t transform = p >= 1 ? std::size_t(1) << p : 1;
-    result.work_length = ready.segmented ? xs.size() : transform;
+    result.work_length = ready.work_length;
     warn_not_finite(static_cast<long long>(std::count(bad.begin(), bad.end(), true)),
                     result.samples, stacklevel);
     return result;

@@ -40,16 +40,17 @@ prepared prepare(frontend::element type, const std::string& mode,
 {
     const frontend::mode_choice choice = frontend::check_mode(mode);
     const frontend::mode_values named = frontend::named_values(choice, values);
-    const frontend::analysis_plan plan = frontend::plan_analysis(choice, named, n, p);
+    frontend::check_values(choice, named);
+    const frontend::analysis_plan plan = frontend::plan_analysis(choice, named, n, p, type);
     if (!plan.warning.empty()) warn(PyExc_UserWarning, plan.warning, stacklevel);
 
     prepared ready;
     ready.values = frontend::constructor_values(choice, named);
     ready.segmented = plan.segmented;
-    ready.raw = choice.raw;
-    ready.length = plan.length;
-    ready.work_length = plan.segmented ? static_cast<std::size_t>(std::max(n, 0LL)) : plan.length;
-    ready.pad_factor = plan.pad_factor;
+    ready.raw = plan.about.mode.raw;
+    ready.length = plan.about.out_length;
+    ready.work_length = plan.about.work_length;
+    ready.pad_factor = plan.about.pad_factor;
 
     frontend::cost c = frontend::estimate_cost(type, plan);
     if (many.count != 1) {

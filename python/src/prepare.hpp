@@ -20,9 +20,10 @@ struct prepared {
     std::vector<double> values;   // the constructor's 2 to 4 trailing values
     bool segmented = false;       // re/im keep the n samples
     bool raw = false;             // the mode asks for "raw"
+    // As the library describes the construction:
     std::size_t length = 0;       // entries of out_re and out_im (nfft)
     std::size_t work_length = 0;  // entries of re and im
-    double pad_factor = 0.0;      // as the plan expects it
+    double pad_factor = 0.0;      // the analyzer's pad_factor
 };
 
 // Several constructions of one call: `slices` of the same length, each

@@ -13,12 +13,13 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
 
-#include "construct.hpp"
+#include "frontend/construct.hpp"
 #include "elements.hpp"
 #include "prepare.hpp"
 #include "vesk/parallel.hpp"
@@ -88,8 +89,9 @@ struct slice_work {
             const T* xs = x.row(static_cast<py::ssize_t>(i), n, x_buffer);
             const T* ys = has_y ? y.row(static_cast<py::ssize_t>(i), n, y_buffer) : zeros.data();
             count_not_finite(xs, ys);
-            const vesk4::vesk<T> a =
-                construct(xs, ys, static_cast<int>(n), p, *mode, ready->values);
+            const std::unique_ptr<vesk4::vesk<T>> made =
+                frontend::construct(xs, ys, static_cast<int>(n), p, *mode, ready->values);
+            const vesk4::vesk<T>& a = *made;
             const std::size_t work = ready->work_length, length = ready->length;
             if (static_cast<std::size_t>(a.nfft) != length || !a.re || !a.out_re)
                 throw std::runtime_error("the analyzer made nfft = " + std::to_string(a.nfft) +

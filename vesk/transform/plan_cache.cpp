@@ -109,7 +109,7 @@ public:
         std::shared_ptr<const void> dropped[slot_count];
         hold.lock();
         if (mine) {
-            if (bound_.plans >= 1 && t.bytes <= bound_.bytes) {
+            if (bound_.plans >= 1 && t.bytes <= bound_.bytes && t.bytes <= bound_.largest) {
                 make_room(bound_.plans - 1, bound_.bytes - t.bytes, dropped);
                 mine->plan = t.plan;
                 mine->bytes = t.bytes;
@@ -135,14 +135,14 @@ public:
     {
         std::shared_ptr<const void> dropped[slot_count];
         std::lock_guard<std::mutex> hold(lock_);
-        bound_ = {std::min(bound.plans, slot_count), bound.bytes};
+        bound_ = {std::min(bound.plans, slot_count), bound.bytes, bound.largest};
         make_room(bound_.plans, bound_.bytes, dropped);
     }
 
     bool keeps(std::size_t bytes)
     {
         std::lock_guard<std::mutex> hold(lock_);
-        return bound_.plans >= 1 && bytes <= bound_.bytes;
+        return bound_.plans >= 1 && bytes <= bound_.bytes && bytes <= bound_.largest;
     }
 
     plan_cache_bound holds()
