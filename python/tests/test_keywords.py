@@ -87,3 +87,12 @@ def test_analyze_file_takes_the_keywords_too(tmp_path):
     numpy.save(path, X)
     assert_same_result(vesk4.analyze_file(path, None, "GX", gauss=150.0, inner=1.0, outer=2.0),
                        vesk4.analyze(X, None, None, "GX", 150.0, 1.0, 2.0))
+
+
+@pytest.mark.parametrize("width", [0.0, -3.0, float("inf"), float("nan")])
+def test_a_gaussian_width_by_keyword_is_checked_as_by_position(width):
+    with pytest.raises(ValueError, match="must be a positive, finite number of samples"):
+        vesk4.analyze(X, mode="GX", gauss=width, inner=1.0, outer=2.0)
+    # Missing, it counts as 0: refused too.
+    with pytest.raises(ValueError, match="the Gaussian window width 0 must be"):
+        vesk4.analyze(X, mode="GX raw")

@@ -155,3 +155,13 @@ def test_slices_whose_results_cannot_fit_are_refused_before_they_start():
     x = numpy.broadcast_to(numpy.zeros(2), (2**20, 2))
     with pytest.raises(MemoryError, match=r"needs about .* TiB of memory, but only .* are available"):
         vesk4.analyze(x, None, 20, "F0 raw")
+
+
+def test_the_checks_of_the_values_hold_for_slices_too():
+    x = samples((5, 64), numpy.float64)
+    with pytest.raises(ValueError, match="must be a positive, finite number of samples"):
+        vesk4.analyze(x, mode="GX", gauss=-1.0, inner=1.0, outer=2.0)
+    with pytest.warns(UserWarning, match="every bin is blanked and the output is zero") as record:
+        blanked = vesk4.analyze(x, mode="F0", inner=100.0, outer=200.0)
+    assert len(record) == 1
+    assert not blanked.out_re.any()
