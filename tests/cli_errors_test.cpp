@@ -175,8 +175,10 @@ const std::vector<error_case>& error_cases()
          1, "the library refused the analysis: VESK4: sigma too large"},
         {"frequency the library refuses", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "FC raw", "--sigma", "3", "--freq", "1.5"}; },
          1, "the library refused the analysis: fc: reference bin"},
-        {"more memory than allowed", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--exponent", "24", "--max-memory", "100M"}; },
-         1, "the analysis needs about 640.0 MiB of memory, but only 100.0 MiB are available"},
+        // Smoothed double: 56 bytes an entry with or without the fast forms and
+        // for any thread count (the output phase is the peak).
+        {"more memory than allowed", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "F0", "--exponent", "22", "--widths", "1e-6,2e-6", "--max-memory", "100M"}; },
+         1, "the analysis needs about 224.0 MiB of memory, but only 100.0 MiB are available"},
     };
     return cases;
 }

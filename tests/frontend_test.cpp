@@ -202,10 +202,12 @@ TEST(FrontendEstimate, MatchesTheMeasuredFiguresOfLargeConstructions)
     }
     const double entries = 1 << 21;
     EXPECT_NEAR(c.bytes / entries, 56.0, 1.0);
-    // From about 40 bytes an entry raw in double to about 200 smoothed in
-    // complex long double.
+    // From about 40 bytes an entry raw in double (32 without the fast forms,
+    // whose plain twiddle table is a third of the four-lane one) to about 200
+    // smoothed in complex long double.
     const analysis_plan raw = plan_analysis(check_mode("F0 raw"), widths, 100, 21);
-    EXPECT_NEAR(estimate_cost(element::real, raw).bytes / entries, 40.0, 1.0);
+    const double raw_bytes = estimate_cost(element::real, raw).bytes / entries;
+    EXPECT_TRUE(std::fabs(raw_bytes - 40.0) < 1.0 || std::fabs(raw_bytes - 32.0) < 1.0) << raw_bytes;
     EXPECT_NEAR(estimate_cost(element::complex_extended, smoothed).bytes / entries, 200.0, 1.0);
 }
 
