@@ -51,6 +51,7 @@ prepared prepare(frontend::element type, const std::string& mode,
     ready.length = plan.about.out_length;
     ready.work_length = plan.about.work_length;
     ready.pad_factor = plan.about.pad_factor;
+    ready.refused = plan.about.refused != vesk4::refusal::none;
 
     frontend::cost c = frontend::estimate_cost(type, plan);
     if (many.count != 1) {

@@ -24,6 +24,7 @@ struct prepared {
     std::size_t length = 0;       // entries of out_re and out_im (nfft)
     std::size_t work_length = 0;  // entries of re and im
     double pad_factor = 0.0;      // the analyzer's pad_factor
+    bool refused = false;         // the constructor will throw
 };
 
 // Several constructions of one call: `slices` of the same length, each

@@ -181,10 +181,14 @@ py::dict analyze_slices(const py::array_t<typename element_traits<T>::scalar, 0>
     w.rms = rms.mutable_data();
     {
         py::gil_scoped_release unlocked;
-        vesk4::run_parallel(
-            static_cast<std::size_t>(m),
-            [](void* context, std::size_t i) { static_cast<slice_work<T>*>(context)->run(i); },
-            &w);
+        // A construction the library refuses fails as a single call does
+        // (with its message, once), before any other slice starts.
+        if (ready.refused && m > 0) w.run(0);
+        if (!w.failed.load())
+            vesk4::run_parallel(
+                static_cast<std::size_t>(m),
+                [](void* context, std::size_t i) { static_cast<slice_work<T>*>(context)->run(i); },
+                &w);
     }
     for (const std::exception_ptr& e : w.errors)
         if (e) std::rethrow_exception(e);

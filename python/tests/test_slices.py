@@ -165,3 +165,12 @@ def test_the_checks_of_the_values_hold_for_slices_too():
         blanked = vesk4.analyze(x, mode="F0", inner=100.0, outer=200.0)
     assert len(record) == 1
     assert not blanked.out_re.any()
+
+
+def test_a_sigma_too_large_fails_as_a_single_call_does(capfd):
+    with pytest.raises(RuntimeError, match="VESK4: sigma too large"):
+        vesk4.analyze(numpy.ones(100), None, 8, "FX raw", 0.25, 300.5)
+    single = capfd.readouterr().out
+    with pytest.raises(RuntimeError, match="VESK4: sigma too large"):
+        vesk4.analyze(numpy.ones((6, 100)), None, 8, "FX raw", 0.25, 300.5)
+    assert capfd.readouterr().out == single
