@@ -6,6 +6,7 @@
 #include <pybind11/stl.h>
 
 #include <cstddef>
+#include <limits>
 
 #include "bindings.hpp"
 #include "errors.hpp"
@@ -14,6 +15,10 @@
 #include "frontend/estimate.hpp"
 #include "frontend/mode.hpp"
 #include "spectra.hpp"
+#include "frontend/value_names.hpp"
+#include "prepare.hpp"
+#include "vesk/parallel.hpp"
+#include "vesk/version.hpp"
 
 namespace py = pybind11;
 using namespace vesk4;
@@ -28,6 +33,23 @@ py::array_t<double> centred_frequencies(std::size_t nfft, double d)
     return axis;
 }
 
+// The library's thread count; None restores the default.
+void set_threads(const py::object& count)
+{
+    if (count.is_none()) {
+        vesk4::set_thread_count(0);
+        return;
+    }
+    if (PyBool_Check(count.ptr()) || !PyIndex_Check(count.ptr()))
+        throw py::type_error("set_threads: the thread count must be a whole number or None, got " +
+                             std::string(py::str(py::type::of(count).attr("__name__"))));
+    const py::int_ value(count);
+    if (value < py::int_(1) || value > py::int_(std::numeric_limits<int>::max()))
+        throw py::value_error("set_threads: the thread count must be at least 1, got " +
+                              std::string(py::repr(value)) + " (None restores the default)");
+    vesk4::set_thread_count(value.cast<int>());
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_vesk4, m)
@@ -40,6 +62,14 @@ PYBIND11_MODULE(_vesk4, m)
     python::bind_spectra(m);
 
     m.def("known_tags", &frontend::known_tags, "The valid mode tags, in the library's order.");
+    m.def("value_names", &python::mode_value_names, py::arg("mode"),
+          "The names of the values the mode takes, in the constructor's order.");
+    m.def("all_value_names", &frontend::all_value_names, "Every name of a mode value.");
+    m.def("version", &vesk4::version, "The version of the loaded library, e.g. \"4.0.0\".");
+    m.def("set_threads", &set_threads, py::arg("count"),
+          "Threads of the library's parallel loops, for the whole process; None: the default.");
+    m.def("get_threads", &vesk4::thread_count,
+          "Threads one parallel loop of the library uses, the calling thread included.");
     m.def("default_exponent", &frontend::default_exponent, py::arg("n"),
           "The smallest p with 2**p >= n (0 for n <= 1).");
     m.def("centred_frequencies", &centred_frequencies, py::arg("nfft"), py::arg("d"),

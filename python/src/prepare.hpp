@@ -17,16 +17,35 @@ namespace python {
 constexpr double long_construction_seconds = 10.0;
 
 struct prepared {
-    std::vector<double> values;  // the constructor's 2 to 4 trailing values
-    std::size_t work_length = 0; // entries of re/im, as the library describes them
+    std::vector<double> values;   // the constructor's 2 to 4 trailing values
+    bool segmented = false;       // re/im keep the n samples
+    bool raw = false;             // the mode asks for "raw"
+    // As the library describes the construction:
+    std::size_t length = 0;       // entries of out_re and out_im (nfft)
+    std::size_t work_length = 0;  // entries of re and im
+    double pad_factor = 0.0;      // the analyzer's pad_factor
+    bool refused = false;         // the constructor will throw
+};
+
+// Several constructions of one call: `slices` of the same length, each
+// copied into result arrays of `element_size` bytes an entry.
+struct slices {
+    long long count = 1;
+    std::size_t element_size = 0;  // 0: results stay in the analyzer (no copies)
 };
 
 // Throws std::invalid_argument for a mode text or values the front ends
 // refuse, and raises MemoryError for an analysis that cannot fit; issues a
 // UserWarning (at `stacklevel` frames up) for values that leave the output
 // unsmoothed and for a construction that will run long.  Needs the GIL.
+// `values` are the mode's values in the constructor's order.
 prepared prepare(frontend::element type, const std::string& mode,
-                 const std::vector<double>& values, long long n, int p, int stacklevel);
+                 const std::vector<double>& values, long long n, int p, int stacklevel,
+                 const slices& many = slices());
+
+// The names of the values the mode takes, in the constructor's order (throws
+// std::invalid_argument for a mode text the front ends refuse).
+std::vector<std::string> mode_value_names(const std::string& mode);
 
 }  // namespace python
 }  // namespace vesk4
