@@ -14,6 +14,7 @@
 #include "frontend/axis.hpp"
 #include "frontend/estimate.hpp"
 #include "frontend/mode.hpp"
+#include "spectra.hpp"
 #include "frontend/value_names.hpp"
 #include "prepare.hpp"
 #include "vesk/parallel.hpp"
@@ -58,6 +59,7 @@ PYBIND11_MODULE(_vesk4, m)
     python::bind_real(m);
     python::bind_complex(m);
     python::bind_readers(m);
+    python::bind_spectra(m);
 
     m.def("known_tags", &frontend::known_tags, "The valid mode tags, in the library's order.");
     m.def("value_names", &python::mode_value_names, py::arg("mode"),

@@ -92,6 +92,7 @@ def run(x, y, p, mode, values, stacklevel, keywords=None, axis=-1):
     if not isinstance(mode, str):
         raise TypeError(f"mode must be a str, got {type(mode).__name__}")
     x, y, element = split_samples(x, y)
+    real_input = y is None and element in ("double", "long_double")
     values = ordered(mode, values, keywords or {})
     axis = normalize_axis_index(operator.index(axis), x.ndim)
     n = x.shape[axis]
@@ -100,13 +101,13 @@ def run(x, y, p, mode, values, stacklevel, keywords=None, axis=-1):
     p = _exponent(p, n)
     if x.ndim == 1:
         construct = getattr(_vesk4, "analyze_" + element)
-        return Result._from_analysis(construct(x, y, p, mode, values, stacklevel + 1))
+        return Result._from_analysis(construct(x, y, p, mode, values, stacklevel + 1), real_input)
     others = x.shape[:axis] + x.shape[axis + 1:]
     rows = (int(numpy.prod(others, dtype=numpy.int64)), n)
     construct = getattr(_vesk4, "analyze_slices_" + element)
     members = construct(_rows(x, axis, rows), _rows(y, axis, rows), p, mode, values,
                         stacklevel + 1)
-    return Result._from_slices(members, others, mode)
+    return Result._from_slices(members, others, mode, real_input)
 
 
 def analyze(x, y=None, p=None, mode="F0 raw", *values, inner=None, outer=None, gauss=None,
