@@ -48,6 +48,7 @@ add_library(vesk4_objects OBJECT
   vesk/segmented.cpp
   vesk/threads.cpp
   vesk/parallel.cpp
+  vesk/cancel.cpp
   vesk/constants.cpp
   vesk/version.cpp)
 target_compile_definitions(vesk4_objects PRIVATE

@@ -17,6 +17,7 @@
 #include "vesk/transform/permutations.hpp"
 #include "vesk/transform/plan.hpp"
 #include "vesk/precision.hpp"
+#include "vesk/stop_point.hpp"
 #include "vesk/vesk.hpp"
 #include "vesk/windows.hpp"
 
@@ -53,6 +54,9 @@ void stage(T* re, T* im, std::size_t size, const T* x, const T* y, int n)
     }
 }
 
+// The windows check the cancellation flag once every this many samples.
+constexpr int check_every = 1 << 16;
+
 // Weighted samples w_j x_j, w_j y_j.  A block longer than the arrays is
 // weighted over all n samples and then folded exactly as the plain staging folds.
 template <class T, class Weight>
@@ -61,6 +65,7 @@ void apply_window(T* re, T* im, std::size_t size, const T* x, const T* y, int n,
     const std::size_t count = static_cast<std::size_t>(n);
     if (count <= size) {
         for (int j = 0; j < n; ++j) {
+            if (j % check_every == 0) detail::stop_point();
             const double w = weight(j);
             re[j] = x[j] * w;
             im[j] = y[j] * w;
@@ -69,6 +74,7 @@ void apply_window(T* re, T* im, std::size_t size, const T* x, const T* y, int n,
     }
     for (std::size_t k = 0; k < size; ++k) re[k] = im[k] = T(0);
     for (int j = 0; j < n; ++j) {
+        if (j % check_every == 0) detail::stop_point();
         const double w = weight(j);
         re[static_cast<std::size_t>(j) % size] += x[j] * w;
         im[static_cast<std::size_t>(j) % size] += y[j] * w;
@@ -152,6 +158,7 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
     if (p > 30)
         throw std::invalid_argument("vesk: transform exponent p = " + std::to_string(p) +
                                     " exceeds the limit 30");
+    detail::stop_point();  // a flag raised already stops the construction before it starts
 
     nfft = p >= 1 ? 1 << p : 1;
     const detail::mode m = detail::read_mode(mode);

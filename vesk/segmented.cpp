@@ -16,6 +16,7 @@
 
 #include "vesk/large_array.hpp"
 #include "vesk/precision.hpp"
+#include "vesk/stop_point.hpp"
 #include "vesk/threads.hpp"
 #include "vesk/transform/plan.hpp"
 #include "vesk/vesk.hpp"
@@ -333,6 +334,7 @@ void vesk<T>::segmented(double freq, double sigma, taper kind, int samples, doub
     const std::uint32_t t = static_cast<std::uint32_t>(plan.reference);
 
     for (double position = first; admissible(position); position = next(position)) {
+        detail::stop_point();
         const int p = static_cast<int>(position);
         const int s = static_cast<int>(std::trunc(static_cast<double>(p) - plan.half));
         const int j0 = s > 0 ? s : 0;

@@ -48,12 +48,15 @@ pkgconfig_build() {
 # Names that libvesk4 and libduon4 may export, as extended regular
 # expressions over demangled names: the analyzer's instantiations (their
 # members, the private ones included, and what is local to them), the version
-# function, the complex type's instantiations and the six constants.
+# function, the thread functions, the cancellation's exception and watch, the
+# complex type's instantiations and the six constants.
 element='(double|long double|duon4::duon<double> ?|duon4::duon<long double> ?)'
 allowed=(
     "^vesk4::vesk<$element>::"
     '^vesk4::version\(\)$'
     '^vesk4::(thread_count\(\)|set_thread_count\(int\)|run_parallel\(unsigned long, void \(\*\)\(void\*, unsigned long\), void\*\))$'
+    '^vesk4::(cancelled::|cancel_watch::)'
+    '^(typeinfo|typeinfo name|vtable) for vesk4::cancelled$'
     '^duon4::duon<(double|long double)>::'
     '^duon4::(PI|lim|lm2|LIM|LD2|AD2)$'
 )
@@ -131,6 +134,8 @@ symbols)
     for constant in PI lim lm2 LIM LD2 AD2; do require_symbol "$names" "duon4::$constant"; done
     require_symbol "$names" 'vesk4::version()'
     require_symbol "$names" 'vesk4::run_parallel(unsigned long, void (*)(void*, unsigned long), void*)'
+    require_symbol "$names" 'vesk4::cancel_watch::cancel_watch(std::atomic<bool> const&)'
+    require_symbol "$names" 'typeinfo for vesk4::cancelled'
     names=$(exported "$libdir/libduon4.so.$VESK4_VERSION")
     for R in double 'long double'; do
         require_symbol "$names" "duon4::duon<$R>::duon($R, $R)"
@@ -159,7 +164,7 @@ deb)
     for file in "$VESK4_LIBDIR/libvesk4.so.$VESK4_VERSION" "$VESK4_LIBDIR/libvesk4.so.4" \
         "$VESK4_LIBDIR/libvesk4.so" "$VESK4_LIBDIR/libduon4.so.$VESK4_VERSION" \
         "$VESK4_LIBDIR/libduon4.so.4" "$VESK4_LIBDIR/libduon4.so" \
-        include/vesk/vesk.hpp include/vesk/version.hpp include/vesk/export.hpp include/vesk/parallel.hpp \
+        include/vesk/vesk.hpp include/vesk/version.hpp include/vesk/export.hpp include/vesk/parallel.hpp include/vesk/cancel.hpp \
         include/duon/duon.hpp include/duon/export.hpp \
         "$VESK4_LIBDIR/cmake/vesk4/vesk4-config.cmake" \
         "$VESK4_LIBDIR/cmake/vesk4/vesk4-config-version.cmake" \
