@@ -1,7 +1,8 @@
 // One analysis as a Python object: the analyzer, owned, and read-only numpy
 // views of its four arrays that keep it alive.  analyze<T> copies the samples
 // into arrays of its own while it holds the GIL, then constructs without it,
-// so the library never reads memory that Python may free or change meanwhile.
+// so the library never reads memory that Python may free or change meanwhile;
+// Ctrl-C stops a long construction (interrupt.hpp).
 #ifndef VESK4_PYTHON_ANALYSIS_HPP
 #define VESK4_PYTHON_ANALYSIS_HPP
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "elements.hpp"
+#include "interrupt.hpp"
 #include "prepare.hpp"
 #include "vesk/vesk.hpp"
 
@@ -73,7 +75,7 @@ std::unique_ptr<vesk4::vesk<T>> construct(const std::vector<T>& x, const std::ve
 template <class T>
 analysis<T> analyze(const py::array_t<typename element_traits<T>::scalar, 0>& x,
                     const py::object& y, int p, const std::string& mode,
-                    const std::vector<double>& values, int stacklevel)
+                    const std::vector<double>& values, int stacklevel, stop_flag* stop)
 {
     analysis<T> result;
     result.samples = x.shape(0);
@@ -86,10 +88,8 @@ analysis<T> analyze(const py::array_t<typename element_traits<T>::scalar, 0>& x,
     const std::vector<T> ys =
         y.is_none() ? std::vector<T>(xs.size(), T(0))
                     : copy_samples<T>(y.cast<py::array_t<typename element_traits<T>::scalar, 0>>());
-    {
-        py::gil_scoped_release unlocked;
-        result.analyzer = construct(xs, ys, p, mode, ready.values);
-    }
+    result.analyzer = run_interruptible(
+        [&] { return construct(xs, ys, p, mode, ready.values); }, ready.seconds, stop);
     const std::size_t transform = p >= 1 ? std::size_t(1) << p : 1;
     result.work_length = ready.segmented ? xs.size() : transform;
     return result;
@@ -133,8 +133,10 @@ void bind_element(py::module_& m)
 
     m.def(("analyze_" + name).c_str(), &analyze<T>, py::arg("x"), py::arg("y"), py::arg("p"),
           py::arg("mode"), py::arg("values"), py::arg("stacklevel"),
+          py::arg("stop") = static_cast<stop_flag*>(nullptr),
           ("One construction on elements of type " + name +
-           " (vesk4.analyze checks and converts the arguments).")
+           " (vesk4.analyze checks and converts the arguments); a StopFlag, when"
+           " given, stops it once set.")
               .c_str());
 }
 

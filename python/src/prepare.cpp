@@ -19,6 +19,7 @@ namespace {
 
 void warn(const std::string& text, int stacklevel)
 {
+    if (stacklevel < 1) return;
     if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), stacklevel) < 0)
         throw py::error_already_set();  // warnings turned into errors
 }
@@ -50,6 +51,8 @@ prepared prepare(frontend::element type, const std::string& mode,
     prepared ready;
     ready.values = frontend::constructor_values(choice, named);
     ready.segmented = plan.segmented;
+    // The segmented modes' time is not in the estimate yet: taken as long.
+    ready.seconds = plan.segmented ? 1.0 : c.seconds;
     return ready;
 }
 
