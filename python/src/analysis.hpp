@@ -16,6 +16,7 @@
 
 #include "elements.hpp"
 #include "interrupt.hpp"
+#include "padding.hpp"
 #include "prepare.hpp"
 #include "vesk/vesk.hpp"
 
@@ -88,10 +89,18 @@ analysis<T> analyze(const py::array_t<typename element_traits<T>::scalar, 0>& x,
     const std::vector<T> ys =
         y.is_none() ? std::vector<T>(xs.size(), T(0))
                     : copy_samples<T>(y.cast<py::array_t<typename element_traits<T>::scalar, 0>>());
-    result.analyzer = run_interruptible(
-        [&] { return construct(xs, ys, p, mode, ready.values); }, ready.seconds, stop);
     const std::size_t transform = p >= 1 ? std::size_t(1) << p : 1;
     result.work_length = ready.segmented ? xs.size() : transform;
+    result.analyzer = run_interruptible(
+        [&] {
+            std::unique_ptr<vesk4::vesk<T>> a = construct(xs, ys, p, mode, ready.values);
+            zero_padding(a->re, result.work_length);
+            zero_padding(a->im, result.work_length);
+            zero_padding(a->out_re, static_cast<std::size_t>(a->nfft));
+            zero_padding(a->out_im, static_cast<std::size_t>(a->nfft));
+            return a;
+        },
+        ready.seconds, stop);
     return result;
 }
 

@@ -60,6 +60,13 @@ PYBIND11_MODULE(_vesk4, m)
     m.def("check", &check, py::arg("element"), py::arg("mode"), py::arg("values"), py::arg("n"),
           py::arg("p"), py::arg("stacklevel"),
           "The refusals and warnings of an analysis (warnings at stacklevel), without it.");
+    m.def(
+        "check_mode",
+        [](const std::string& text) {
+            const frontend::mode_choice choice = frontend::check_mode(text);
+            return py::make_tuple(choice.tag, choice.raw);
+        },
+        py::arg("text"), "(tag, raw) of a mode text; ValueError unless it is one tag and raw.");
     m.def("known_tags", &frontend::known_tags, "The valid mode tags, in the library's order.");
     m.def("default_exponent", &frontend::default_exponent, py::arg("n"),
           "The smallest p with 2**p >= n (0 for n <= 1).");
