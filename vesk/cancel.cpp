@@ -1,7 +1,7 @@
 // The watched flag of each thread (cancel.hpp, stop_point.hpp).
 #include "vesk/cancel.hpp"
 
-#include "vesk/stop_point.hpp"
+#include "vesk/support/stop_point.hpp"
 
 namespace vesk4 {
 
