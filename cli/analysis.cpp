@@ -15,6 +15,7 @@
 #include "vesk/version.hpp"
 #include "frontend/axis.hpp"
 #include "frontend/estimate.hpp"
+#include "frontend/memory_bound.hpp"
 #include "frontend/plan.hpp"
 #include "vesk/vesk.hpp"
 
@@ -147,12 +148,14 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     const prepared setup = prepare(o, name, n, p, s.interval);
     if (!setup.plan.warning.empty()) status.message(name + ": warning: " + setup.plan.warning);
 
-    const frontend::cost cost = frontend::estimate_cost(o.type, setup.plan);
-    const std::uint64_t memory = o.max_memory ? *o.max_memory : frontend::available_memory();
-    const std::string refusal = frontend::memory_refusal(cost, memory);
+    frontend::cost cost = frontend::construction_cost(
+        o.type, n, p, o.mode_text, frontend::constructor_values(o.mode, setup.values));
+    cost.bytes += 2.0 * static_cast<double>(sizeof(T)) * static_cast<double>(n);
+    const std::string refusal = frontend::memory_refusal(
+        cost.bytes, cost.bytes + frontend::thread_stacks(),
+        frontend::current_bound(o.max_memory, "--max-memory"));
     if (!refusal.empty())
-        throw data_error(name + ": " + refusal + (o.max_memory ? " (--max-memory)" : "") +
-                         "; use a smaller --exponent or a shorter block");
+        throw data_error(name + ": " + refusal + "; use a smaller --exponent or a shorter block");
 
     std::vector<T> x(s.count), y(s.count);
     for (std::size_t j = 0; j < s.count; ++j) x[j] = element<T>(s.re, j), y[j] = element<T>(s.im, j);

@@ -85,22 +85,29 @@ analysis<T> analyze(const py::array_t<typename element_traits<T>::scalar, 0>& x,
     const prepared ready =
         prepare(element_traits<T>::kind, mode, values, result.samples, p, stacklevel);
 
-    const std::vector<T> xs = copy_samples<T>(x);
-    const std::vector<T> ys =
-        y.is_none() ? std::vector<T>(xs.size(), T(0))
-                    : copy_samples<T>(y.cast<py::array_t<typename element_traits<T>::scalar, 0>>());
-    const std::size_t transform = p >= 1 ? std::size_t(1) << p : 1;
-    result.work_length = ready.segmented ? xs.size() : transform;
-    result.analyzer = run_interruptible(
-        [&] {
-            std::unique_ptr<vesk4::vesk<T>> a = construct(xs, ys, p, mode, ready.values);
-            zero_padding(a->re, result.work_length);
-            zero_padding(a->im, result.work_length);
-            zero_padding(a->out_re, static_cast<std::size_t>(a->nfft));
-            zero_padding(a->out_im, static_cast<std::size_t>(a->nfft));
-            return a;
-        },
-        ready.seconds, stop);
+    // An allocation that fails is reported with the estimate beside what is available.
+    try {
+        const std::vector<T> xs = copy_samples<T>(x);
+        const std::vector<T> ys =
+            y.is_none() ? std::vector<T>(xs.size(), T(0))
+                        : copy_samples<T>(y.cast<py::array_t<typename element_traits<T>::scalar, 0>>());
+        const std::size_t transform = p >= 1 ? std::size_t(1) << p : 1;
+        result.work_length = ready.segmented ? xs.size() : transform;
+        result.analyzer = run_interruptible(
+            [&] {
+                std::unique_ptr<vesk4::vesk<T>> a = construct(xs, ys, p, mode, ready.values);
+                zero_padding(a->re, result.work_length);
+                zero_padding(a->im, result.work_length);
+                zero_padding(a->out_re, static_cast<std::size_t>(a->nfft));
+                zero_padding(a->out_im, static_cast<std::size_t>(a->nfft));
+                return a;
+            },
+            ready.seconds, stop);
+    } catch (const std::bad_array_new_length&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        raise_out_of_memory(ready.bytes);
+    }
     return result;
 }
 

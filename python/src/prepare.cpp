@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "errors.hpp"
+#include "frontend/memory_bound.hpp"
 #include "frontend/mode.hpp"
 #include "frontend/plan.hpp"
 
@@ -43,17 +44,31 @@ prepared prepare(frontend::element type, const std::string& mode,
     const frontend::analysis_plan plan = frontend::plan_analysis(choice, named, n, p);
     if (!plan.warning.empty()) warn(plan.warning, stacklevel);
 
-    const frontend::cost c = frontend::estimate_cost(type, plan);
-    const std::string refusal = frontend::memory_refusal(c, frontend::available_memory());
-    if (!refusal.empty()) raise(PyExc_MemoryError, refusal);
-    if (plan.smooths && c.seconds > long_construction_seconds) warn(long_run_text(plan, c), stacklevel);
-
     prepared ready;
     ready.values = frontend::constructor_values(choice, named);
     ready.segmented = plan.segmented;
-    // The segmented modes' time is not in the estimate yet: taken as long.
-    ready.seconds = plan.segmented ? 1.0 : c.seconds;
+    const frontend::cost c = frontend::construction_cost(type, n, p, mode, ready.values);
+    // The samples are copied into two arrays of elements before the construction.
+    ready.bytes = c.bytes + 2.0 * static_cast<double>(frontend::element_bytes(type)) *
+                                static_cast<double>(n > 0 ? n : 0);
+    ready.seconds = c.seconds;
+    const std::string refusal = frontend::memory_refusal(
+        ready.bytes, ready.bytes + frontend::thread_stacks(1), frontend::current_bound());
+    if (!refusal.empty()) raise(PyExc_MemoryError, refusal);
+    if (plan.smooths && c.seconds > long_construction_seconds) warn(long_run_text(plan, c), stacklevel);
     return ready;
+}
+
+void raise_out_of_memory(double bytes)
+{
+    const frontend::memory_bound bound = frontend::current_bound();
+    std::string text = "out of memory in the analysis, estimated to need about " +
+                       frontend::byte_text(bytes);
+    if (bound.bytes != 0) text += "; " + frontend::byte_text(static_cast<double>(bound.bytes)) + " are available";
+    if (bound.space)
+        text += "; the address-space limit of " + frontend::byte_text(static_cast<double>(bound.space->limit)) +
+                " (ulimit -v) leaves " + frontend::byte_text(static_cast<double>(bound.space->left()));
+    raise(PyExc_MemoryError, text);
 }
 
 }  // namespace python

@@ -19,7 +19,12 @@ struct prepared {
     std::vector<double> values;  // the constructor's 2 to 4 trailing values
     bool segmented = false;      // re/im keep the n samples
     double seconds = 0.0;        // expected time of the construction
+    double bytes = 0.0;          // its peak memory with the module's copies of the samples
 };
+
+// The MemoryError of an allocation that failed in an analysis estimated at
+// `bytes`: the estimate beside what is available.  Needs the GIL.
+[[noreturn]] void raise_out_of_memory(double bytes);
 
 // Throws std::invalid_argument for a mode text or values the front ends
 // refuse, and raises MemoryError for an analysis that cannot fit; issues a
