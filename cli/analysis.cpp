@@ -152,7 +152,7 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
         o.type, n, p, o.mode_text, frontend::constructor_values(o.mode, setup.values));
     cost.bytes += 2.0 * static_cast<double>(sizeof(T)) * static_cast<double>(n);
     const std::string refusal = frontend::memory_refusal(
-        cost.bytes, cost.bytes + frontend::thread_stacks(),
+        cost.bytes, cost.bytes + frontend::thread_address_space(),
         frontend::current_bound(o.max_memory, "--max-memory"));
     if (!refusal.empty())
         throw data_error(name + ": " + refusal + "; use a smaller --exponent or a shorter block");
@@ -175,6 +175,7 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
         throw data_error(name + ": the library refused the analysis: " + e.what());
     }
     status.finished(cost.seconds);
+    frontend::note_workers_started();
     x = std::vector<T>();
     y = std::vector<T>();
 

@@ -30,10 +30,14 @@ memory_bound current_bound(std::optional<std::uint64_t> user_limit = std::nullop
 /// the bound; else a refusal naming the estimate and the figure it exceeds.
 std::string memory_refusal(double bytes, double virtual_bytes, const memory_bound& bound);
 
-/// Address space an analysis takes beyond its memory: the stacks of the
-/// library's worker threads (which it starts at its first parallel loop) and
-/// of `threads` more.
-double thread_stacks(int threads = 0);
+/// Address space an analysis takes beyond its memory for threads: the
+/// library's worker threads not yet started (it starts them at its first
+/// parallel loop and keeps them) and `threads` more, each with its stack and
+/// the 64 MiB that the C library reserves for a thread's own heap.
+double thread_address_space(int threads = 0);
+
+/// Called after a construction: the library's workers are running.
+void note_workers_started();
 
 }  // namespace frontend
 }  // namespace vesk4

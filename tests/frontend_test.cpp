@@ -121,7 +121,7 @@ TEST(FrontendEstimate, RefusesOnlyWhatExceedsTheBound)
     user.name = "--max-memory";
     EXPECT_NE(memory_refusal(3 * gib, 3 * gib, user).find("more than --max-memory 1.0 GiB"),
               std::string::npos);
-    // Under an address-space limit the address space counts, stacks included.
+    // Under an address-space limit the address space counts, threads included.
     memory_bound limited;
     limited.space = address_space{std::uint64_t(2) << 30, std::uint64_t(1) << 29};
     EXPECT_EQ(memory_refusal(gib, 1.2 * gib, limited), "");

@@ -7,7 +7,9 @@ namespace vesk4 {
 
 namespace {
 
-thread_local const std::atomic<bool>* watched = nullptr;
+// Initial-exec: a thread's first access takes no allocation, even in a library
+// loaded at run time (a Python extension's).
+__attribute__((tls_model("initial-exec"))) thread_local const std::atomic<bool>* watched = nullptr;
 
 }  // namespace
 

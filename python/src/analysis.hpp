@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "elements.hpp"
+#include "frontend/memory_bound.hpp"
 #include "interrupt.hpp"
 #include "padding.hpp"
 #include "prepare.hpp"
@@ -103,6 +104,7 @@ analysis<T> analyze(const py::array_t<typename element_traits<T>::scalar, 0>& x,
                 return a;
             },
             ready.seconds, stop);
+        frontend::note_workers_started();
     } catch (const std::bad_array_new_length&) {
         throw;
     } catch (const std::bad_alloc&) {

@@ -53,7 +53,7 @@ prepared prepare(frontend::element type, const std::string& mode,
                                 static_cast<double>(n > 0 ? n : 0);
     ready.seconds = c.seconds;
     const std::string refusal = frontend::memory_refusal(
-        ready.bytes, ready.bytes + frontend::thread_stacks(1), frontend::current_bound());
+        ready.bytes, ready.bytes + frontend::thread_address_space(1), frontend::current_bound());
     if (!refusal.empty()) raise(PyExc_MemoryError, refusal);
     if (plan.smooths && c.seconds > long_construction_seconds) warn(long_run_text(plan, c), stacklevel);
     return ready;
