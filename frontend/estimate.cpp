@@ -4,6 +4,8 @@
 // smoothed with four threads, entries per second of raw constructions).
 #include "frontend/estimate.hpp"
 
+#include "frontend/construct.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -31,16 +33,6 @@ rates measured(element type)
     case element::extended: return {2.28e9, 4.7e6};
     case element::complex: return {2.93e9, 1.1e7};
     default: return {2.71e9, 2.8e6};
-    }
-}
-
-vesk4::element_type library_type(element type)
-{
-    switch (type) {
-    case element::real: return vesk4::element_type::real;
-    case element::extended: return vesk4::element_type::extended;
-    case element::complex: return vesk4::element_type::complex;
-    default: return vesk4::element_type::complex_extended;
     }
 }
 
@@ -74,19 +66,17 @@ std::size_t element_bytes(element type)
     }
 }
 
-cost construction_cost(element type, long long n, int p, const std::string& mode,
-                       const std::vector<double>& values)
+cost estimate_cost(element type, const analysis_plan& plan)
 {
-    double par[4] = {0.0, 0.0, 0.0, 0.0};
-    for (std::size_t i = 0; i < values.size() && i < 4; ++i) par[i] = values[i];
-    const int count = n > 2147483647LL ? 2147483647 : static_cast<int>(n);
-    const vesk4::description d =
-        vesk4::describe(library_type(type), count, p, mode, par[0], par[1], par[2], par[3]);
+    const vesk4::description d = type == plan.type ? plan.about : describe_as(plan, type);
     const double element = static_cast<double>(element_bytes(type));
+    const double samples = static_cast<double>(std::max(plan.samples, 0LL));
     cost c;
     c.nfft = d.out_length;
     c.work = d.work_length;
-    c.bytes = static_cast<double>(d.peak_bytes);
+    // The library's peak; beside it the front end's copy of the samples
+    // (real and imaginary parts).
+    c.bytes = static_cast<double>(d.peak_bytes) + 2 * element * samples;
     c.retained = 2 * element * static_cast<double>(d.work_length + d.out_length);
     const double length = static_cast<double>(d.out_length);
     const double K = static_cast<double>(d.half_width);

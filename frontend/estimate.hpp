@@ -17,7 +17,8 @@
 namespace vesk4 {
 namespace frontend {
 
-enum class element { real, extended, complex, complex_extended };
+// The library's element types: real, extended, complex, complex_extended.
+using element = vesk4::element_type;
 
 // "double", "long-double", "complex", "complex-long-double"
 const char* element_name(element type);
@@ -26,8 +27,8 @@ const char* element_name(element type);
 std::size_t element_bytes(element type);
 
 struct cost {
-    double bytes = 0.0;      // peak memory of the construction (and, once a front
-                             // end adds them, of the arrays it holds around it)
+    double bytes = 0.0;      // peak memory of the analyzer (as the library describes it)
+                             // and the front end's copies of the samples
     double retained = 0.0;   // what the analyzer holds after it: re, im, out_re, out_im
     double divisions = 0.0;  // smoothing terms, N x (2K + 1)
     double seconds = 0.0;    // expected time of the whole construction
@@ -35,12 +36,13 @@ struct cost {
     std::size_t work = 0;    // entries of re and im
 };
 
-// The construction vesk<T>(x, y, n, p, mode, values...) of the element type,
-// as the library describes it: its peak memory and what it retains from
-// vesk4::describe, its time from the smoothing's divisions and the entries
-// transformed.  values: the constructor's trailing values (2 to 4).
-cost construction_cost(element type, long long n, int p, const std::string& mode,
-                       const std::vector<double>& values);
+// The construction of a plan for the element type `type`: its peak memory
+// and what it retains from the library's description (the plan's, which
+// counts the memory of the element type it was made for, or one made for
+// `type`) with the front end's two arrays of samples, its time from the
+// smoothing's divisions and the entries transformed (every segment's in the
+// segmented modes) on the library's threads.
+cost estimate_cost(element type, const analysis_plan& plan);
 
 // Memory this process may still use: the system's available memory, or less
 // under a control group's limit.  0 when neither can be read.

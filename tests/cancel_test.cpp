@@ -164,9 +164,7 @@ TYPED_TEST(CancelResults, AFlagThatStaysDownChangesNothing)
         const auto watched = testref::construct(x, y, row.n, row.p, row.mode, row.values);
         ASSERT_EQ(plain->nfft, watched->nfft);
         EXPECT_TRUE(same_bits(plain->rms, watched->rms));
-        const std::size_t work =
-            testref::is_segmented(row.mode) ? static_cast<std::size_t>(row.n)
-                                            : static_cast<std::size_t>(plain->nfft);
+        const std::size_t work = testref::work_length(row.n, row.p, row.mode);
         bool same = true;
         for (std::size_t k = 0; k < work; ++k)
             same = same && same_bits(plain->re[k], watched->re[k]) &&

@@ -104,8 +104,50 @@ TEST(FrontendPlan, WarnsWhereTheFinishingStageWillNotSmooth)
     // "F0" of 100 samples at exponent 8: K = trunc(2.56 * 1.5 * 1.2) = 4.
     const analysis_plan plan = plan_analysis(check_mode("F0"), good, 100, 8);
     EXPECT_EQ(plan.half_width, 4);
-    const cost c = construction_cost(element::real, 100, 8, "F0", {1.0, 1.5});
+    const cost c = estimate_cost(element::real, plan);
     EXPECT_EQ(c.divisions, (256.0 - 8) * 9);
+}
+
+// The plan is the library's description: widths far below a bin that still
+// define a kernel do not warn, those that overflow it and those whose kernel
+// covers every bin do.
+TEST(FrontendPlan, WarningsFollowTheLibrarysDescription)
+{
+    struct row { double inner, outer; long long n; int p; bool smooths; const char* warning; };
+    const row rows[] = {
+        {4e-39, 8e-39, 64, 6, true, ""},
+        {1e-31, 2e-31, 64, 6, true, ""},
+        {1e-300, 2e-300, 64, 6, false, "define no smoothing kernel"},
+        {100, 200, 64, 6, true, "every bin is blanked and the output is zero"},
+        {1, 1.4, 64, 6, false, "lies outside [1.472, 4.684]"},
+    };
+    for (const row& r : rows) {
+        mode_values v;
+        v.inner = r.inner, v.outer = r.outer;
+        const analysis_plan plan = plan_analysis(check_mode("F0"), v, r.n, r.p);
+        EXPECT_EQ(plan.smooths, r.smooths) << r.inner;
+        if (*r.warning) {
+            EXPECT_NE(plan.warning.find(r.warning), std::string::npos) << r.inner << ": " << plan.warning;
+        } else {
+            EXPECT_EQ(plan.warning, "") << r.inner;
+        }
+        const vesk4::description d = vesk4::describe<double>(64, 6, "F0", r.inner, r.outer);
+        EXPECT_EQ(plan.half_width, d.half_width) << r.inner;
+        EXPECT_EQ(plan.length, d.out_length) << r.inner;
+    }
+    EXPECT_EQ(known_tags(), vesk4::mode_tags());
+}
+
+TEST(FrontendMode, GaussianWidthMustBePositiveAndFinite)
+{
+    mode_values v;
+    for (double width : {0.0, -1.0, HUGE_VAL, std::nan("")}) {
+        v.gauss = width;
+        EXPECT_THROW(check_values(check_mode("GX"), v), std::invalid_argument) << width;
+        EXPECT_NO_THROW(check_values(check_mode("F0"), v)) << width;
+    }
+    v.gauss = 1e-3;
+    EXPECT_NO_THROW(check_values(check_mode("GX raw"), v));
 }
 
 TEST(FrontendEstimate, RefusesOnlyWhatExceedsTheBound)
@@ -131,43 +173,48 @@ TEST(FrontendEstimate, RefusesOnlyWhatExceedsTheBound)
     EXPECT_GT(available_memory(), 0u);
 }
 
+// The plan's cost of a mode with the values in the constructor's order.
+cost cost_of(element type, const char* mode, const std::vector<double>& values, long long n, int p)
+{
+    const mode_choice m = check_mode(mode);
+    return estimate_cost(type, plan_analysis(m, named_values(m, values), n, p, type));
+}
+
 TEST(FrontendEstimate, TakesTheLibrarysDescriptionOfTheConstruction)
 {
     // 100 samples at exponent 21, "F0" smoothed with widths 1, 2: K = 50331,
     // about 2.0e11 divisions, some 17 s on four threads.
-    const cost c = construction_cost(element::real, 100, 21, "F0", {1.0, 2.0});
+    const cost c = cost_of(element::real, "F0", {1.0, 2.0}, 100, 21);
     EXPECT_EQ(c.divisions, (2097152.0 - 2 * 50331) * (2 * 50331 + 1));
     if (vesk4::thread_count() == 4) {
         EXPECT_NEAR(c.seconds, 17.0, 2.0);
     }
     const struct {
         element type;
-        vesk4::element_type library;
         int n, p;
         const char* mode;
         std::vector<double> values;
     } rows[] = {
-        {element::real, vesk4::element_type::real, 100, 21, "F0", {1.0, 2.0}},
-        {element::extended, vesk4::element_type::extended, 5000, 12, "F16 raw", {0, 0}},
-        {element::complex_extended, vesk4::element_type::complex_extended, 2500, 12, "FX raw",
-         {0.1, 100.0}},
+        {element::real, 100, 21, "F0", {1.0, 2.0}},
+        {element::extended, 5000, 12, "F16 raw", {0, 0}},
+        {element::complex_extended, 2500, 12, "FX raw", {0.1, 100.0}},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.mode);
-        const cost k = construction_cost(r.type, r.n, r.p, r.mode, r.values);
-        const vesk4::description d = vesk4::describe(r.library, r.n, r.p, r.mode, r.values[0],
-                                                     r.values[1], 0.0, 0.0);
-        EXPECT_EQ(k.bytes, static_cast<double>(d.peak_bytes));
-        EXPECT_EQ(k.retained,
-                  2.0 * element_bytes(r.type) * static_cast<double>(d.work_length + d.out_length));
+        const cost k = cost_of(r.type, r.mode, r.values, r.n, r.p);
+        const vesk4::description d =
+            vesk4::describe(r.type, r.n, r.p, r.mode, r.values[0], r.values[1], 0.0, 0.0);
+        // The library's peak and the front end's two arrays of samples.
+        const double element = static_cast<double>(element_bytes(r.type));
+        EXPECT_EQ(k.bytes, static_cast<double>(d.peak_bytes) + 2 * element * r.n);
+        EXPECT_EQ(k.retained, 2 * element * static_cast<double>(d.work_length + d.out_length));
         EXPECT_EQ(k.nfft, d.out_length);
     }
     // The segmented modes transform every segment: 2500 samples at exponent
     // 12, sigma 100, segments of 2^21 entries.
-    const cost segmented = construction_cost(element::real, 2500, 12, "FX raw", {0.1, 100.0});
+    const cost segmented = cost_of(element::real, "FX raw", {0.1, 100.0}, 2500, 12);
     EXPECT_EQ(segmented.nfft, std::size_t(1) << 21);
-    EXPECT_GT(segmented.seconds,
-              20 * construction_cost(element::real, 2500, 12, "F0 raw", {0, 0}).seconds);
+    EXPECT_GT(segmented.seconds, 20 * cost_of(element::real, "F0 raw", {0, 0}, 2500, 12).seconds);
 }
 
 TEST(FrontendAxis, PhysicalUnitsConvertToTheLibrarysUnits)

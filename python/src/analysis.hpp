@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "elements.hpp"
+#include "frontend/construct.hpp"
 #include "frontend/memory_bound.hpp"
 #include "interrupt.hpp"
 #include "padding.hpp"
@@ -56,22 +57,6 @@ std::vector<T> copy_samples(const py::array_t<typename element_traits<T>::scalar
     return samples;
 }
 
-template <class T>
-std::unique_ptr<vesk4::vesk<T>> construct(const std::vector<T>& x, const std::vector<T>& y,
-                                          int p, const std::string& mode,
-                                          const std::vector<double>& q)
-{
-    const int n = static_cast<int>(x.size());
-    switch (q.size()) {
-    case 2: return std::make_unique<vesk4::vesk<T>>(x.data(), y.data(), n, p, mode, q[0], q[1]);
-    case 3:
-        return std::make_unique<vesk4::vesk<T>>(x.data(), y.data(), n, p, mode, q[0], q[1], q[2]);
-    default:
-        return std::make_unique<vesk4::vesk<T>>(x.data(), y.data(), n, p, mode, q[0], q[1], q[2],
-                                                q[3]);
-    }
-}
-
 // x and y: one-dimensional arrays of the element's numpy type and of equal
 // length (y may be None: zero imaginary parts); checked by the caller.
 template <class T>
@@ -92,11 +77,11 @@ analysis<T> analyze(const py::array_t<typename element_traits<T>::scalar, 0>& x,
         const std::vector<T> ys =
             y.is_none() ? std::vector<T>(xs.size(), T(0))
                         : copy_samples<T>(y.cast<py::array_t<typename element_traits<T>::scalar, 0>>());
-        const std::size_t transform = p >= 1 ? std::size_t(1) << p : 1;
-        result.work_length = ready.segmented ? xs.size() : transform;
+        result.work_length = ready.work_length;
         result.analyzer = run_interruptible(
             [&] {
-                std::unique_ptr<vesk4::vesk<T>> a = construct(xs, ys, p, mode, ready.values);
+                std::unique_ptr<vesk4::vesk<T>> a = frontend::construct(
+                    xs.data(), ys.data(), static_cast<int>(xs.size()), p, mode, ready.values);
                 zero_padding(a->re, result.work_length);
                 zero_padding(a->im, result.work_length);
                 zero_padding(a->out_re, static_cast<std::size_t>(a->nfft));

@@ -41,16 +41,16 @@ prepared prepare(frontend::element type, const std::string& mode,
 {
     const frontend::mode_choice choice = frontend::check_mode(mode);
     const frontend::mode_values named = frontend::named_values(choice, values);
-    const frontend::analysis_plan plan = frontend::plan_analysis(choice, named, n, p);
+    frontend::check_values(choice, named);
+    const frontend::analysis_plan plan = frontend::plan_analysis(choice, named, n, p, type);
     if (!plan.warning.empty()) warn(plan.warning, stacklevel);
 
     prepared ready;
     ready.values = frontend::constructor_values(choice, named);
-    ready.segmented = plan.segmented;
-    const frontend::cost c = frontend::construction_cost(type, n, p, mode, ready.values);
-    // The samples are copied into two arrays of elements before the construction.
-    ready.bytes = c.bytes + 2.0 * static_cast<double>(frontend::element_bytes(type)) *
-                                static_cast<double>(n > 0 ? n : 0);
+    ready.work_length = plan.about.work_length;
+    // The library's peak and the module's two arrays of samples.
+    const frontend::cost c = frontend::estimate_cost(type, plan);
+    ready.bytes = c.bytes;
     ready.seconds = c.seconds;
     const std::string refusal = frontend::memory_refusal(
         ready.bytes, ready.bytes + frontend::thread_address_space(1), frontend::current_bound());
