@@ -4,10 +4,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <new>
 
+#include "cli/estimate_report.hpp"
+#include "cli/footprint.hpp"
+#include "cli/footprint_rows.hpp"
 #include "cli/numbers.hpp"
 #include "cli/plot.hpp"
 #include "cli/samples.hpp"
@@ -126,6 +130,33 @@ void write_file(const std::string& path, const std::string& text)
     if (!out) throw data_error(path + ": cannot write: " + std::strerror(errno));
 }
 
+// What the analysis of these samples will hold, phase by phase.
+template <class T>
+run_figures run_shape(const options& o, const file_job& job, const samples<part_t<T>>& s,
+                      const frontend::cost& cost)
+{
+    run_figures f;
+    f.type = o.type;
+    f.samples = static_cast<long long>(s.count);
+    f.sample_parts = 0;
+    for (const auto* parts : {&s.re[0], &s.re[1], &s.im[0], &s.im[1]}) f.sample_parts += !parts->empty();
+    f.time_column = o.time.given();
+    std::error_code fault;
+    const auto size = job.input == "-" || is_audio_path(job.input) ? 0 : std::filesystem::file_size(job.input, fault);
+    if (!fault) f.text_bytes = grown_vector_bytes(static_cast<double>(size), 1);
+    f.rows = o.peaks ? std::min<std::size_t>(static_cast<std::size_t>(*o.peaks), cost.nfft) : cost.nfft;
+    table_layout layout;
+    layout.csv = o.table_format == "csv";
+    layout.hertz = s.interval > 0;
+    f.row_bytes = longest_row_bytes<T>(cost.nfft, layout);
+    f.reserved_row_bytes = is_complex_v<T> ? 150 : 90;
+    f.peaks = o.peaks.has_value();
+    f.plot = !job.plot_path.empty();
+    f.plot_width = o.plot_width, f.plot_height = o.plot_height;
+    f.construction = cost;
+    return f;
+}
+
 template <class T>
 void run(const options& o, const file_job& job, progress& status, table_sink& out)
 {
@@ -145,11 +176,17 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     if (!setup.plan.warning.empty()) status.message(name + ": warning: " + setup.plan.warning);
 
     const frontend::cost cost = frontend::estimate_cost(o.type, setup.plan);
-    const std::string refusal = frontend::memory_refusal(
-        cost.bytes, cost.bytes + frontend::thread_address_space(),
+    const footprint peak = peak_of(run_shape<T>(o, job, s, cost));
+    const double bytes = base_memory() + peak.bytes;
+    std::string refusal = frontend::memory_refusal(
+        bytes, bytes + frontend::thread_address_space(),
         frontend::current_bound(o.max_memory, "--max-memory"));
-    if (!refusal.empty())
-        throw data_error(name + ": " + refusal + "; use a smaller --exponent or a shorter block");
+    if (!refusal.empty()) refusal += "; use a smaller --exponent or a shorter block";
+    if (o.estimate) {
+        estimates().add({job.input, name, peak.bytes, cost.seconds, peak.phase, refusal});
+        return;
+    }
+    if (!refusal.empty()) throw data_error(name + ": " + refusal);
 
     std::vector<T> x(s.count), y(s.count);
     for (std::size_t j = 0; j < s.count; ++j) x[j] = element<T>(s.re, j), y[j] = element<T>(s.im, j);

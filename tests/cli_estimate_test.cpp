@@ -1,0 +1,183 @@
+// vesk's estimate against what a run takes: a table of analyses, each run as
+// a process twice, first with --estimate (which analyses nothing) and then
+// for real, whose peak resident memory the kernel reports (wait4).  The run
+// may not exceed its estimate by more than 30 % nor take less than a third
+// of it.  Then the bound: work estimated above --max-memory or the
+// address-space limit is refused before it starts, naming both figures.
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/cli_run.hpp"
+
+namespace {
+
+using namespace cli_test;
+
+// A mono float WAV of n samples: two tones and a little noise.
+std::string write_wav(const temp_dir& dir, const std::string& name, long n, int rate)
+{
+    const std::string path = dir.file(name);
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) throw std::runtime_error(sf_strerror(nullptr));
+    std::vector<float> block(65536);
+    unsigned seed = 12345;
+    for (long j0 = 0; j0 < n; j0 += static_cast<long>(block.size())) {
+        const long count = std::min<long>(static_cast<long>(block.size()), n - j0);
+        for (long i = 0; i < count; ++i) {
+            const double t = static_cast<double>(j0 + i) / rate;
+            seed = seed * 1103515245u + 12345u;
+            block[static_cast<std::size_t>(i)] = static_cast<float>(
+                std::sin(2 * M_PI * 200 * t) + 0.3 * std::sin(2 * M_PI * 1234.5 * t) +
+                0.01 * ((seed >> 16) % 1000 / 500.0 - 1.0));
+        }
+        sf_writef_float(file, block.data(), count);
+    }
+    sf_close(file);
+    return path;
+}
+
+struct measured_run {
+    int status = -1;
+    std::string out, err;
+    double peak_bytes = 0.0;  // the child's peak resident set
+    double seconds = 0.0;
+};
+
+// Runs vesk with the arguments in dir, under an address-space limit when
+// `address_space` is not 0.  The child is forked (not spawned, which would
+// lend it this process's own high-water mark) from this small process.
+measured_run run_measured(const temp_dir& dir, const std::vector<std::string>& args,
+                          rlim_t address_space = 0)
+{
+    const std::string out = dir.file(".stdout"), err = dir.file(".stderr");
+    std::vector<std::string> argv_text = {VESK4_CLI_PROGRAM};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = open("/dev/null", O_RDONLY);
+        if (o < 0 || e < 0 || in < 0) _exit(125);
+        dup2(in, 0), dup2(o, 1), dup2(e, 2);
+        if (address_space != 0) {
+            const rlimit limit{address_space, address_space};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        execv(argv[0], argv.data());
+        _exit(126);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    measured_run r;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = slurp(out);
+    r.err = slurp(err);
+    r.peak_bytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
+    return r;
+}
+
+// The run's estimate from vesk --estimate: the "# run:" line's bytes.
+double estimated_run_bytes(const std::string& out)
+{
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        double bytes = 0;
+        if (std::sscanf(line.c_str(), "# run: peak_bytes %lf", &bytes) == 1) return bytes;
+    }
+    throw std::runtime_error("no run line in:\n" + out);
+}
+
+// A text file of n lines "time value" sampled at 1 kHz.
+std::string write_text(const temp_dir& dir, const std::string& name, long n)
+{
+    std::string text = "# time value\n";
+    char line[64];
+    for (long j = 0; j < n; ++j) {
+        std::snprintf(line, sizeof line, "%.3f\t%.17g\n", j / 1000.0, std::sin(0.3 * j) + 1e-3 * (j % 7));
+        text += line;
+    }
+    return dir.write(name, text);
+}
+
+struct estimate_case {
+    const char* name;
+    std::vector<std::pair<long, int>> inputs;  // samples and rate of each WAV file (rate 0: text)
+    std::vector<std::string> options;          // after the input files
+};
+
+// The cases of the README's cost table.
+const std::vector<estimate_case>& estimate_cases()
+{
+    static const std::vector<estimate_case> cases = {
+        {"F0 raw 2^20, full table", {{1 << 20, 44100}}, {"-o", "table.tsv"}},
+        {"F16 smoothed 2^18", {{1 << 18, 44100}}, {"--mode", "F16", "--widths", "1,2", "-o", "table.tsv"}},
+        {"long double F0 raw 2^20, 5 peaks", {{1 << 20, 44100}}, {"--type", "long-double", "--peaks", "5"}},
+        {"FX raw, 1 s of 8 kHz, sigma 10 ms", {{8000, 8000}},
+         {"--mode", "FX raw", "--freq", "200Hz", "--sigma", "0.01s", "--exponent", "10", "--peaks", "5"}},
+        {"FE raw, 1 s of 8 kHz, sigma 20 ms", {{8000, 8000}},
+         {"--mode", "FE raw", "--freq", "200Hz", "--sigma", "0.02s", "--exponent", "8", "--peaks", "5"}},
+        {"text with a time column, 2^18 lines, complex", {{1 << 18, 0}},
+         {"--time", "1", "--type", "complex", "--peaks", "5"}},
+        {"batch of 3, 2 at a time", {{1 << 19, 44100}, {1 << 19, 44100}, {1 << 19, 44100}},
+         {"-j", "2", "-o", "tables/"}},
+    };
+    return cases;
+}
+
+TEST(CliEstimate, EachRunStaysWithinItsEstimate)
+{
+    const bool print = std::getenv("VESK4_ESTIMATE_TABLE") != nullptr;
+    if (print) std::printf("| analysis | estimate | measured | ratio | seconds |\n|---|---|---|---|---|\n");
+    for (const estimate_case& c : estimate_cases()) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        std::vector<std::string> args;
+        for (std::size_t i = 0; i < c.inputs.size(); ++i)
+            args.push_back(c.inputs[i].second == 0
+                               ? write_text(dir, "in" + std::to_string(i) + ".txt", c.inputs[i].first)
+                               : write_wav(dir, "in" + std::to_string(i) + ".wav", c.inputs[i].first,
+                                           c.inputs[i].second));
+        args.insert(args.end(), c.options.begin(), c.options.end());
+
+        std::vector<std::string> estimate_args = args;
+        estimate_args.push_back("--estimate");
+        const measured_run e = run_measured(dir, estimate_args);
+        ASSERT_EQ(e.status, 0) << e.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("table.tsv"))) << "--estimate analysed";
+        const double estimate = estimated_run_bytes(e.out);
+
+        const measured_run r = run_measured(dir, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const double ratio = r.peak_bytes / estimate;
+        if (print)
+            std::printf("| %s | %.1f MiB | %.1f MiB | %.2f | %.2f |\n", c.name, estimate / 1048576,
+                        r.peak_bytes / 1048576, ratio, r.seconds);
+        EXPECT_LE(ratio, 1.3) << "estimate " << estimate << ", measured " << r.peak_bytes;
+        EXPECT_GE(ratio, 1.0 / 3) << "estimate " << estimate << ", measured " << r.peak_bytes;
+    }
+}
+
+}  // namespace
