@@ -8,10 +8,12 @@
 #include <fstream>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "cli/estimate_report.hpp"
 #include "cli/footprint.hpp"
 #include "cli/footprint_rows.hpp"
+#include "cli/input.hpp"
 #include "cli/numbers.hpp"
 #include "cli/plot.hpp"
 #include "cli/samples.hpp"
@@ -130,24 +132,28 @@ void write_file(const std::string& path, const std::string& text)
     if (!out) throw data_error(path + ": cannot write: " + std::strerror(errno));
 }
 
-// What the analysis of these samples will hold, phase by phase.
+// What the analysis of n samples of this input will hold, phase by phase:
+// `parts` arrays of parts collected by the reader.
 template <class T>
-run_figures run_shape(const options& o, const file_job& job, const samples<part_t<T>>& s,
-                      const frontend::cost& cost)
+run_figures run_shape(const options& o, const file_job& job,
+                      const frontend::readers::input_figures& input, long long n, int parts,
+                      double interval, const frontend::cost& cost)
 {
+    using frontend::readers::input_kind;
     run_figures f;
     f.type = o.type;
-    f.samples = static_cast<long long>(s.count);
-    f.sample_parts = 0;
-    for (const auto* parts : {&s.re[0], &s.re[1], &s.im[0], &s.im[1]}) f.sample_parts += !parts->empty();
-    f.time_column = o.time.given();
-    std::error_code fault;
-    const auto size = job.input == "-" || is_audio_path(job.input) ? 0 : std::filesystem::file_size(job.input, fault);
-    if (!fault) f.text_bytes = grown_vector_bytes(static_cast<double>(size), 1);
+    f.samples = n;
+    f.sample_parts = parts;
+    // Text is read in chunks into arrays that grow sample by sample; the
+    // readers of audio and numpy files reserve their arrays, and hold an
+    // input that comes through a pipe whole.
+    f.parts_reserved = input.kind != input_kind::text;
+    if (input.kind != input_kind::text && job.input == "-" && input.bytes)
+        f.input_bytes = grown_vector_bytes(static_cast<double>(*input.bytes), 1);
     f.rows = o.peaks ? std::min<std::size_t>(static_cast<std::size_t>(*o.peaks), cost.nfft) : cost.nfft;
     table_layout layout;
     layout.csv = o.table_format == "csv";
-    layout.hertz = s.interval > 0;
+    layout.hertz = interval > 0;
     f.row_bytes = longest_row_bytes<T>(cost.nfft, layout);
     f.reserved_row_bytes = is_complex_v<T> ? 150 : 90;
     f.peaks = o.peaks.has_value();
@@ -157,33 +163,82 @@ run_figures run_shape(const options& o, const file_job& job, const samples<part_
     return f;
 }
 
+// The estimate of the analysis of n samples beside the process's own memory,
+// and the refusal of the bound ("" when it fits).
+struct estimate {
+    footprint peak;
+    frontend::cost cost;
+    std::string refusal;
+};
+
+template <class T>
+estimate estimate_run(const options& o, const file_job& job, const frontend::readers::input_figures& input,
+                      const prepared& setup, long long n, int parts, double interval)
+{
+    estimate e;
+    e.cost = frontend::estimate_cost(o.type, setup.plan);
+    e.peak = peak_of(run_shape<T>(o, job, input, n, parts, interval, e.cost));
+    const double bytes = base_memory() + e.peak.bytes;
+    e.refusal = frontend::memory_refusal(bytes, bytes + frontend::thread_address_space(),
+                                         frontend::current_bound(o.max_memory, "--max-memory"));
+    return e;
+}
+
+// The estimate made before the samples are read, for as many as the input is
+// expected to hold (a text file's line length sampled at its start, an audio
+// or numpy file's header) and, where the options' units need it, the sample
+// interval it gives.  None when the input does not say.
+template <class T>
+std::optional<estimate> estimate_before_reading(const options& o, const file_job& job, const std::string& name,
+                                                const frontend::readers::input_figures& input)
+{
+    using frontend::readers::input_kind;
+    long long n = input.most_samples;
+    if (input.kind == input_kind::text)
+        n = input.bytes && job.input != "-" ? expected_text_samples(job.input, *input.bytes) : -1;
+    // A count the analyzer cannot take is refused by the reader, in its words.
+    if (n <= 0 || n > frontend::readers::max_samples) return std::nullopt;
+    const double interval = o.rate ? 1.0 / *o.rate : input.rate > 0 ? 1.0 / input.rate : 0.0;
+    const int p = o.exponent ? *o.exponent : frontend::default_exponent(n);
+    const int parts = input.kind == input_kind::text
+                          ? std::max<int>(1, static_cast<int>(o.re.size())) + static_cast<int>(o.im.size())
+                          : 1 + (input.complex_elements ? 1 : 0);
+    try {
+        return estimate_run<T>(o, job, input, prepare(o, name, n, p, interval), n, parts, interval);
+    } catch (const usage_error&) {
+        return std::nullopt;  // the values need the interval that the samples give
+    }
+}
+
 template <class T>
 void run(const options& o, const file_job& job, progress& status, table_sink& out)
 {
     using R = part_t<T>;
     const std::string name = display_name(job.input);
-    const bool audio = is_audio_path(job.input);
-    if (audio && (!o.re.empty() || !o.im.empty() || o.time.given()))
-        throw usage_error(name + ": --re, --im and --time choose columns of text files; audio "
-                                 "files take --channel");
-    samples<R> s = audio ? read_audio<R>(job.input, o) : read_text<R>(job.input, o);
-    if (s.skipped)
-        status.message(name + ": skipped " + std::to_string(s.skipped) +
-                       (s.skipped == 1 ? " line" : " lines") + " with fields that are not numbers");
+    frontend::readers::input_file input(job.input, input_request(o));
+    const std::string advice = "; use a smaller --exponent or a shorter block (--start, --duration)";
+    // Work that cannot fit is refused before the samples are read.
+    if (const std::optional<estimate> ahead = estimate_before_reading<T>(o, job, name, input.figures());
+        ahead && !ahead->refusal.empty()) {
+        const std::string refusal = ahead->refusal + " (estimated before reading the file)" + advice;
+        if (!o.estimate) throw data_error(name + ": " + refusal);
+        estimates().add({job.input, name, ahead->peak.bytes, ahead->cost.seconds, ahead->peak.phase, refusal});
+        return;
+    }
+    samples<R> s = input.read<R>();
+    if (s.skipped) status.message(name + ": " + skipped_text(s.skipped, s.skipped_infinite));
     const long long n = static_cast<long long>(s.count);
     const int p = o.exponent ? *o.exponent : frontend::default_exponent(n);
     const prepared setup = prepare(o, name, n, p, s.interval);
     if (!setup.plan.warning.empty()) status.message(name + ": warning: " + setup.plan.warning);
 
-    const frontend::cost cost = frontend::estimate_cost(o.type, setup.plan);
-    const footprint peak = peak_of(run_shape<T>(o, job, s, cost));
-    const double bytes = base_memory() + peak.bytes;
-    std::string refusal = frontend::memory_refusal(
-        bytes, bytes + frontend::thread_address_space(),
-        frontend::current_bound(o.max_memory, "--max-memory"));
-    if (!refusal.empty()) refusal += "; use a smaller --exponent or a shorter block";
+    int parts = 0;
+    for (const auto* v : {&s.re[0], &s.re[1], &s.im[0], &s.im[1]}) parts += !v->empty();
+    const estimate e = estimate_run<T>(o, job, input.figures(), setup, n, parts, s.interval);
+    const frontend::cost& cost = e.cost;
+    const std::string refusal = e.refusal.empty() ? "" : e.refusal + advice;
     if (o.estimate) {
-        estimates().add({job.input, name, peak.bytes, cost.seconds, peak.phase, refusal});
+        estimates().add({job.input, name, e.peak.bytes, cost.seconds, e.peak.phase, refusal});
         return;
     }
     if (!refusal.empty()) throw data_error(name + ": " + refusal);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace vesk4 {
 namespace cli {
@@ -48,11 +49,10 @@ footprint peak_of(const run_figures& f)
     const double bins = static_cast<double>(f.construction.nfft);
     const frontend::cost& c = f.construction;
 
-    // The samples as read: each array of parts grown one sample at a time,
-    // and a time column's times and line numbers.
-    const double parts = f.sample_parts * grown_vector_bytes(n, part) +
-                         (f.time_column ? 2 * grown_vector_bytes(n, 8) : 0.0);
+    // The samples as read: each array of parts reserved, or grown one
+    // sample at a time.
     const double parts_held = f.sample_parts * n * part;
+    const double parts = f.parts_reserved ? parts_held : f.sample_parts * grown_vector_bytes(n, part);
     // The spectrum copied out: re and im, the frequency, then magnitude and power.
     const double spectrum = 2 * bins * element + bins * 8;
     const double measured = spectrum + bins * part + bins * 8;
@@ -61,7 +61,7 @@ footprint peak_of(const run_figures& f)
         const char* name;
         double bytes;
     } phases[] = {
-        {"reading", f.text_bytes + parts},
+        {"reading", f.input_bytes + parts},
         {"copying the samples", parts_held + 2 * n * element},
         {"construction", c.bytes},
         {"copying the spectrum", c.retained + spectrum},
@@ -82,6 +82,21 @@ void return_freed_memory()
     // without a fixed threshold the C library raises it after the first such
     // free and keeps later blocks, once freed, in its heaps.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+}
+
+long long expected_text_samples(const std::string& path, std::uint64_t bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return -1;
+    static constexpr std::size_t head = 1 << 16;
+    std::string text(head, '\0');
+    text.resize(std::fread(&text[0], 1, head, file));
+    std::fclose(file);
+    long long lines = 0;
+    for (char c : text) lines += c == '\n';
+    if (text.size() >= bytes || lines == 0) return std::max(1LL, lines);
+    const double per_line = static_cast<double>(text.size()) / static_cast<double>(lines);
+    return static_cast<long long>(std::ceil(static_cast<double>(bytes) / std::max(2.0, per_line)));
 }
 
 double resident_bytes()

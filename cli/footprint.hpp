@@ -7,6 +7,7 @@
 #define VESK4_CLI_FOOTPRINT_HPP
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "frontend/estimate.hpp"
@@ -18,8 +19,8 @@ struct run_figures {
     frontend::element type = frontend::element::real;
     long long samples = 0;         ///< n
     int sample_parts = 1;          ///< arrays of parts the reader fills (1 to 4)
-    bool time_column = false;      ///< the reader keeps times and line numbers beside them
-    double text_bytes = 0.0;       ///< text held whole while it is parsed (0: none)
+    bool parts_reserved = false;   ///< reserved whole at first, rather than grown sample by sample
+    double input_bytes = 0.0;      ///< the input held whole while it is read (0: none)
     std::size_t rows = 0;          ///< rows of the table
     double row_bytes = 0.0;        ///< bytes of the longest row the table can have
     double reserved_row_bytes = 0.0;  ///< bytes a row the table's text reserves at first
@@ -41,6 +42,10 @@ footprint peak_of(const run_figures& f);
 /// at a time (its capacity doubles), at its last growth, when the old and the
 /// new block are both held.
 double grown_vector_bytes(double count, double size);
+
+/// The samples a text file of `bytes` bytes is expected to hold: its size
+/// over the length of the lines at its start (at most one per two bytes).
+long long expected_text_samples(const std::string& path, std::uint64_t bytes);
 
 /// The process's resident memory now, bytes (0 when unknown).
 double resident_bytes();
