@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -178,6 +179,91 @@ TEST(CliEstimate, EachRunStaysWithinItsEstimate)
         EXPECT_LE(ratio, 1.3) << "estimate " << estimate << ", measured " << r.peak_bytes;
         EXPECT_GE(ratio, 1.0 / 3) << "estimate " << estimate << ", measured " << r.peak_bytes;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The bound line of --estimate: "# bound: 4.0 GiB (--max-memory)".
+std::string bound_line(const std::string& out)
+{
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("# bound: ", 0) == 0) return line.substr(9);
+    return "";
+}
+
+TEST(CliEstimate, MaxMemoryTakesSizesInTheirUnits)
+{
+    temp_dir dir;
+    const std::string input = dir.write("data.txt", "1\n2\n3\n4\n");
+    const std::pair<const char*, const char*> accepted[] = {
+        {"4G", "4.0 GiB (--max-memory)"},      {"4GiB", "4.0 GiB (--max-memory)"},
+        {"4GB", "3.7 GiB (--max-memory)"},     {"512 MiB", "512.0 MiB (--max-memory)"},
+        {"1.5k", "1.5 KiB (--max-memory)"},    {"2000000000", "1.9 GiB (--max-memory)"},
+        {"3 mb", "2.9 MiB (--max-memory)"},    {"1T", "1.0 TiB (--max-memory)"},
+    };
+    for (const auto& [size, shown] : accepted) {
+        const measured_run r = run_measured(dir, {input, "--estimate", "--max-memory", size});
+        EXPECT_EQ(r.status, 0) << size << ": " << r.err;
+        EXPECT_EQ(bound_line(r.out).rfind(shown, 0), 0u) << size << ": " << r.out;
+    }
+    for (const char* size : {"0", "0.4", "-1G", "abc", "4XB", "1e30", "G"}) {
+        const measured_run r = run_measured(dir, {input, "--max-memory", size});
+        EXPECT_EQ(r.status, 2) << size;
+        EXPECT_NE(r.err.find("--max-memory must be a positive size such as 512M, 4GiB or 2GB, got \"" +
+                             std::string(size) + "\""),
+                  std::string::npos)
+            << r.err;
+    }
+}
+
+TEST(CliEstimate, AnEstimateAboveTheBoundIsReportedAndNothingRuns)
+{
+    temp_dir dir;
+    const std::string input = dir.write("data.txt", "1\n2\n3\n4\n");
+    const measured_run r =
+        run_measured(dir, {input, "--exponent", "24", "--max-memory", "100M", "-o", "t.tsv", "--estimate"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\tno: the analysis needs about "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("more than --max-memory 100.0 MiB"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("t.tsv")));
+}
+
+TEST(CliEstimate, ATextFileLargerThanTheBoundIsRefusedBeforeItIsRead)
+{
+    // About 60 MB of text, whose samples would need some 0.5 GB as read.
+    // Written in pieces: this process stays small, and so does the child it forks.
+    temp_dir dir;
+    const std::string input = dir.file("seq.txt");
+    {
+        std::ofstream out(input, std::ios::binary);
+        for (long j = 0; j < 6000000; ++j) out << 1000000 + j << '\n';
+    }
+    const measured_run r = run_measured(dir, {input, "--max-memory", "40M", "-o", "t.tsv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("more than --max-memory 40.0 MiB (estimated before reading the file)"),
+              std::string::npos)
+        << r.err;
+    // Nothing of it was read: the process stayed far below the bound.
+    EXPECT_LT(r.peak_bytes, 20e6);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("t.tsv")));
+}
+
+TEST(CliEstimate, AnAddressSpaceLimitRefusesWithBothFigures)
+{
+    temp_dir dir;
+    const std::string input = dir.write("data.txt", "1\n2\n3\n4\n");
+    const measured_run r = run_measured(dir, {input, "--exponent", "24", "-o", "t.tsv"}, 400u << 20);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("the analysis needs about "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("but the address-space limit of 400.0 MiB (ulimit -v) leaves only "),
+              std::string::npos)
+        << r.err;
+    // Within the limit the analysis runs.
+    const measured_run small = run_measured(dir, {input, "--exponent", "16", "-o", "t.tsv"}, 400u << 20);
+    EXPECT_EQ(small.status, 0) << small.err;
 }
 
 }  // namespace
