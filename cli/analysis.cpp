@@ -24,6 +24,7 @@
 #include "frontend/estimate.hpp"
 #include "frontend/memory_bound.hpp"
 #include "frontend/plan.hpp"
+#include "frontend/refusal.hpp"
 #include "vesk/vesk.hpp"
 
 namespace vesk4 {
@@ -230,6 +231,12 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     const long long n = static_cast<long long>(s.count);
     const int p = o.exponent ? *o.exponent : frontend::default_exponent(n);
     const prepared setup = prepare(o, name, n, p, s.interval);
+    if (frontend::refused(setup.plan)) {
+        const std::string refusal = "the library refused the analysis: " + frontend::refusal_text(setup.plan);
+        if (!o.estimate) throw data_error(name + ": " + refusal);
+        estimates().add({job.input, name, 0.0, 0.0, "", refusal});
+        return;
+    }
     if (!setup.plan.warning.empty()) status.message(name + ": warning: " + setup.plan.warning);
 
     int parts = 0;

@@ -266,4 +266,23 @@ TEST(CliEstimate, AnAddressSpaceLimitRefusesWithBothFigures)
     EXPECT_EQ(small.status, 0) << small.err;
 }
 
+// The library would print "VESK4: reduce sigma !" on standard output before
+// it refuses; vesk refuses first, with the library's own words.
+TEST(CliEstimate, ASigmaTooLargeIsRefusedWithACleanStandardOutput)
+{
+    temp_dir dir;
+    const std::string input = dir.write("data.txt", "1\n2\n3\n4\n");
+    const measured_run r = run_measured(dir, {input, "--mode", "FC raw", "--sigma", "9"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("data.txt: the library refused the analysis: VESK4: sigma too large"),
+              std::string::npos)
+        << r.err;
+    const measured_run e = run_measured(dir, {input, "--mode", "FC raw", "--sigma", "9", "--estimate"});
+    EXPECT_EQ(e.status, 0);
+    EXPECT_NE(e.out.find("\tno: the library refused the analysis: VESK4: sigma too large\n"),
+              std::string::npos)
+        << e.out;
+}
+
 }  // namespace

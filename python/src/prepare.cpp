@@ -10,6 +10,7 @@
 #include "frontend/memory_bound.hpp"
 #include "frontend/mode.hpp"
 #include "frontend/plan.hpp"
+#include "frontend/refusal.hpp"
 
 namespace py = pybind11;
 
@@ -43,6 +44,11 @@ prepared prepare(frontend::element type, const std::string& mode,
     const frontend::mode_values named = frontend::named_values(choice, values);
     frontend::check_values(choice, named);
     const frontend::analysis_plan plan = frontend::plan_analysis(choice, named, n, p, type);
+    // The constructor's refusals come first, with its own message and
+    // exception type, before anything is copied or printed.
+    if (frontend::refused(plan))
+        raise(frontend::refused_as_invalid(plan) ? PyExc_ValueError : PyExc_RuntimeError,
+              frontend::refusal_text(plan));
     if (!plan.warning.empty()) warn(plan.warning, stacklevel);
 
     prepared ready;
