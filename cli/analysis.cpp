@@ -14,6 +14,7 @@
 #include "cli/footprint.hpp"
 #include "cli/footprint_rows.hpp"
 #include "cli/input.hpp"
+#include "cli/memory_budget.hpp"
 #include "cli/numbers.hpp"
 #include "cli/plot.hpp"
 #include "cli/samples.hpp"
@@ -181,7 +182,7 @@ estimate estimate_run(const options& o, const file_job& job, const frontend::rea
     e.peak = peak_of(run_shape<T>(o, job, input, n, parts, interval, e.cost));
     const double bytes = base_memory() + e.peak.bytes;
     e.refusal = frontend::memory_refusal(bytes, bytes + frontend::thread_address_space(),
-                                         frontend::current_bound(o.max_memory, "--max-memory"));
+                                         memory_budget::of_run(o).bound());
     return e;
 }
 
@@ -249,6 +250,8 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
         return;
     }
     if (!refusal.empty()) throw data_error(name + ": " + refusal);
+    // In a batch the analyses side by side stay within the bound together.
+    const memory_budget::hold room(memory_budget::of_run(o), e.peak.bytes);
 
     std::vector<T> x(s.count), y(s.count);
     for (std::size_t j = 0; j < s.count; ++j) x[j] = element<T>(s.re, j), y[j] = element<T>(s.im, j);

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "cli/footprint.hpp"
+#include "cli/memory_budget.hpp"
 #include "frontend/estimate.hpp"
 #include "frontend/memory_bound.hpp"
 
@@ -53,7 +54,7 @@ void estimate_report::print(std::FILE* out, const options& o, int workers) const
                 ordered.push_back(&rows_[r]);
                 break;
             }
-    const frontend::memory_bound bound = frontend::current_bound(o.max_memory, "--max-memory");
+    const frontend::memory_bound& bound = memory_budget::of_run(o).bound();
     std::string text = "# vesk --estimate: peak memory and time of each analysis, which is not run\n";
     text += "# bound: " + (bound.bytes == 0 ? std::string("unknown") : frontend::byte_text(static_cast<double>(bound.bytes))) +
             (bound.name.empty() ? " available" : " (" + bound.name + ")");
@@ -79,9 +80,13 @@ void estimate_report::print(std::FILE* out, const options& o, int workers) const
     // The analyses of a batch run side by side, `workers` at a time: at most
     // the largest of them at once.
     std::sort(peaks.begin(), peaks.end(), std::greater<double>());
-    double run = base_memory();
+    double together = 0.0;
     for (std::size_t i = 0; i < peaks.size() && i < static_cast<std::size_t>(std::max(1, workers)); ++i)
-        run += peaks[i];
+        together += peaks[i];
+    // Analyses that would exceed the bound together wait for each other.
+    const double limit = memory_budget::of_run(o).limit();
+    if (limit > 0.0 && !peaks.empty()) together = std::min(together, std::max(limit, peaks.front()));
+    const double run = base_memory() + together;
     const double run_seconds = std::max(longest, seconds / std::max(1, workers));
     char line[160];
     std::snprintf(line, sizeof line, "# run: peak_bytes %s (%s), seconds %.2g, %d %s at a time\n",

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -144,6 +145,8 @@ const std::vector<estimate_case>& estimate_cases()
          {"--time", "1", "--type", "complex", "--peaks", "5"}},
         {"batch of 3, 2 at a time", {{1 << 19, 44100}, {1 << 19, 44100}, {1 << 19, 44100}},
          {"-j", "2", "-o", "tables/"}},
+        {"batch of 3, -j 3 within --max-memory 250M", {{1 << 19, 44100}, {1 << 19, 44100}, {1 << 19, 44100}},
+         {"-j", "3", "-o", "tables/", "--max-memory", "250M"}},
     };
     return cases;
 }
@@ -178,6 +181,9 @@ TEST(CliEstimate, EachRunStaysWithinItsEstimate)
                         r.peak_bytes / 1048576, ratio, r.seconds);
         EXPECT_LE(ratio, 1.3) << "estimate " << estimate << ", measured " << r.peak_bytes;
         EXPECT_GE(ratio, 1.0 / 3) << "estimate " << estimate << ", measured " << r.peak_bytes;
+        // A bound holds for the whole run, its analyses side by side included.
+        const auto bound = std::find(c.options.begin(), c.options.end(), "--max-memory");
+        if (bound != c.options.end()) EXPECT_LE(r.peak_bytes, 250.0 * 1048576);
     }
 }
 
