@@ -150,6 +150,7 @@ run_figures run_shape(const options& o, const file_job& job,
     // readers of audio and numpy files reserve their arrays, and hold an
     // input that comes through a pipe whole.
     f.parts_reserved = input.kind != input_kind::text;
+    f.text = input.kind == input_kind::text;
     if (input.kind != input_kind::text && job.input == "-" && input.bytes)
         f.input_bytes = grown_vector_bytes(static_cast<double>(*input.bytes), 1);
     f.rows = o.peaks ? std::min<std::size_t>(static_cast<std::size_t>(*o.peaks), cost.nfft) : cost.nfft;
@@ -170,6 +171,7 @@ run_figures run_shape(const options& o, const file_job& job,
 struct estimate {
     footprint peak;
     frontend::cost cost;
+    double seconds = 0.0;
     std::string refusal;
 };
 
@@ -179,7 +181,9 @@ estimate estimate_run(const options& o, const file_job& job, const frontend::rea
 {
     estimate e;
     e.cost = frontend::estimate_cost(o.type, setup.plan);
-    e.peak = peak_of(run_shape<T>(o, job, input, n, parts, interval, e.cost));
+    const run_figures figures = run_shape<T>(o, job, input, n, parts, interval, e.cost);
+    e.peak = peak_of(figures);
+    e.seconds = seconds_of(figures);
     const double bytes = base_memory() + e.peak.bytes;
     e.refusal = frontend::memory_refusal(bytes, bytes + frontend::thread_address_space(),
                                          memory_budget::of_run(o).bound());
@@ -224,7 +228,7 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
         ahead && !ahead->refusal.empty()) {
         const std::string refusal = ahead->refusal + " (estimated before reading the file)" + advice;
         if (!o.estimate) throw data_error(name + ": " + refusal);
-        estimates().add({job.input, name, ahead->peak.bytes, ahead->cost.seconds, ahead->peak.phase, refusal});
+        estimates().add({job.input, name, ahead->peak.bytes, ahead->seconds, ahead->peak.phase, refusal});
         return;
     }
     samples<R> s = input.read<R>();
@@ -246,7 +250,7 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     const frontend::cost& cost = e.cost;
     const std::string refusal = e.refusal.empty() ? "" : e.refusal + advice;
     if (o.estimate) {
-        estimates().add({job.input, name, e.peak.bytes, cost.seconds, e.peak.phase, refusal});
+        estimates().add({job.input, name, e.peak.bytes, e.seconds, e.peak.phase, refusal});
         return;
     }
     if (!refusal.empty()) throw data_error(name + ": " + refusal);

@@ -99,6 +99,22 @@ long long expected_text_samples(const std::string& path, std::uint64_t bytes)
     return static_cast<long long>(std::ceil(static_cast<double>(bytes) / std::max(2.0, per_line)));
 }
 
+double seconds_of(const run_figures& f)
+{
+    // Measured with vesk on a busy 15-core machine: text lines and audio
+    // samples read a second, numbers formatted a second.
+    const double n = static_cast<double>(std::max(f.samples, 0LL));
+    const bool extended = f.type == frontend::element::extended ||
+                          f.type == frontend::element::complex_extended;
+    const bool complex = f.type == frontend::element::complex ||
+                         f.type == frontend::element::complex_extended;
+    // A row: the frequency and power in double, re, im (two parts each for
+    // complex elements) and the magnitude in the part type.
+    const double parts_per_row = complex ? 5 : 3;
+    const double row_seconds = 2 / 1e7 + parts_per_row / (extended ? 1.1e6 : 1e7);
+    return f.construction.seconds + n / (f.text ? 7e6 : 2e7) + static_cast<double>(f.rows) * row_seconds;
+}
+
 double resident_bytes()
 {
     std::FILE* statm = std::fopen("/proc/self/statm", "r");

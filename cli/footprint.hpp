@@ -27,6 +27,7 @@ struct run_figures {
     bool peaks = false;            ///< the strongest bins are sorted out of all
     bool plot = false;
     int plot_width = 0, plot_height = 0;
+    bool text = false;             ///< the samples are parsed from text
     frontend::cost construction;   ///< the library's peak with the two arrays of elements
 };
 
@@ -37,6 +38,9 @@ struct footprint {
 
 /// The peak of the analysis of one file (the process's own memory aside).
 footprint peak_of(const run_figures& f);
+
+/// Its time: reading, the construction and the table.
+double seconds_of(const run_figures& f);
 
 /// Bytes of a std::vector of `count` entries of `size` bytes grown one entry
 /// at a time (its capacity doubles), at its last growth, when the old and the

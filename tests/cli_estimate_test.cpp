@@ -101,13 +101,18 @@ measured_run run_measured(const temp_dir& dir, const std::vector<std::string>& a
     return r;
 }
 
-// The run's estimate from vesk --estimate: the "# run:" line's bytes.
-double estimated_run_bytes(const std::string& out)
+// The run's estimate from vesk --estimate: the "# run:" line's bytes and seconds.
+struct run_estimate {
+    double bytes = 0, seconds = 0;
+};
+
+run_estimate estimated_run(const std::string& out)
 {
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
-        double bytes = 0;
-        if (std::sscanf(line.c_str(), "# run: peak_bytes %lf", &bytes) == 1) return bytes;
+        run_estimate e;
+        if (std::sscanf(line.c_str(), "# run: peak_bytes %lf (%*[^)]), seconds %lf", &e.bytes, &e.seconds) == 2)
+            return e;
     }
     throw std::runtime_error("no run line in:\n" + out);
 }
@@ -154,7 +159,9 @@ const std::vector<estimate_case>& estimate_cases()
 TEST(CliEstimate, EachRunStaysWithinItsEstimate)
 {
     const bool print = std::getenv("VESK4_ESTIMATE_TABLE") != nullptr;
-    if (print) std::printf("| analysis | estimate | measured | ratio | seconds |\n|---|---|---|---|---|\n");
+    if (print)
+        std::printf("| analysis | estimate | measured | ratio | estimated s | measured s |\n"
+                    "|---|---|---|---|---|---|\n");
     for (const estimate_case& c : estimate_cases()) {
         SCOPED_TRACE(c.name);
         temp_dir dir;
@@ -171,14 +178,15 @@ TEST(CliEstimate, EachRunStaysWithinItsEstimate)
         const measured_run e = run_measured(dir, estimate_args);
         ASSERT_EQ(e.status, 0) << e.err;
         EXPECT_FALSE(std::filesystem::exists(dir.file("table.tsv"))) << "--estimate analysed";
-        const double estimate = estimated_run_bytes(e.out);
+        const run_estimate run = estimated_run(e.out);
+        const double estimate = run.bytes;
 
         const measured_run r = run_measured(dir, args);
         ASSERT_EQ(r.status, 0) << r.err;
         const double ratio = r.peak_bytes / estimate;
         if (print)
-            std::printf("| %s | %.1f MiB | %.1f MiB | %.2f | %.2f |\n", c.name, estimate / 1048576,
-                        r.peak_bytes / 1048576, ratio, r.seconds);
+            std::printf("| %s | %.1f MiB | %.1f MiB | %.2f | %.2g | %.2f |\n", c.name, estimate / 1048576,
+                        r.peak_bytes / 1048576, ratio, run.seconds, r.seconds);
         EXPECT_LE(ratio, 1.3) << "estimate " << estimate << ", measured " << r.peak_bytes;
         EXPECT_GE(ratio, 1.0 / 3) << "estimate " << estimate << ", measured " << r.peak_bytes;
         // A bound holds for the whole run, its analyses side by side included.
