@@ -27,6 +27,15 @@ namespace {
 
 using namespace cli_test;
 
+// Under AddressSanitizer the memory of a run is the sanitizer's (shadow
+// memory, redzones, freed blocks held back), and it cannot run under an
+// address-space limit: those comparisons hold for the plain builds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
 // A mono float WAV of n samples: two tones and a little noise.
 std::string write_wav(const temp_dir& dir, const std::string& name, long n, int rate)
 {
@@ -183,6 +192,7 @@ TEST(CliEstimate, EachRunStaysWithinItsEstimate)
 
         const measured_run r = run_measured(dir, args);
         ASSERT_EQ(r.status, 0) << r.err;
+        if (sanitized) continue;
         const double ratio = r.peak_bytes / estimate;
         if (print)
             std::printf("| %s | %.1f MiB | %.1f MiB | %.2f | %.2g | %.2f |\n", c.name, estimate / 1048576,
@@ -261,12 +271,13 @@ TEST(CliEstimate, ATextFileLargerThanTheBoundIsRefusedBeforeItIsRead)
               std::string::npos)
         << r.err;
     // Nothing of it was read: the process stayed far below the bound.
-    EXPECT_LT(r.peak_bytes, 20e6);
+    if (!sanitized) EXPECT_LT(r.peak_bytes, 20e6);
     EXPECT_FALSE(std::filesystem::exists(dir.file("t.tsv")));
 }
 
 TEST(CliEstimate, AnAddressSpaceLimitRefusesWithBothFigures)
 {
+    if (sanitized) GTEST_SKIP() << "AddressSanitizer needs more address space than any limit leaves";
     temp_dir dir;
     const std::string input = dir.write("data.txt", "1\n2\n3\n4\n");
     const measured_run r = run_measured(dir, {input, "--exponent", "24", "-o", "t.tsv"}, 400u << 20);
