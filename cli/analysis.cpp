@@ -4,8 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <optional>
@@ -16,31 +14,31 @@
 #include "cli/input.hpp"
 #include "cli/memory_budget.hpp"
 #include "cli/numbers.hpp"
+#include "cli/output_files.hpp"
 #include "cli/plot.hpp"
+#include "cli/plot_file.hpp"
 #include "cli/samples.hpp"
 #include "cli/table.hpp"
 #include "vesk/version.hpp"
 #include "frontend/axis.hpp"
 #include "frontend/construct.hpp"
 #include "frontend/estimate.hpp"
+#include "frontend/gauss_width.hpp"
 #include "frontend/memory_bound.hpp"
 #include "frontend/plan.hpp"
+#include "frontend/printable.hpp"
 #include "frontend/refusal.hpp"
 #include "vesk/vesk.hpp"
 
 namespace vesk4 {
 namespace cli {
 
-void table_sink::write(const std::string& text)
+std::string display_name(const std::string& path)
 {
-    std::lock_guard<std::mutex> hold(lock);
-    if (std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fflush(file) != 0)
-        throw data_error(std::string("standard output: cannot write: ") + std::strerror(errno));
+    return path == "-" ? "standard input" : frontend::printable(path);
 }
 
 namespace {
-
-std::string display_name(const std::string& path) { return path == "-" ? "standard input" : path; }
 
 // The mode values in the library's units, and the plan of the construction.
 struct prepared {
@@ -60,6 +58,9 @@ prepared prepare(const options& o, const std::string& name, long long n, int p, 
         needs_interval(*o.gauss, "--gauss");
         v.gauss = o.gauss->in == quantity::seconds ? frontend::samples_from_seconds(o.gauss->value, d)
                                                    : o.gauss->value;
+        if (!frontend::usable_gauss_width(v.gauss))
+            throw usage_error(name + ": --gauss " + o.gauss->text + " is " + number_text(v.gauss) +
+                              " samples at this sample interval; --gauss must be " + frontend::gauss_width_rule);
     }
     if (o.freq) {
         needs_interval(*o.freq, "--freq");
@@ -123,15 +124,6 @@ std::string interval_text(const options& o, double d)
     if (!(d > 0)) return "sample interval unknown: frequencies in cycles per sample";
     const char* source = o.rate ? "--rate" : o.time.given() ? "the time column" : "the audio file";
     return "sample interval " + number_text(d) + " s (from " + source + "): frequencies in Hz";
-}
-
-void write_file(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    if (!out) throw data_error(path + ": cannot write: " + std::strerror(errno));
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) throw data_error(path + ": cannot write: " + std::strerror(errno));
 }
 
 // What the analysis of n samples of this input will hold, phase by phase:
@@ -314,11 +306,11 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
         rows = strongest(sp, static_cast<std::size_t>(*o.peaks));
         layout.comments.push_back("the " + std::to_string(rows.size()) + " strongest bins, strongest first");
     }
-    const std::string table = format_table(sp, rows, layout);
+    std::string table = format_table(sp, rows, layout);
     if (job.table_path.empty())
-        out.write(table);
+        out.deliver(job.index, std::move(table));  // the sink keeps it until its turn
     else
-        write_file(job.table_path, table);
+        write_file_atomically(job.table_path, table);
 
     if (!job.plot_path.empty()) {
         plot_request request;
@@ -335,11 +327,10 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
             for (std::size_t k = 0; k < nfft; ++k)
                 f[k] = sp.frequency[(k + nfft - h) % nfft], power[k] = sp.power_db[(k + nfft - h) % nfft];
         }
-        try {
+        write_plot(job.plot_path, [&](std::FILE* stream) {
+            request.stream = stream;
             plot_spectrum(request, f, power);
-        } catch (const std::runtime_error& e) {
-            throw data_error(e.what());
-        }
+        });
     }
 }
 
@@ -363,6 +354,9 @@ int analyse_file(const options& o, const file_job& job, progress& status, table_
         return 1;
     } catch (const std::bad_alloc&) {
         status.message(display_name(job.input) + ": out of memory");
+        return 1;
+    } catch (const std::exception& e) {
+        status.message(display_name(job.input) + ": " + e.what());
         return 1;
     }
 }

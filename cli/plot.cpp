@@ -77,12 +77,6 @@ curve thinned(const std::vector<double>& f, const std::vector<double>& p, double
 void plot_spectrum(const plot_request& request, const std::vector<double>& frequency,
                    const std::vector<double>& power_db)
 {
-    // Refuse an unwritable path before PLplot, which only warns.
-    if (FILE* probe = std::fopen(request.path.c_str(), "wb"))
-        std::fclose(probe);
-    else
-        throw std::runtime_error(request.path + ": cannot write the plot: " + std::strerror(errno));
-
     double low = frequency.empty() ? -0.5 : frequency.front();
     double high = frequency.empty() ? 0.5 : frequency.back();
     if (request.range) low = request.range->first, high = request.range->second;
@@ -99,7 +93,7 @@ void plot_spectrum(const plot_request& request, const std::vector<double>& frequ
     const std::string device = request.format + "cairo";
     auto pls = std::make_unique<plstream>();
     pls->sdev(device.c_str());
-    pls->sfnam(request.path.c_str());
+    pls->sfile(request.stream);
     // cairo's vector devices measure pages in points; pixels at 72 per inch give the same layout.
     pls->spage(72.0, 72.0, request.width, request.height, 0, 0);
     pls->scolbg(255, 255, 255);

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "vesk/describe.hpp"
 #include "vesk/parallel.hpp"

@@ -5,19 +5,21 @@
 #include <atomic>
 
 #include "frontend/estimate.hpp"
+#include "frontend/probes.hpp"
 #include "vesk/parallel.hpp"
 
 namespace vesk4 {
 namespace frontend {
 
-memory_bound current_bound(std::optional<std::uint64_t> user_limit, const std::string& user_name)
+memory_bound current_bound(double request_bytes, std::optional<std::uint64_t> user_limit,
+                           const std::string& user_name)
 {
     memory_bound b;
     if (user_limit) {
         b.bytes = *user_limit;
         b.name = user_name;
     } else {
-        b.bytes = available_memory();
+        b.bytes = available_memory_for(request_bytes);
     }
     b.space = address_space_limit();
     return b;

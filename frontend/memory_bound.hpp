@@ -20,9 +20,10 @@ struct memory_bound {
     std::optional<address_space> space;    ///< the address-space limit, when there is one
 };
 
-/// The available memory (or `user_limit`, named `user_name`, when given) and
-/// the address-space limit now.
-memory_bound current_bound(std::optional<std::uint64_t> user_limit = std::nullopt,
+/// The available memory for a request of `request_bytes` (read as
+/// frontend/probes.hpp keeps it), or `user_limit`, named `user_name`, when
+/// given; and the address-space limit now.
+memory_bound current_bound(double request_bytes, std::optional<std::uint64_t> user_limit = std::nullopt,
                            const std::string& user_name = "");
 
 /// "" when an analysis estimated at `bytes` of memory, `virtual_bytes` of

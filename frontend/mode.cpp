@@ -2,6 +2,8 @@
 // the library's own reading of a mode text.
 #include "frontend/mode.hpp"
 
+#include "frontend/gauss_width.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -45,15 +47,24 @@ double* field(mode_values& v, value_role role)
 
 mode_choice check_mode(const std::string& text)
 {
-    const std::string rule = "expected one of the tags " + known_tags_text() +
-                             ", optionally with \"raw\", separated by blanks";
+    // The refusal's text is made only when it is needed: a front end checks
+    // the mode of every call, and most are valid.
     auto refuse = [&](const std::string& why) {
-        throw std::invalid_argument("mode \"" + text + "\": " + why + "; " + rule);
+        throw std::invalid_argument("mode \"" + text + "\": " + why + "; expected one of the tags " +
+                                    known_tags_text() +
+                                    ", optionally with \"raw\", separated by blanks");
     };
     mode_choice choice;
     int raws = 0;
-    std::istringstream words(text);
-    for (std::string word; words >> word;) {
+    // Words between blanks (the white space of the C locale).
+    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    for (std::size_t at = 0; at < text.size();) {
+        while (at < text.size() && blank(text[at])) ++at;
+        std::size_t end = at;
+        while (end < text.size() && !blank(text[end])) ++end;
+        if (end == at) break;
+        const std::string word = text.substr(at, end - at);
+        at = end;
         if (word == "raw") {
             ++raws;
         } else if (is_tag(word)) {
@@ -94,7 +105,7 @@ mode_values named_values(const mode_choice& mode, const std::vector<double>& val
 
 void check_values(const mode_choice& mode, const mode_values& v)
 {
-    if (mode.kind == family::gaussian && !(std::isfinite(v.gauss) && v.gauss > 0.0)) {
+    if (mode.kind == family::gaussian && !usable_gauss_width(v.gauss)) {
         std::ostringstream text;
         text << "the Gaussian window width " << v.gauss
              << " must be a positive, finite number of samples";

@@ -201,7 +201,9 @@ TEST(CliEstimate, EachRunStaysWithinItsEstimate)
         EXPECT_GE(ratio, 1.0 / 3) << "estimate " << estimate << ", measured " << r.peak_bytes;
         // A bound holds for the whole run, its analyses side by side included.
         const auto bound = std::find(c.options.begin(), c.options.end(), "--max-memory");
-        if (bound != c.options.end()) EXPECT_LE(r.peak_bytes, 250.0 * 1048576);
+        if (bound != c.options.end()) {
+            EXPECT_LE(r.peak_bytes, 250.0 * 1048576);
+        }
     }
 }
 
@@ -271,7 +273,9 @@ TEST(CliEstimate, ATextFileLargerThanTheBoundIsRefusedBeforeItIsRead)
               std::string::npos)
         << r.err;
     // Nothing of it was read: the process stayed far below the bound.
-    if (!sanitized) EXPECT_LT(r.peak_bytes, 20e6);
+    if (!sanitized) {
+        EXPECT_LT(r.peak_bytes, 20e6);
+    }
     EXPECT_FALSE(std::filesystem::exists(dir.file("t.tsv")));
 }
 

@@ -1,6 +1,7 @@
-// The library's threads, offered to its users: how many one parallel loop may
-// use, and a loop of independent tasks run on the same workers the library's
-// own loops use (started at first need and kept for the process).
+/// \file
+/// The library's threads, offered to its users: how many one parallel loop may
+/// use, and a loop of independent tasks run on the same workers the library's
+/// own loops use (started at first need and kept for the process).
 #ifndef VESK4_PARALLEL_HPP
 #define VESK4_PARALLEL_HPP
 
@@ -11,8 +12,9 @@
 namespace vesk4 {
 
 /// Threads one parallel loop of the library may use, the calling thread
-/// included: the count set by set_thread_count(), else the default (at most 4).
-/// No result of the library depends on it.
+/// included: the count set by set_thread_count(), else the default, the
+/// processors the process may run on (its affinity mask, counted at the first
+/// loop), at most 4.  No result of the library depends on it.
 VESK4_EXPORT int thread_count();
 
 /// Sets the thread count of every later parallel loop, for the whole process;

@@ -59,7 +59,7 @@ prepared prepare(frontend::element type, const std::string& mode,
     ready.bytes = c.bytes;
     ready.seconds = c.seconds;
     const std::string refusal = frontend::memory_refusal(
-        ready.bytes, ready.bytes + frontend::thread_address_space(1), frontend::current_bound());
+        ready.bytes, ready.bytes + frontend::thread_address_space(1), frontend::current_bound(ready.bytes));
     if (!refusal.empty()) raise(PyExc_MemoryError, refusal);
     if (plan.smooths && c.seconds > long_construction_seconds) warn(long_run_text(plan, c), stacklevel);
     return ready;
@@ -67,7 +67,7 @@ prepared prepare(frontend::element type, const std::string& mode,
 
 void raise_out_of_memory(double bytes)
 {
-    const frontend::memory_bound bound = frontend::current_bound();
+    const frontend::memory_bound bound = frontend::current_bound(bytes);
     std::string text = "out of memory in the analysis, estimated to need about " +
                        frontend::byte_text(bytes);
     if (bound.bytes != 0) text += "; " + frontend::byte_text(static_cast<double>(bound.bytes)) + " are available";

@@ -4,6 +4,9 @@ import numpy
 
 
 def plot_spectrum(result, ax, db, d):
+    """Draws the magnitude of result's spectrum on ax (a new figure's axes when
+    None), in dB when db is true, against frequency for the sample interval d;
+    returns the axes.  Result.plot calls it."""
     if ax is None:
         import matplotlib.pyplot as plt
 

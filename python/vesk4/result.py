@@ -59,8 +59,7 @@ class Result:
     @classmethod
     def _from_analysis(cls, a):
         result = cls.__new__(cls)
-        result._set(a.re, a.im, a.out_re, a.out_im, a.nfft, a.pad_factor, a.rms, a.raw, a.mode,
-                    a.element)
+        result._set(*a.fields())
         return result
 
     def __reduce__(self):
