@@ -24,6 +24,7 @@
 #include "frontend/construct.hpp"
 #include "frontend/estimate.hpp"
 #include "frontend/gauss_width.hpp"
+#include "frontend/input_estimate.hpp"
 #include "frontend/memory_bound.hpp"
 #include "frontend/plan.hpp"
 #include "frontend/printable.hpp"
@@ -138,13 +139,8 @@ run_figures run_shape(const options& o, const file_job& job,
     f.type = o.type;
     f.samples = n;
     f.sample_parts = parts;
-    // Text is read in chunks into arrays that grow sample by sample; the
-    // readers of audio and numpy files reserve their arrays, and hold an
-    // input that comes through a pipe whole.
-    f.parts_reserved = input.kind != input_kind::text;
+    f.reading_bytes = frontend::reading_bytes(job.input, input, n, parts, sizeof(part_t<T>));
     f.text = input.kind == input_kind::text;
-    if (input.kind != input_kind::text && job.input == "-" && input.bytes)
-        f.input_bytes = grown_vector_bytes(static_cast<double>(*input.bytes), 1);
     f.rows = o.peaks ? std::min<std::size_t>(static_cast<std::size_t>(*o.peaks), cost.nfft) : cost.nfft;
     table_layout layout;
     layout.csv = o.table_format == "csv";
@@ -191,9 +187,7 @@ std::optional<estimate> estimate_before_reading(const options& o, const file_job
                                                 const frontend::readers::input_figures& input)
 {
     using frontend::readers::input_kind;
-    long long n = input.most_samples;
-    if (input.kind == input_kind::text)
-        n = input.bytes && job.input != "-" ? expected_text_samples(job.input, *input.bytes) : -1;
+    const long long n = frontend::expected_samples(job.input, input);
     // A count the analyzer cannot take is refused by the reader, in its words.
     if (n <= 0 || n > frontend::readers::max_samples) return std::nullopt;
     const double interval = o.rate ? 1.0 / *o.rate : input.rate > 0 ? 1.0 / input.rate : 0.0;

@@ -13,14 +13,6 @@
 namespace vesk4 {
 namespace cli {
 
-// Only the pages written are resident: at the last doubling the old block,
-// full, and its copy in the new one; afterwards the entries written.
-double grown_vector_bytes(double count, double size)
-{
-    if (count <= 0) return 0.0;
-    return std::max(count, std::exp2(std::ceil(std::log2(count)))) * size;
-}
-
 namespace {
 
 // The table's text: reserved for every row at first (nothing written yet),
@@ -49,10 +41,8 @@ footprint peak_of(const run_figures& f)
     const double bins = static_cast<double>(f.construction.nfft);
     const frontend::cost& c = f.construction;
 
-    // The samples as read: each array of parts reserved, or grown one
-    // sample at a time.
+    // The samples as read, then their arrays as the reader leaves them.
     const double parts_held = f.sample_parts * n * part;
-    const double parts = f.parts_reserved ? parts_held : f.sample_parts * grown_vector_bytes(n, part);
     // The spectrum copied out: re and im, the frequency, then magnitude and power.
     const double spectrum = 2 * bins * element + bins * 8;
     const double measured = spectrum + bins * part + bins * 8;
@@ -61,7 +51,7 @@ footprint peak_of(const run_figures& f)
         const char* name;
         double bytes;
     } phases[] = {
-        {"reading", f.input_bytes + parts},
+        {"reading", f.reading_bytes},
         {"copying the samples", parts_held + 2 * n * element},
         {"construction", c.bytes},
         {"copying the spectrum", c.retained + spectrum},
@@ -82,21 +72,6 @@ void return_freed_memory()
     // without a fixed threshold the C library raises it after the first such
     // free and keeps later blocks, once freed, in its heaps.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-}
-
-long long expected_text_samples(const std::string& path, std::uint64_t bytes)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return -1;
-    static constexpr std::size_t head = 1 << 16;
-    std::string text(head, '\0');
-    text.resize(std::fread(&text[0], 1, head, file));
-    std::fclose(file);
-    long long lines = 0;
-    for (char c : text) lines += c == '\n';
-    if (text.size() >= bytes || lines == 0) return std::max(1LL, lines);
-    const double per_line = static_cast<double>(text.size()) / static_cast<double>(lines);
-    return static_cast<long long>(std::ceil(static_cast<double>(bytes) / std::max(2.0, per_line)));
 }
 
 double seconds_of(const run_figures& f)

@@ -19,8 +19,7 @@ struct run_figures {
     frontend::element type = frontend::element::real;
     long long samples = 0;         ///< n
     int sample_parts = 1;          ///< arrays of parts the reader fills (1 to 4)
-    bool parts_reserved = false;   ///< reserved whole at first, rather than grown sample by sample
-    double input_bytes = 0.0;      ///< the input held whole while it is read (0: none)
+    double reading_bytes = 0.0;    ///< what the reader holds at most (frontend/input_estimate.hpp)
     std::size_t rows = 0;          ///< rows of the table
     double row_bytes = 0.0;        ///< bytes of the longest row the table can have
     double reserved_row_bytes = 0.0;  ///< bytes a row the table's text reserves at first
@@ -41,15 +40,6 @@ footprint peak_of(const run_figures& f);
 
 /// Its time: reading, the construction and the table.
 double seconds_of(const run_figures& f);
-
-/// Bytes of a std::vector of `count` entries of `size` bytes grown one entry
-/// at a time (its capacity doubles), at its last growth, when the old and the
-/// new block are both held.
-double grown_vector_bytes(double count, double size);
-
-/// The samples a text file of `bytes` bytes is expected to hold: its size
-/// over the length of the lines at its start (at most one per two bytes).
-long long expected_text_samples(const std::string& path, std::uint64_t bytes);
 
 /// The process's resident memory now, bytes (0 when unknown).
 double resident_bytes();

@@ -7,7 +7,9 @@
 #include <cstdio>
 
 #include "errors.hpp"
+#include "frontend/input_estimate.hpp"
 #include "frontend/memory_bound.hpp"
+#include "frontend/printable.hpp"
 #include "frontend/mode.hpp"
 #include "frontend/plan.hpp"
 #include "frontend/refusal.hpp"
@@ -63,6 +65,19 @@ prepared prepare(frontend::element type, const std::string& mode,
     if (!refusal.empty()) raise(PyExc_MemoryError, refusal);
     if (plan.smooths && c.seconds > long_construction_seconds) warn(long_run_text(plan, c), stacklevel);
     return ready;
+}
+
+void check_reading(const std::string& path, const frontend::readers::input_figures& input, int parts,
+                   std::size_t part_bytes)
+{
+    const long long n = frontend::expected_samples(path, input);
+    if (n <= 0) return;
+    // The readers' arrays, and the numpy array each is copied into before it is freed.
+    const double bytes = frontend::reading_bytes(path, input, n, parts, part_bytes) +
+                         static_cast<double>(n) * static_cast<double>(part_bytes);
+    const std::string refusal = frontend::memory_refusal(bytes, bytes, frontend::current_bound(bytes),
+                                                         "reading " + frontend::printable(path));
+    if (!refusal.empty()) raise(PyExc_MemoryError, refusal + " (estimated before reading it)");
 }
 
 void raise_out_of_memory(double bytes)

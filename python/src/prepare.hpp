@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/estimate.hpp"
+#include "frontend/readers/input_file.hpp"
 
 namespace vesk4 {
 namespace python {
@@ -22,6 +23,14 @@ struct prepared {
     double seconds = 0.0;        // expected time of the construction
     double bytes = 0.0;          // its peak memory with the module's copies of the samples
 };
+
+// Raises MemoryError, naming the estimate and what is available, when reading
+// the input at `path` (its figures known, its samples not yet read) into
+// `parts` arrays of `part_bytes` parts and handing them over as numpy arrays
+// is estimated to need more memory than the process may still use.  Needs
+// the GIL.
+void check_reading(const std::string& path, const frontend::readers::input_figures& input, int parts,
+                   std::size_t part_bytes);
 
 // The MemoryError of an allocation that failed in an analysis estimated at
 // `bytes`: the estimate beside what is available.  Needs the GIL.
