@@ -89,7 +89,8 @@ measured_run run_measured(const temp_dir& dir, const std::vector<std::string>& a
         const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int in = open("/dev/null", O_RDONLY);
-        if (o < 0 || e < 0 || in < 0) _exit(125);
+        // The outputs named on the command line go to the test's directory.
+        if (o < 0 || e < 0 || in < 0 || chdir(dir.path.c_str()) != 0) _exit(125);
         dup2(in, 0), dup2(o, 1), dup2(e, 2);
         if (address_space != 0) {
             const rlimit limit{address_space, address_space};
