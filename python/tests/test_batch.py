@@ -31,7 +31,7 @@ def test_analyze_many_on_four_workers_gives_the_sequential_bits_in_order():
 
 def test_analyze_many_passes_the_first_failure_on():
     batch = signals(4, n=100)
-    batch[2] = numpy.ones((2, 2))
+    batch[2] = numpy.float64(5.0)
     with pytest.raises(ValueError, match="one-dimensional"):
         vesk4.analyze_many(batch, workers=2)
     with pytest.raises(ValueError, match="workers"):
@@ -97,6 +97,10 @@ def test_dask_recipe_gives_the_local_bits(client, tmp_path):
 
     smoothed = functools.partial(_smoothed_gx, sigma=200.0)
     for result, x in zip(client.gather(client.map(smoothed, batch)), batch):
+        assert_same_result(result, vesk4.analyze(x, None, None, "GX", 200.0, 1.0, 2.0))
+    # The mode values by keyword, with no function of one's own.
+    windowed = client.map(vesk4.analyze, batch, mode="GX", gauss=200.0, inner=1.0, outer=2.0)
+    for result, x in zip(client.gather(windowed), batch):
         assert_same_result(result, vesk4.analyze(x, None, None, "GX", 200.0, 1.0, 2.0))
 
     paths = []

@@ -92,6 +92,32 @@ require_symbol() {
 
 dynamic() { readelf -d "$1" | sed -nE "s/.*\($2\).*\[(.*)\]$/\1/p"; }
 
+# Installs the package into a scratch root with dpkg (its maintainer scripts
+# run outside a chroot, on DPKG_ROOT), imports the Python module from there
+# (which writes byte-code beside it), removes the package and expects no
+# file of it left.  ldconfig is a stub: the scratch root has no loader cache.
+check_removal() {
+    local deb=$1 site=$2 root=$VESK4_SCRATCH/dpkg-root stub=$VESK4_SCRATCH/stub left
+    rm -rf "$root" "$stub"
+    mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers" "$stub"
+    : >"$root/var/lib/dpkg/status"
+    printf '#!/bin/sh\nexit 0\n' >"$stub/ldconfig"
+    chmod +x "$stub/ldconfig"
+    local dpkg=(env PATH="$stub:$PATH" dpkg --root="$root" --force-script-chrootless --force-not-root)
+    "${dpkg[@]}" --force-depends -i "$deb" >"$VESK4_SCRATCH/dpkg.log" 2>&1 ||
+        fail "dpkg -i into a scratch root: $(cat "$VESK4_SCRATCH/dpkg.log")"
+    env -u LD_LIBRARY_PATH -u PYTHONDONTWRITEBYTECODE -u PYTHONPYCACHEPREFIX PYTHONPATH="$root/usr/$site" \
+        /usr/bin/python3 -c 'import vesk4' ||
+        fail "the module installed by dpkg does not import"
+    [ -d "$root/usr/$site/vesk4/__pycache__" ] || fail "importing wrote no byte-code to test with"
+    "${dpkg[@]}" -r vesk4 >>"$VESK4_SCRATCH/dpkg.log" 2>&1 ||
+        fail "dpkg -r: $(cat "$VESK4_SCRATCH/dpkg.log")"
+    left=
+    [ ! -e "$root/usr" ] || left=$(find "$root/usr" | sed -n 1,5p)
+    [ -z "$left" ] || fail "removing the package left files behind:"$'\n'"$left"
+    echo "the package installs and removes cleanly (byte-code included)"
+}
+
 case $step in
 prefix)
     rm -rf "$VESK4_SCRATCH"
@@ -195,12 +221,17 @@ deb)
         [ "$peak" -ge 1 ] || fail "the packaged vesk printed no peak"
     fi
     if ls "$VESK4_BUILD"/python/vesk4/_vesk4*.so >/dev/null 2>&1; then
-        init=$(find "$usr" -path '*/vesk4/__init__.py' | head -n 1)
-        [ -n "$init" ] || fail "the package lacks the Python package vesk4"
+        # Where Debian's interpreter looks without any PYTHONPATH.
+        site=lib/python3/dist-packages
+        /usr/bin/python3 -c "import sys; assert '/usr/$site' in sys.path" ||
+            fail "/usr/$site is not on the path of /usr/bin/python3"
+        init=$usr/$site/vesk4/__init__.py
+        [ -f "$init" ] || fail "the package lacks /usr/$site/vesk4/__init__.py"
         grep -q 'python3-numpy' <<<"$depends" || fail "Depends lacks python3-numpy"
-        env -u LD_LIBRARY_PATH PYTHONPATH="$(dirname "$(dirname "$init")")" /usr/bin/python3 -c \
+        env -u LD_LIBRARY_PATH PYTHONPATH="$usr/$site" /usr/bin/python3 -c \
             'import vesk4; r = vesk4.analyze([1.0, 0.0, 0.0, 0.0]); assert r.nfft == 4' ||
             fail "the packaged Python module does not work"
+        check_removal "$deb" "$site"
     fi
     echo "package $deb: files, dependencies and programs as expected"
     ;;
