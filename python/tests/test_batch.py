@@ -3,6 +3,7 @@ recipe of the README on a local cluster of two worker processes."""
 
 import functools
 import sys
+import warnings
 
 import numpy
 import pytest
@@ -58,10 +59,14 @@ def test_analyze_many_takes_as_many_workers_as_the_process_has_processors(monkey
 
 
 def test_analyze_many_warns_at_the_line_that_called_it():
-    with pytest.warns(UserWarning, match="outside") as record:
-        vesk4.analyze_many(signals(3, n=100), None, "F0", 1.0, 10.0, workers=2)
+    batch = signals(3, n=100)
+    batch[1][7] = numpy.nan
+    with warnings.catch_warnings(record=True) as record:
+        warnings.simplefilter("always")
+        vesk4.analyze_many(batch, None, "F0", 1.0, 10.0, workers=2)
     line = sys._getframe().f_lineno - 1
-    assert len(record) == 3
+    kinds = sorted((w.category.__name__, str(w.message)[:14]) for w in record)
+    assert kinds == [("RuntimeWarning", "1 of 100 sampl")] + [("UserWarning", "widths inner =")] * 3
     assert {(w.filename, w.lineno) for w in record} == {(__file__, line)}
 
 
