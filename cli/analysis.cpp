@@ -3,11 +3,14 @@
 #include "cli/analysis.hpp"
 
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
 
+#include "cli/conventions.hpp"
 #include "cli/estimate_report.hpp"
 #include "cli/footprint.hpp"
 #include "cli/footprint_rows.hpp"
@@ -122,9 +125,32 @@ duon4::duon<long double> element<duon4::duon<long double>>(const std::vector<lon
 
 std::string interval_text(const options& o, double d)
 {
-    if (!(d > 0)) return "sample interval unknown: frequencies in cycles per sample";
+    if (!(d > 0)) return "sample interval unknown: frequencies in cycles per sample, periods in samples";
     const char* source = o.rate ? "--rate" : o.time.given() ? "the time column" : "the audio file";
-    return "sample interval " + number_text(d) + " s (from " + source + "): frequencies in Hz";
+    const units u = units_of(o, d);
+    return "sample interval " + number_text(d) + " " + o.time_unit + " (from " + source +
+           "): frequencies in " + u.frequency_unit + ", periods in " + u.period_unit;
+}
+
+// "0.0909/year (11 year)", "7.29 Hz (0.137 s)": a peak's text in the plot.
+std::string peak_label(const units& u, const frontend::spectral_peak& peak)
+{
+    char text[96];
+    const char* per = !u.known ? " cycles/sample" : u.frequency_unit == "Hz" ? " Hz" : "";
+    const std::string unit = u.known && u.frequency_unit != "Hz" ? "/" + u.period_unit : per;
+    if (std::isfinite(peak.period))
+        std::snprintf(text, sizeof text, "%.3g%s (%.3g %s)", peak.frequency, unit.c_str(), peak.period,
+                      u.period_unit.c_str());
+    else
+        std::snprintf(text, sizeof text, "%.3g%s", peak.frequency, unit.c_str());
+    return text;
+}
+
+// The file's name without its folders, for the plot's title.
+std::string base_name(const std::string& name)
+{
+    const auto slash = name.find_last_of('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
 // What the analysis of n samples of this input will hold, phase by phase:
@@ -141,11 +167,26 @@ run_figures run_shape(const options& o, const file_job& job,
     f.sample_parts = parts;
     f.reading_bytes = frontend::reading_bytes(job.input, input, n, parts, sizeof(part_t<T>));
     f.text = input.kind == input_kind::text;
-    f.rows = o.peaks ? std::min<std::size_t>(static_cast<std::size_t>(*o.peaks), cost.nfft) : cost.nfft;
+    // The rows as cli/conventions.cpp takes them from the analyzer.
+    const bool one = onesided(o);
+    f.spectrum_rows = one ? cost.nfft / 2 + 1 : cost.nfft;
+    f.rows = o.peaks ? std::min<std::size_t>(static_cast<std::size_t>(*o.peaks), f.spectrum_rows / 2)
+                     : f.spectrum_rows;
+    f.scaled = !is_complex_v<T> && o.scaling.has_value();
+    if (f.scaled) {
+        frontend::periodogram_settings s;
+        s.exponent = o.exponent ? *o.exponent : frontend::default_exponent(n);
+        s.onesided = one;
+        f.periodogram_bins = frontend::periodogram_bins(s);
+        f.window = std::min<std::size_t>(cost.nfft, static_cast<std::size_t>(std::max(n, 0LL)));
+    }
     table_layout layout;
     layout.csv = o.table_format == "csv";
-    layout.hertz = interval > 0;
-    f.row_bytes = longest_row_bytes<T>(cost.nfft, layout);
+    const units u = units_of(o, interval);
+    layout.frequency_column = u.frequency_column;
+    layout.period_column = u.period_column;
+    if (f.scaled) layout.scaled_column = *o.scaling == frontend::scaling_kind::density ? "psd" : "power";
+    f.row_bytes = longest_row_bytes<T>(cost.nfft, layout, o.peaks.has_value());
     f.reserved_row_bytes = is_complex_v<T> ? 150 : 90;
     f.peaks = o.peaks.has_value();
     f.plot = !job.plot_path.empty();
@@ -208,6 +249,8 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     using R = part_t<T>;
     const std::string name = display_name(job.input);
     frontend::readers::input_file input(job.input, input_request(o));
+    if (input.figures().kind == frontend::readers::input_kind::audio && o.time_unit != "s")
+        throw usage_error(name + ": --time-unit " + o.time_unit + ": an audio file's rate counts samples per second");
     const std::string advice = "; use a smaller --exponent or a shorter block (--start, --duration)";
     // Work that cannot fit is refused before the samples are read.
     if (const std::optional<estimate> ahead = estimate_before_reading<T>(o, job, name, input.figures());
@@ -219,8 +262,9 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     }
     samples<R> s = input.read<R>();
     if (s.skipped) status.message(name + ": " + skipped_text(s.skipped, s.skipped_infinite));
+    const int p = o.exponent ? *o.exponent : frontend::default_exponent(static_cast<long long>(s.count));
+    const std::vector<std::string> notes = condition_samples(o, s, p);
     const long long n = static_cast<long long>(s.count);
-    const int p = o.exponent ? *o.exponent : frontend::default_exponent(n);
     const prepared setup = prepare(o, name, n, p, s.interval);
     if (frontend::refused(setup.plan)) {
         const std::string refusal = "the library refused the analysis: " + frontend::refusal_text(setup.plan);
@@ -246,6 +290,8 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     std::vector<T> x(s.count), y(s.count);
     for (std::size_t j = 0; j < s.count; ++j) x[j] = element<T>(s.re, j), y[j] = element<T>(s.im, j);
     const double interval = s.interval;
+    // Header names come from the file: shown with their control characters escaped.
+    const std::string source = frontend::printable(s.source.empty() ? "samples" : s.source);
     s = samples<R>();
 
     status.started(cost.seconds);
@@ -267,40 +313,40 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     y = std::vector<T>();
 
     const std::size_t nfft = static_cast<std::size_t>(a->nfft);
-    const double d = interval > 0 ? interval : 1.0;
-    spectrum<T> sp;
-    const T* source_re = o.natural ? a->re : a->out_re;
-    const T* source_im = o.natural ? a->im : a->out_im;
-    sp.re.assign(source_re, source_re + nfft);
-    sp.im.assign(source_im, source_im + nfft);
-    sp.frequency.resize(nfft);
-    for (std::size_t k = 0; k < nfft; ++k)
-        sp.frequency[k] = o.natural ? frontend::natural_frequency(k, nfft, d)
-                                    : frontend::centred_frequency(k, nfft, d);
-    const double pad_factor = a->pad_factor, rms = a->rms;
-    a.reset();
-    measure(sp);
-
+    analysed done;
+    done.exponent = p;
+    done.samples = static_cast<std::size_t>(n);
+    done.values = frontend::constructor_values(o.mode, setup.values);
+    done.d = interval > 0 ? interval : 1.0;
+    done.fs = o.rate ? *o.rate : 1.0 / done.d;
+    const units u = units_of(o, interval);
     table_layout layout;
     layout.csv = o.table_format == "csv";
-    layout.hertz = interval > 0;
+    layout.frequency_column = u.frequency_column;
+    layout.period_column = u.period_column;
+    if (o.scaling) layout.scaled_column = *o.scaling == frontend::scaling_kind::density ? "psd" : "power";
     layout.comments = {
         "vesk " + std::string(vesk4::version()) + ": " + name + ", mode \"" + o.mode_text + "\", type " +
-            frontend::element_name(o.type),
+            frontend::element_name(o.type) + ", " + source,
         "n = " + std::to_string(n) + " samples, exponent " + std::to_string(p) + ", nfft = " +
-            std::to_string(nfft) + ", pad_factor = " + number_text(pad_factor) + ", rms = " + number_text(rms),
-        interval_text(o, interval),
-        o.natural ? "re, im: the transform of the block (re/im), natural order"
-                  : "re, im: the finished spectrum (out_re/out_im), centred order",
-        "magnitude: sqrt(|re|^2 + |im|^2); power_dB: 20 log10(magnitude / largest magnitude)"};
+            std::to_string(nfft) + ", pad_factor = " + number_text(a->pad_factor) + ", rms = " + number_text(a->rms),
+        interval_text(o, interval)};
+    layout.comments.insert(layout.comments.end(), notes.begin(), notes.end());
+    spectrum<T> sp = table_rows(o, *a, done, layout.comments);
+    a.reset();
     if (is_complex_v<T>)
         layout.comments.push_back("complex elements: re = re_real + i re_imag, im = im_real + i im_imag");
-    std::vector<std::size_t> rows;
+    std::vector<frontend::spectral_peak> peaks;
     if (o.peaks) {
-        rows = strongest(sp, static_cast<std::size_t>(*o.peaks));
-        layout.comments.push_back("the " + std::to_string(rows.size()) + " strongest bins, strongest first");
+        peaks = table_peaks(sp, static_cast<std::size_t>(*o.peaks));
+        layout.comments.push_back(
+            "the " + std::to_string(peaks.size()) + " strongest peaks (bins above both neighbours, of " +
+            (sp.scaled.empty() ? std::string("the magnitude") : layout.scaled_column) +
+            "), strongest first; peak_" + u.frequency_column +
+            ": the vertex of the parabola through the log values of the bin and its neighbours; " +
+            u.period_column + " = 1 / peak frequency");
     }
-    std::string table = format_table(sp, rows, layout);
+    std::string table = format_table(sp, o.peaks ? &peaks : nullptr, layout);
     if (job.table_path.empty())
         out.deliver(job.index, std::move(table));  // the sink keeps it until its turn
     else
@@ -311,19 +357,32 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
         request.path = job.plot_path;
         request.format = o.plot_format;
         request.width = o.plot_width, request.height = o.plot_height;
-        request.title = name + ": mode " + o.mode_text + " (" + frontend::element_name(o.type) + ")";
-        request.frequency_label = layout.hertz ? "frequency [Hz]" : "frequency [cycles per sample]";
+        request.title = base_name(name) + ", " + source;
+        request.subtitle = "mode " + o.mode_text + " (" + frontend::element_name(o.type) + "), detrend " +
+                           frontend::detrend_name(o.detrend) + (onesided(o) ? ", one-sided" : ", two-sided");
+        request.frequency_label = u.frequency_label;
+        request.log_frequency = o.plot_log_frequency;
         request.range = o.plot_range;
-        std::vector<double> f = sp.frequency, power = sp.power_db;
+        const std::size_t rows = sp.frequency.size();
+        std::vector<double> f = sp.frequency, level = sp.power_db;
+        if (!sp.scaled.empty()) {
+            // The periodogram in dB of its own units.
+            for (std::size_t k = 0; k < rows; ++k) level[k] = 10.0 * std::log10(static_cast<double>(sp.scaled[k]));
+            request.level_label = layout.scaled_column == "psd"
+                                      ? "psd [dB re 1 unit^2 per " + u.frequency_unit + "]"
+                                      : "power [dB re 1 unit^2]";
+        }
+        for (const frontend::spectral_peak& peak : peaks)
+            request.markers.push_back({peak.frequency, level[peak.bin], peak_label(u, peak)});
         if (o.natural) {
             // Plot in ascending frequency: the natural order rotated by half.
-            const std::size_t h = nfft / 2;
-            for (std::size_t k = 0; k < nfft; ++k)
-                f[k] = sp.frequency[(k + nfft - h) % nfft], power[k] = sp.power_db[(k + nfft - h) % nfft];
+            const std::size_t h = rows / 2;
+            for (std::size_t k = 0; k < rows; ++k)
+                f[k] = sp.frequency[(k + rows - h) % rows], level[k] = (sp.scaled.empty() ? sp.power_db : level)[(k + rows - h) % rows];
         }
         write_plot(job.plot_path, [&](std::FILE* stream) {
             request.stream = stream;
-            plot_spectrum(request, f, power);
+            plot_spectrum(request, f, level);
         });
     }
 }

@@ -12,6 +12,7 @@
 
 #include "frontend/estimate.hpp"
 #include "frontend/mode.hpp"
+#include "frontend/periodogram.hpp"
 #include "frontend/readers/request.hpp"
 
 namespace vesk4 {
@@ -39,7 +40,8 @@ struct options {
     // Input
     std::vector<column_ref> re, im;  // one reference, or two for complex types
     column_ref time;
-    std::optional<double> rate;      // samples per second
+    std::optional<double> rate;      // samples per time unit
+    std::string time_unit = "s";     // unit of the time column and of --rate
     std::optional<int> channel;      // audio channel, 1-based; 0 the mean of all; none the first
     std::optional<frontend::readers::span> start, duration;  // the block read
     frontend::readers::delimiter separator = frontend::readers::delimiter::detect;
@@ -51,6 +53,9 @@ struct options {
     std::optional<quantity> inner, outer, gauss, freq, sigma;
     std::optional<int> exponent;
     frontend::element type = frontend::element::real;
+    frontend::detrend_kind detrend = frontend::detrend_kind::constant;
+    std::optional<bool> onesided;    // --sides; default: one side for real input
+    std::optional<frontend::scaling_kind> scaling;  // the psd or power column
 
     // Output
     std::string output;              // "" = standard output; ends in '/' = directory
@@ -61,6 +66,7 @@ struct options {
     std::string plot_format = "png";
     int plot_width = 1000, plot_height = 600;
     std::optional<std::pair<double, double>> plot_range;
+    bool plot_log_frequency = false;
 
     // Resources and progress
     std::optional<std::uint64_t> max_memory;

@@ -151,6 +151,8 @@ const std::vector<estimate_case>& estimate_cases()
     static const std::vector<estimate_case> cases = {
         {"F0 raw 2^20, full table", {{1 << 20, 44100}}, {"-o", "table.tsv"}},
         {"F16 smoothed 2^18", {{1 << 18, 44100}}, {"--mode", "F16", "--widths", "1,2", "-o", "table.tsv"}},
+        {"F16 raw 2^19 with the periodogram, two-sided", {{1 << 19, 44100}},
+         {"--mode", "F16 raw", "--scaling", "density", "--sides", "two", "-o", "table.tsv"}},
         {"long double F0 raw 2^20, 5 peaks", {{1 << 20, 44100}}, {"--type", "long-double", "--peaks", "5"}},
         {"FX raw, 1 s of 8 kHz, sigma 10 ms", {{8000, 8000}},
          {"--mode", "FX raw", "--freq", "200Hz", "--sigma", "0.01s", "--exponent", "10", "--peaks", "5"}},
@@ -160,8 +162,9 @@ const std::vector<estimate_case>& estimate_cases()
          {"--time", "1", "--type", "complex", "--peaks", "5"}},
         {"batch of 3, 2 at a time", {{1 << 19, 44100}, {1 << 19, 44100}, {1 << 19, 44100}},
          {"-j", "2", "-o", "tables/"}},
-        {"batch of 3, -j 3 within --max-memory 250M", {{1 << 19, 44100}, {1 << 19, 44100}, {1 << 19, 44100}},
-         {"-j", "3", "-o", "tables/", "--max-memory", "250M"}},
+        // Two of them fit the bound at once, not three.
+        {"batch of 3, -j 3 within --max-memory 130M", {{1 << 19, 44100}, {1 << 19, 44100}, {1 << 19, 44100}},
+         {"-j", "3", "-o", "tables/", "--max-memory", "130M"}},
     };
     return cases;
 }
@@ -203,7 +206,7 @@ TEST(CliEstimate, EachRunStaysWithinItsEstimate)
         // A bound holds for the whole run, its analyses side by side included.
         const auto bound = std::find(c.options.begin(), c.options.end(), "--max-memory");
         if (bound != c.options.end()) {
-            EXPECT_LE(r.peak_bytes, 250.0 * 1048576);
+            EXPECT_LE(r.peak_bytes, std::stod(*(bound + 1)) * 1048576);
         }
     }
 }

@@ -96,8 +96,9 @@ TEST(CliBatch, OneBrokenFileOfThreeGivesTwoTablesOneErrorAndStatus1)
     EXPECT_TRUE(fs::exists(out + "a.tsv"));
     EXPECT_TRUE(fs::exists(out + "c.tsv"));
     EXPECT_FALSE(fs::exists(out + "b.tsv"));
-    EXPECT_EQ(parse_table(slurp(out + "a.tsv")).rows.size(), 1024u);
-    EXPECT_EQ(parse_table(slurp(out + "c.tsv")).rows.size(), 4u);
+    // One-sided tables of real input: N / 2 + 1 rows.
+    EXPECT_EQ(parse_table(slurp(out + "a.tsv")).rows.size(), 513u);
+    EXPECT_EQ(parse_table(slurp(out + "c.tsv")).rows.size(), 3u);
     EXPECT_EQ(read_png(plots + "a.png").width, 1000);
     EXPECT_EQ(read_png(plots + "c.png").width, 1000);
 
@@ -123,6 +124,7 @@ TEST(CliHelp, HelpShowsEveryOptionWithAnExampleAndVersionTheLibrarys)
     for (const char* option : {"--re", "--im", "--time", "--rate", "--channel", "--skip-bad", "--mode", "--widths",
                                "--gauss", "--freq", "--sigma", "--exponent", "--type", "--output", "--natural",
                                "--peaks", "--plot", "--plot-range", "--plot-size", "--max-memory", "--jobs",
+                               "--detrend", "--sides", "--scaling", "--time-unit", "--plot-log-freq",
                                "--quiet", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     // Every option's entry (its line and any continuation lines), --help's

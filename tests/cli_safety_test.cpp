@@ -296,7 +296,7 @@ TEST(CliSafety, AWrittenFileKeepsItsLinkAndItsPermissions)
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_EQ(run_vesk(dir, {data, "--time", "1", "-o", link}).status, 0);
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(parse_table(slurp(target)).rows.size(), 1024u);
+    EXPECT_EQ(parse_table(slurp(target)).rows.size(), 513u);  // one side of 1024 bins
     EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     // A new file has the permissions of any new file (0666 less the umask).
     const mode_t mask = umask(022);
@@ -339,7 +339,7 @@ TEST(CliSafety, ABatchUnderAProcessLimitCarriesOnWithTheThreadsItCanStart)
         EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
         EXPECT_TRUE(ends_with(seconds_hidden(r.err), "vesk: 4 of 4 files done in N s: 4 analysed, 0 failed, 0 skipped\n"))
             << r.err;
-        for (const char* name : {"a", "b", "c", "d"}) EXPECT_EQ(parse_table(slurp(out + "/" + name + ".tsv")).rows.size(), 1024u) << name;
+        for (const char* name : {"a", "b", "c", "d"}) EXPECT_EQ(parse_table(slurp(out + "/" + name + ".tsv")).rows.size(), 513u) << name;
     }
     // A plot that has no thread to spare fails with the reason; the tables
     // are written all the same.
@@ -410,7 +410,7 @@ TEST(CliSafety, ControlCharactersInNamesAreEscapedInCommentLinesAndMessages)
     EXPECT_EQ(r.out.find_first_of("\x1b\a"), std::string::npos);
     // Every line is a comment, the header or a row of the table.
     const table t = parse_table(r.out);
-    EXPECT_EQ(t.rows.size(), 1024u);
+    EXPECT_EQ(t.rows.size(), 513u);  // one side of 1024 bins
     for (const auto& row : t.rows) EXPECT_EQ(row.size(), t.column.size());
 
     const std::string broken = dir.write("c\x1b]0;title\a.txt", "0 1\n1 x\n");
@@ -454,7 +454,7 @@ TEST(CliSafety, CtrlCRemovesTheTemporariesAndExitsWith130)
     EXPECT_FALSE(has_temporary(out));
     // What was renamed into place is whole.
     for (const auto& entry : fs::directory_iterator(out))
-        EXPECT_EQ(parse_table(slurp(entry.path())).rows.size(), std::size_t(1) << 18) << entry.path();
+        EXPECT_EQ(parse_table(slurp(entry.path())).rows.size(), (std::size_t(1) << 17) + 1) << entry.path();
 
     // Interrupted in a long analysis, before anything is written.
     const std::string quiet = dir.file("quiet");

@@ -64,7 +64,7 @@ TEST(Parallel, NoMoreThreadsRunTasksThanTheCount)
         seen s;
         vesk4::run_parallel(64, record, &s);
         EXPECT_LE(s.threads.size(), static_cast<std::size_t>(threads)) << threads << " threads";
-        if (threads == 1) EXPECT_EQ(s.threads.count(std::this_thread::get_id()), 1u);
+        if (threads == 1) { EXPECT_EQ(s.threads.count(std::this_thread::get_id()), 1u); }
     }
     vesk4::set_thread_count(0);
 }

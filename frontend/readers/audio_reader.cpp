@@ -163,6 +163,7 @@ samples<R> audio_file::read(const std::string& name, const read_request& q)
     if (sf_error(st.file) != SF_ERR_NO_ERROR) throw input_error(shown + ": cannot read: " + sf_strerror(st.file));
     if (s.count == 0) throw input_error(shown + ": no numeric data (the file holds no samples)");
     s.interval = 1.0 / rate;
+    s.source = channel == 0 ? "channels mixed" : "channel " + std::to_string(channel);
     return s;
 }
 

@@ -24,6 +24,7 @@ struct samples {
     double interval = 0.0;          ///< seconds per sample; 0 when unknown
     long long skipped = 0;          ///< text lines left out by skip-bad
     long long skipped_infinite = 0; ///< of those, lines whose values were NaN or infinite
+    std::string source;             ///< what was read: "column 2", "channel 1", "" for arrays
 };
 
 /// "skipped 3 lines with fields that are not numbers (1 of them not finite:

@@ -76,6 +76,15 @@ layout resolve_layout(const std::string& name, const read_request& q, const std:
     return l;
 }
 
+// The columns of the samples, for titles and comment lines: "column 2",
+// "column value", "columns a + i b" (header names as they are).
+std::string column_names(const layout& l, const std::vector<std::string>& header)
+{
+    auto one = [&](std::size_t c) { return c < header.size() ? header[c] : std::to_string(c + 1); };
+    if (l.im[0] == layout::none) return "column " + one(l.re[0]);
+    return "columns " + one(l.re[0]) + " + i " + one(l.im[0]);
+}
+
 bool usable_interval(double seconds)
 {
     return seconds > 0.0 && std::isfinite(seconds) && std::isfinite(1.0 / seconds);
@@ -154,6 +163,7 @@ samples<R> read_text(text_records& records, const std::string& name, const read_
             if (!any_number)
                 for (std::string_view f : fields) header.emplace_back(f);
             columns = resolve_layout(name, q, header, fields.size());
+            s.source = column_names(columns, header);
             if (!any_number) continue;
         }
         if (resolved && w.count >= 0 && good >= w.first + w.count) break;

@@ -17,6 +17,7 @@
 #include "frontend/axis.hpp"
 #include "frontend/estimate.hpp"
 #include "frontend/mode.hpp"
+#include "spectra.hpp"
 #include "frontend/value_names.hpp"
 #include "prepare.hpp"
 #include "warnings.hpp"
@@ -82,6 +83,7 @@ PYBIND11_MODULE(_vesk4, m)
     python::bind_real(m);
     python::bind_complex(m);
     python::bind_readers(m);
+    python::bind_spectra(m);
 
     m.def("warn_not_finite", &python::warn_not_finite, py::arg("count"), py::arg("samples"),
           py::arg("stacklevel"),

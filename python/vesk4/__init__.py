@@ -27,10 +27,12 @@ from .analysis import analyze
 from .batch import analyze_many
 from .files import FileSamples, analyze_file, load_samples, read_file
 from .result import Result
+from .spectra import find_peaks, periodogram, window
 from .threads import get_threads, set_threads
 
 __all__ = ["analyze", "analyze_many", "analyze_file", "read_file", "load_samples", "FileSamples",
-           "Result", "TAGS", "set_threads", "get_threads", "__version__"]
+           "Result", "window", "periodogram", "find_peaks", "TAGS", "set_threads", "get_threads",
+           "__version__"]
 
 #: The version of the loaded library (``vesk4::version()``), e.g. "4.0.0".
 __version__ = _version()

@@ -91,12 +91,13 @@ class Call:
     of an N-D array): samples, element name, exponent, mode text, values in
     the constructor's order and axis."""
 
-    __slots__ = ("x", "y", "element", "p", "mode", "values", "axis")
+    __slots__ = ("x", "y", "element", "real_input", "p", "mode", "values", "axis")
 
     def __init__(self, x, y, p, mode, values, keywords=None, axis=-1):
         if not isinstance(mode, str):
             raise TypeError(f"mode must be a str, got {type(mode).__name__}")
         self.x, self.y, self.element = split_samples(x, y)
+        self.real_input = self.y is None and self.element in ("double", "long_double")
         self.values = ordered(mode, values, keywords or {})
         self.axis = normalize_axis_index(operator.index(axis), self.x.ndim)
         n = self.x.shape[self.axis]
@@ -123,13 +124,13 @@ class Call:
         if self.x.ndim == 1:
             construct = getattr(_vesk4, "analyze_" + self.element)
             return Result._from_analysis(construct(self.x, self.y, self.p, self.mode, self.values,
-                                                   level, stop))
+                                                   level, stop), self.real_input)
         others = self.x.shape[:self.axis] + self.x.shape[self.axis + 1:]
         rows = (int(numpy.prod(others, dtype=numpy.int64)), self.x.shape[self.axis])
         construct = getattr(_vesk4, "analyze_slices_" + self.element)
         members = construct(_rows(self.x, self.axis, rows), _rows(self.y, self.axis, rows), self.p,
                             self.mode, self.values, level, stop)
-        return Result._from_slices(members, others, self.mode)
+        return Result._from_slices(members, others, self.mode, self.real_input)
 
 
 def run(x, y, p, mode, values, stacklevel, keywords=None, axis=-1):

@@ -28,7 +28,8 @@ DTYPES = {
     "complex-long-double": numpy.dtype(numpy.clongdouble),
 }
 
-FIELDS = ("re", "im", "out_re", "out_im", "nfft", "pad_factor", "rms", "raw", "mode", "element")
+FIELDS = ("re", "im", "out_re", "out_im", "nfft", "pad_factor", "rms", "raw", "mode", "element",
+          "real_input")
 _ARRAYS = ("re", "im", "out_re", "out_im")
 _LARGEST_NFFT = 2**30
 _LARGEST_N = 2**31 - 1
@@ -38,7 +39,8 @@ def _refuse(what):
     raise ValueError(f"not a vesk4 result: {what}")
 
 
-def checked_fields(re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode, element):
+def checked_fields(re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode, element,
+                   real_input=False):
     """The fields of a result, checked against each other; the arrays as
     read-only copies.  Raises ValueError for any that does not fit.  The four
     arrays have the slices' shape in front of their own length (none for one
@@ -53,6 +55,9 @@ def checked_fields(re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode, ele
         _refuse(str(e))
     if type(raw) not in (bool, numpy.bool_) or bool(raw) != mode_raw:
         _refuse(f"raw = {raw!r} does not match mode {mode!r}")
+    if type(real_input) not in (bool, numpy.bool_) or \
+            (real_input and element not in ("double", "long-double")):
+        _refuse(f"real_input = {real_input!r} does not fit element {element!r}")
     if isinstance(nfft, (bool, numpy.bool_)) or not isinstance(nfft, numbers.Integral) or \
             not 1 <= nfft <= _LARGEST_NFFT or nfft & (nfft - 1):
         _refuse(f"nfft = {nfft!r} is not a power of two from 1 to 2**30")
@@ -99,7 +104,7 @@ def checked_fields(re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode, ele
     if shape != ():
         rms = numpy.array(rms, copy=True)
         rms.setflags(write=False)
-    return (*copies, nfft, pad_factor, rms, bool(raw), mode, element)
+    return (*copies, nfft, pad_factor, rms, bool(raw), mode, element, bool(real_input))
 
 
 def state(result):

@@ -8,15 +8,20 @@ import numpy
 MOST_LINES = 8
 
 
-def plot_spectrum(result, ax, db, d):
+def plot_spectrum(result, ax, db, d, logx=False, onesided=None, peaks=None):
     """Draws the magnitude of result's spectrum on ax (a new figure's axes when
-    None), in dB when db is true, against frequency for the sample interval d;
-    returns the axes.  Result.plot calls it."""
+    None), in dB when db is true, against frequency for the sample interval d
+    (one-sided for real input unless onesided is False, on a log axis with
+    logx, the k = peaks strongest peaks marked); returns the axes.
+    Result.plot calls it."""
+    from .spectra import _sides, find_peaks, result_axis
+
     if ax is None:
         import matplotlib.pyplot as plt
 
         _, ax = plt.subplots()
-    magnitude = result.magnitude()
+    one = _sides(result, onesided)
+    frequencies, magnitude = result_axis(result, d, one)
     if db:
         with numpy.errstate(divide="ignore"):
             level = 20.0 * numpy.log10(magnitude)
@@ -24,8 +29,7 @@ def plot_spectrum(result, ax, db, d):
         ylabel = "magnitude (dB)"
     else:
         level, ylabel = magnitude, "magnitude"
-    frequencies = result.freqs(d)
-    title = f"{result.mode}, N = {result.nfft}"
+    title = f"{result.mode}, N = {result.nfft}" + (", one-sided" if one else "")
     if result.shape:
         rows = level.reshape(-1, level.shape[-1])
         shown = min(len(rows), MOST_LINES)
@@ -40,7 +44,26 @@ def plot_spectrum(result, ax, db, d):
     ax.set_xlabel("frequency (cycles per sample)" if d == 1.0 else
                   f"frequency (cycles per unit time, sample spacing {d:g})")
     ax.set_ylabel(ylabel)
-    ax.set_title(title)
+    if logx:
+        ax.set_xscale("log")
+        positive = frequencies[frequencies > 0]
+        if positive.size:
+            ax.set_xlim(positive.min(), positive.max())
+    if peaks:
+        if result.shape:
+            raise ValueError("peaks= marks the peaks of one block; plot a slice's with "
+                             "vesk4.find_peaks")
+        found = find_peaks(frequencies, magnitude, peaks)
+        heights = level[found["bin"]]
+        ax.plot(found["frequency"], heights, "o", markerfacecolor="none", color="C3")
+        ax.margins(y=0.12)  # room for the text of the strongest
+        for peak, height in zip(found, heights):
+            text = f"{peak['frequency']:.3g}"
+            if numpy.isfinite(peak["period"]):
+                text += f" (period {peak['period']:.3g})"
+            ax.annotate(text, (peak["frequency"], height), textcoords="offset points",
+                        xytext=(0, 6), ha="center", fontsize="small", color="C3")
+    ax.set_title(title, wrap=True)
     return ax
 
 

@@ -45,6 +45,10 @@ class Result:
         The shape of the slices: () for one block; for an N-D input the
         shape of its other axes, which the four arrays and ``rms`` carry in
         front of their own length, (..., N).
+    real_input
+        Whether the samples were real (a real array, no y): then
+        ``onesided_spectrum``, ``rfreqs``, ``peaks`` and ``plot`` take the
+        one side 0 ... fs/2, as numpy.fft.rfft does.
 
     The four arrays are numpy arrays of float64, longdouble, complex128 or
     clongdouble; for complex elements each entry of ``re`` is itself a
@@ -62,36 +66,39 @@ class Result:
     """
 
     __slots__ = ("_re", "_im", "_out_re", "_out_im", "_nfft", "_pad_factor", "_rms", "_raw",
-                 "_mode", "_element")
+                 "_mode", "_element", "_real_input")
 
-    def __init__(self, re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode, element):
+    def __init__(self, re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode, element,
+                 real_input=False):
         """A result from its fields, checked against each other (ValueError
         when they do not fit); the arrays become read-only copies."""
         self._set(*pickling.checked_fields(re, im, out_re, out_im, nfft, pad_factor, rms, raw,
-                                           mode, element))
+                                           mode, element, real_input))
 
-    def _set(self, re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode, element):
+    def _set(self, re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode, element,
+             real_input=False):
         self._re, self._im = _read_only(re), _read_only(im)
         self._out_re, self._out_im = _read_only(out_re), _read_only(out_im)
         self._nfft, self._pad_factor, self._raw = int(nfft), float(pad_factor), bool(raw)
         self._rms = float(rms) if numpy.ndim(rms) == 0 else _read_only(rms)
         self._mode, self._element = str(mode), str(element)
+        self._real_input = bool(real_input)
 
     @classmethod
-    def _from_analysis(cls, a):
+    def _from_analysis(cls, a, real_input=False):
         result = cls.__new__(cls)
-        result._set(*a.fields())
+        result._set(*a.fields(), real_input)
         return result
 
     @classmethod
-    def _from_slices(cls, members, shape, mode):
+    def _from_slices(cls, members, shape, mode, real_input=False):
         """The members of analyze_slices_* (arrays of one row per slice) with
         the rows laid out in `shape`."""
         arrays = [members[name].reshape(shape + members[name].shape[1:])
                   for name in ("re", "im", "out_re", "out_im")]
         result = cls.__new__(cls)
         result._set(*arrays, members["nfft"], members["pad_factor"], members["rms"].reshape(shape),
-                    members["raw"], mode, members["element"])
+                    members["raw"], mode, members["element"], real_input)
         return result
 
     def __reduce__(self):
@@ -112,6 +119,8 @@ class Result:
     raw = property(lambda self: self._raw, doc='Whether the mode asked for "raw".')
     mode = property(lambda self: self._mode, doc="The mode text.")
     element = property(lambda self: self._element, doc="The library's element type.")
+    real_input = property(lambda self: self._real_input,
+                          doc="Whether the samples were real (a real array and no y).")
 
     @property
     def shape(self):
@@ -171,11 +180,37 @@ class Result:
             raise ValueError(f"sample spacing d = {d} must be finite and non-zero")
         return _vesk4.centred_frequencies(self.nfft, d)
 
-    def plot(self, ax=None, db=True, d=1.0):
-        """Draw the spectrum's magnitude over ``freqs(d)`` with matplotlib, in
-        decibels (20 log10, empty bins left out) or linear; on ``ax`` or on
-        the axes of a new figure.  An N-D result draws one line per slice,
-        at most the first eight.  Returns the axes."""
+    @property
+    def onesided_spectrum(self):
+        """The finished spectrum at frequencies 0 ... fs/2 (``nfft // 2 + 1``
+        entries, as numpy.fft.rfft orders them; the last is the centred bin
+        0 read as +fs/2), for real input (ValueError otherwise)."""
+        from .spectra import result_onesided
+
+        return result_onesided(self, self.spectrum)
+
+    def rfreqs(self, d=1.0):
+        """The frequencies of ``onesided_spectrum``: numpy.fft.rfftfreq(nfft, d)."""
+        from .spectra import result_rfreqs
+
+        return result_rfreqs(self, d)
+
+    def peaks(self, k=None, d=1.0):
+        """The k strongest peaks of the magnitude (all when k is None) as
+        ``vesk4.find_peaks`` gives them, over ``rfreqs(d)`` for real input
+        (one side) and ``freqs(d)`` otherwise (centred order)."""
+        from .spectra import result_peaks
+
+        return result_peaks(self, k, d)
+
+    def plot(self, ax=None, db=True, d=1.0, logx=False, onesided=None, peaks=None):
+        """Draw the spectrum's magnitude with matplotlib, in decibels (20
+        log10, empty bins left out) or linear; on ``ax`` or on the axes of a
+        new figure.  One-sided over ``rfreqs(d)`` for real input (unless
+        ``onesided=False``), else over ``freqs(d)``; ``logx`` draws a log
+        frequency axis (positive frequencies), ``peaks=k`` marks and labels
+        the k strongest peaks (of one block).  An N-D result draws one line
+        per slice, at most the first eight.  Returns the axes."""
         from .plotting import plot_spectrum
 
-        return plot_spectrum(self, ax, db, d)
+        return plot_spectrum(self, ax, db, d, logx, onesided, peaks)
