@@ -201,6 +201,8 @@ struct estimate {
     footprint peak;
     frontend::cost cost;
     double seconds = 0.0;
+    bool table_streamed = false;  // the table is written row by row
+    double table_bytes = 0.0;     // the text of a table held whole (0: streamed)
     std::string refusal;
 };
 
@@ -210,12 +212,25 @@ estimate estimate_run(const options& o, const file_job& job, const frontend::rea
 {
     estimate e;
     e.cost = frontend::estimate_cost(o.type, setup.plan);
-    const run_figures figures = run_shape<T>(o, job, input, n, parts, interval, e.cost);
-    e.peak = peak_of(figures);
-    e.seconds = seconds_of(figures);
-    const double bytes = base_memory() + e.peak.bytes;
-    e.refusal = frontend::memory_refusal(bytes, bytes + frontend::thread_address_space(),
-                                         memory_budget::of_run(o).bound());
+    run_figures figures = run_shape<T>(o, job, input, n, parts, interval, e.cost);
+    // Files take their tables row by row, and so does standard output for
+    // one input; several tables on standard output are held for their turn.
+    figures.table_streamed = !job.table_path.empty() || o.inputs.size() == 1;
+    auto assess = [&] {
+        e.peak = peak_of(figures);
+        e.seconds = seconds_of(figures);
+        const double bytes = base_memory() + e.peak.bytes;
+        e.refusal = frontend::memory_refusal(bytes, bytes + frontend::thread_address_space(),
+                                             memory_budget::of_run(o).bound());
+    };
+    assess();
+    if (!e.refusal.empty() && !figures.table_streamed) {
+        // Held whole the table would not fit: it waits for its turn instead.
+        figures.table_streamed = true;
+        assess();
+    }
+    e.table_streamed = figures.table_streamed;
+    e.table_bytes = figures.table_streamed ? 0.0 : held_table_bytes(figures);
     return e;
 }
 
@@ -248,6 +263,8 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
 {
     using R = part_t<T>;
     const std::string name = display_name(job.input);
+    // The job's place among the shares of the bound, passed on if it ends first.
+    memory_budget::place budget(memory_budget::of_run(o), job.index);
     frontend::readers::input_file input(job.input, input_request(o));
     if (input.figures().kind == frontend::readers::input_kind::audio && o.time_unit != "s")
         throw usage_error(name + ": --time-unit " + o.time_unit + ": an audio file's rate counts samples per second");
@@ -257,7 +274,7 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
         ahead && !ahead->refusal.empty()) {
         const std::string refusal = ahead->refusal + " (estimated before reading the file)" + advice;
         if (!o.estimate) throw data_error(name + ": " + refusal);
-        estimates().add({job.input, name, ahead->peak.bytes, ahead->seconds, ahead->peak.phase, refusal});
+        estimates().add({job.input, name, ahead->peak.bytes, ahead->seconds, ahead->peak.phase, 0.0, refusal});
         return;
     }
     samples<R> s = input.read<R>();
@@ -269,7 +286,7 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     if (frontend::refused(setup.plan)) {
         const std::string refusal = "the library refused the analysis: " + frontend::refusal_text(setup.plan);
         if (!o.estimate) throw data_error(name + ": " + refusal);
-        estimates().add({job.input, name, 0.0, 0.0, "", refusal});
+        estimates().add({job.input, name, 0.0, 0.0, "", 0.0, refusal});
         return;
     }
     if (!setup.plan.warning.empty()) status.message(name + ": warning: " + setup.plan.warning);
@@ -280,12 +297,13 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     const frontend::cost& cost = e.cost;
     const std::string refusal = e.refusal.empty() ? "" : e.refusal + advice;
     if (o.estimate) {
-        estimates().add({job.input, name, e.peak.bytes, e.seconds, e.peak.phase, refusal});
+        estimates().add({job.input, name, e.peak.bytes, e.seconds, e.peak.phase,
+                         job.table_path.empty() ? e.table_bytes : 0.0, refusal});
         return;
     }
     if (!refusal.empty()) throw data_error(name + ": " + refusal);
     // In a batch the analyses side by side stay within the bound together.
-    const memory_budget::hold room(memory_budget::of_run(o), e.peak.bytes);
+    budget.hold(e.peak.bytes);
 
     std::vector<T> x(s.count), y(s.count);
     for (std::size_t j = 0; j < s.count; ++j) x[j] = element<T>(s.re, j), y[j] = element<T>(s.im, j);
@@ -346,11 +364,21 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
             ": the vertex of the parabola through the log values of the bin and its neighbours; " +
             u.period_column + " = 1 / peak frequency");
     }
-    std::string table = format_table(sp, o.peaks ? &peaks : nullptr, layout);
-    if (job.table_path.empty())
-        out.deliver(job.index, std::move(table));  // the sink keeps it until its turn
-    else
-        write_file_atomically(job.table_path, table);
+    // Written row by row where nothing needs it whole: a file, or standard
+    // output when it is the only table or would not fit the bound whole;
+    // else held by the sink until its turn.
+    const auto* table_peaks_of = o.peaks ? &peaks : nullptr;
+    if (!job.table_path.empty()) {
+        output_file file(job.table_path);
+        write_table(sp, table_peaks_of, layout, [&](const std::string& piece) { file.write(piece); });
+        file.commit();
+    } else if (e.table_streamed) {
+        out.stream(job.index, [&](const table_sink::piece_writer& write) {
+            write_table(sp, table_peaks_of, layout, write);
+        });
+    } else {
+        out.deliver(job.index, format_table(sp, table_peaks_of, layout));
+    }
 
     if (!job.plot_path.empty()) {
         plot_request request;
