@@ -13,7 +13,7 @@
 #include "cli/conventions.hpp"
 #include "cli/estimate_report.hpp"
 #include "cli/footprint.hpp"
-#include "cli/footprint_rows.hpp"
+#include "cli/run_estimate.hpp"
 #include "cli/input.hpp"
 #include "cli/memory_budget.hpp"
 #include "cli/numbers.hpp"
@@ -153,87 +153,6 @@ std::string base_name(const std::string& name)
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-// What the analysis of n samples of this input will hold, phase by phase:
-// `parts` arrays of parts collected by the reader.
-template <class T>
-run_figures run_shape(const options& o, const file_job& job,
-                      const frontend::readers::input_figures& input, long long n, int parts,
-                      double interval, const frontend::cost& cost)
-{
-    using frontend::readers::input_kind;
-    run_figures f;
-    f.type = o.type;
-    f.samples = n;
-    f.sample_parts = parts;
-    f.reading_bytes = frontend::reading_bytes(job.input, input, n, parts, sizeof(part_t<T>));
-    f.text = input.kind == input_kind::text;
-    // The rows as cli/conventions.cpp takes them from the analyzer.
-    const bool one = onesided(o);
-    f.spectrum_rows = one ? cost.nfft / 2 + 1 : cost.nfft;
-    f.rows = o.peaks ? std::min<std::size_t>(static_cast<std::size_t>(*o.peaks), f.spectrum_rows / 2)
-                     : f.spectrum_rows;
-    f.scaled = !is_complex_v<T> && o.scaling.has_value();
-    if (f.scaled) {
-        frontend::periodogram_settings s;
-        s.exponent = o.exponent ? *o.exponent : frontend::default_exponent(n);
-        s.onesided = one;
-        f.periodogram_bins = frontend::periodogram_bins(s);
-        f.window = std::min<std::size_t>(cost.nfft, static_cast<std::size_t>(std::max(n, 0LL)));
-    }
-    table_layout layout;
-    layout.csv = o.table_format == "csv";
-    const units u = units_of(o, interval);
-    layout.frequency_column = u.frequency_column;
-    layout.period_column = u.period_column;
-    if (f.scaled) layout.scaled_column = *o.scaling == frontend::scaling_kind::density ? "psd" : "power";
-    f.row_bytes = longest_row_bytes<T>(cost.nfft, layout, o.peaks.has_value());
-    f.reserved_row_bytes = is_complex_v<T> ? 150 : 90;
-    f.peaks = o.peaks.has_value();
-    f.plot = !job.plot_path.empty();
-    f.plot_width = o.plot_width, f.plot_height = o.plot_height;
-    f.construction = cost;
-    return f;
-}
-
-// The estimate of the analysis of n samples beside the process's own memory,
-// and the refusal of the bound ("" when it fits).
-struct estimate {
-    footprint peak;
-    frontend::cost cost;
-    double seconds = 0.0;
-    bool table_streamed = false;  // the table is written row by row
-    double table_bytes = 0.0;     // the text of a table held whole (0: streamed)
-    std::string refusal;
-};
-
-template <class T>
-estimate estimate_run(const options& o, const file_job& job, const frontend::readers::input_figures& input,
-                      const prepared& setup, long long n, int parts, double interval)
-{
-    estimate e;
-    e.cost = frontend::estimate_cost(o.type, setup.plan);
-    run_figures figures = run_shape<T>(o, job, input, n, parts, interval, e.cost);
-    // Files take their tables row by row, and so does standard output for
-    // one input; several tables on standard output are held for their turn.
-    figures.table_streamed = !job.table_path.empty() || o.inputs.size() == 1;
-    auto assess = [&] {
-        e.peak = peak_of(figures);
-        e.seconds = seconds_of(figures);
-        const double bytes = base_memory() + e.peak.bytes;
-        e.refusal = frontend::memory_refusal(bytes, bytes + frontend::thread_address_space(),
-                                             memory_budget::of_run(o).bound());
-    };
-    assess();
-    if (!e.refusal.empty() && !figures.table_streamed) {
-        // Held whole the table would not fit: it waits for its turn instead.
-        figures.table_streamed = true;
-        assess();
-    }
-    e.table_streamed = figures.table_streamed;
-    e.table_bytes = figures.table_streamed ? 0.0 : held_table_bytes(figures);
-    return e;
-}
-
 // The estimate made before the samples are read, for as many as the input is
 // expected to hold (a text file's line length sampled at its start, an audio
 // or numpy file's header) and, where the options' units need it, the sample
@@ -252,7 +171,7 @@ std::optional<estimate> estimate_before_reading(const options& o, const file_job
                           ? std::max<int>(1, static_cast<int>(o.re.size())) + static_cast<int>(o.im.size())
                           : 1 + (input.complex_elements ? 1 : 0);
     try {
-        return estimate_run<T>(o, job, input, prepare(o, name, n, p, interval), n, parts, interval);
+        return estimate_run<T>(o, job, input, prepare(o, name, n, p, interval).plan, n, parts, interval);
     } catch (const usage_error&) {
         return std::nullopt;  // the values need the interval that the samples give
     }
@@ -293,7 +212,7 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
 
     int parts = 0;
     for (const auto* v : {&s.re[0], &s.re[1], &s.im[0], &s.im[1]}) parts += !v->empty();
-    const estimate e = estimate_run<T>(o, job, input.figures(), setup, n, parts, s.interval);
+    const estimate e = estimate_run<T>(o, job, input.figures(), setup.plan, n, parts, s.interval);
     const frontend::cost& cost = e.cost;
     const std::string refusal = e.refusal.empty() ? "" : e.refusal + advice;
     if (o.estimate) {
