@@ -8,9 +8,14 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "cli/conventions.hpp"
+#include "cli/estimate_report.hpp"
+#include "cli/footprint.hpp"
+#include "cli/run_estimate.hpp"
 #include "cli/input.hpp"
+#include "cli/memory_budget.hpp"
 #include "cli/numbers.hpp"
 #include "cli/output_files.hpp"
 #include "cli/plot.hpp"
@@ -22,9 +27,11 @@
 #include "frontend/construct.hpp"
 #include "frontend/estimate.hpp"
 #include "frontend/gauss_width.hpp"
+#include "frontend/input_estimate.hpp"
+#include "frontend/memory_bound.hpp"
 #include "frontend/plan.hpp"
 #include "frontend/printable.hpp"
-#include "frontend/probes.hpp"
+#include "frontend/refusal.hpp"
 #include "vesk/vesk.hpp"
 
 namespace vesk4 {
@@ -147,28 +154,76 @@ std::string base_name(const std::string& name)
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+// The estimate made before the samples are read, for as many as the input is
+// expected to hold (a text file's line length sampled at its start, an audio
+// or numpy file's header) and, where the options' units need it, the sample
+// interval it gives.  None when the input does not say.
+template <class T>
+std::optional<estimate> estimate_before_reading(const options& o, const file_job& job, const std::string& name,
+                                                const frontend::readers::input_figures& input)
+{
+    using frontend::readers::input_kind;
+    const long long n = frontend::expected_samples(job.input, input);
+    // A count the analyzer cannot take is refused by the reader, in its words.
+    if (n <= 0 || n > frontend::readers::max_samples) return std::nullopt;
+    const double interval = o.rate ? 1.0 / *o.rate : input.rate > 0 ? 1.0 / input.rate : 0.0;
+    const int p = o.exponent ? *o.exponent : frontend::default_exponent(n);
+    const int parts = input.kind == input_kind::text
+                          ? std::max<int>(1, static_cast<int>(o.re.size())) + static_cast<int>(o.im.size())
+                          : 1 + (input.complex_elements ? 1 : 0);
+    try {
+        return estimate_run<T>(o, job, input, prepare(o, name, n, p, interval).plan, n, parts, interval);
+    } catch (const usage_error&) {
+        return std::nullopt;  // the values need the interval that the samples give
+    }
+}
+
 template <class T>
 void run(const options& o, const file_job& job, progress& status, table_sink& out)
 {
     using R = part_t<T>;
     const std::string name = display_name(job.input);
+    // The job's place among the shares of the bound, passed on if it ends first.
+    memory_budget::place budget(memory_budget::of_run(o), job.index);
     frontend::readers::input_file input(job.input, input_request(o));
     if (input.figures().kind == frontend::readers::input_kind::audio && o.time_unit != "s")
         throw usage_error(name + ": --time-unit " + o.time_unit + ": an audio file's rate counts samples per second");
+    const std::string advice = "; use a smaller --exponent or a shorter block (--start, --duration)";
+    // Work that cannot fit is refused before the samples are read.
+    if (const std::optional<estimate> ahead = estimate_before_reading<T>(o, job, name, input.figures());
+        ahead && !ahead->refusal.empty()) {
+        const std::string refusal = ahead->refusal + " (estimated before reading the file)" + advice;
+        if (!o.estimate) throw data_error(name + ": " + refusal);
+        estimates().add({job.input, name, ahead->peak.bytes, ahead->seconds, ahead->peak.phase, 0.0, refusal});
+        return;
+    }
     samples<R> s = input.read<R>();
     if (s.skipped) status.message(name + ": " + skipped_text(s.skipped, s.skipped_infinite));
     const int p = o.exponent ? *o.exponent : frontend::default_exponent(static_cast<long long>(s.count));
     const std::vector<std::string> notes = condition_samples(o, s, p);
     const long long n = static_cast<long long>(s.count);
     const prepared setup = prepare(o, name, n, p, s.interval);
+    if (frontend::refused(setup.plan)) {
+        const std::string refusal = "the library refused the analysis: " + frontend::refusal_text(setup.plan);
+        if (!o.estimate) throw data_error(name + ": " + refusal);
+        estimates().add({job.input, name, 0.0, 0.0, "", 0.0, refusal});
+        return;
+    }
     if (!setup.plan.warning.empty()) status.message(name + ": warning: " + setup.plan.warning);
 
-    const frontend::cost cost = frontend::estimate_cost(o.type, setup.plan);
-    const std::uint64_t memory = o.max_memory ? *o.max_memory : frontend::available_memory_for(cost.bytes);
-    const std::string refusal = frontend::memory_refusal(cost, memory);
-    if (!refusal.empty())
-        throw data_error(name + ": " + refusal + (o.max_memory ? " (--max-memory)" : "") +
-                         "; use a smaller --exponent or a shorter block (--start, --duration)");
+    int parts = 0;
+    for (const auto* v : {&s.re[0], &s.re[1], &s.im[0], &s.im[1]}) parts += !v->empty();
+    const estimate e = estimate_run<T>(o, job, input.figures(), setup.plan, n, parts, s.interval);
+    const frontend::cost& cost = e.cost;
+    const std::string refusal = e.refusal.empty() ? "" : e.refusal + advice;
+    if (o.estimate) {
+        estimates().add({job.input, name, e.peak.bytes, e.seconds, e.peak.phase,
+                         job.table_path.empty() ? e.table_bytes : 0.0, refusal});
+        return;
+    }
+    if (!refusal.empty()) throw data_error(name + ": " + refusal);
+    // In a batch the analyses side by side stay within the bound together.
+    budget.hold(e.peak.bytes);
 
     std::vector<T> x(s.count), y(s.count);
     for (std::size_t j = 0; j < s.count; ++j) x[j] = element<T>(s.re, j), y[j] = element<T>(s.im, j);
@@ -191,6 +246,7 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
         throw data_error(name + ": the library refused the analysis: " + e.what());
     }
     status.finished(cost.seconds);
+    frontend::note_workers_started();
     x = std::vector<T>();
     y = std::vector<T>();
 
@@ -228,11 +284,21 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
             ": the vertex of the parabola through the log values of the bin and its neighbours; " +
             u.period_column + " = 1 / peak frequency");
     }
-    const std::string table = format_table(sp, o.peaks ? &peaks : nullptr, layout);
-    if (job.table_path.empty())
-        out.deliver(job.index, table);
-    else
-        write_file_atomically(job.table_path, table);
+    // Written row by row where nothing needs it whole: a file, or standard
+    // output when it is the only table or would not fit the bound whole;
+    // else held by the sink until its turn.
+    const auto* table_peaks_of = o.peaks ? &peaks : nullptr;
+    if (!job.table_path.empty()) {
+        output_file file(job.table_path);
+        write_table(sp, table_peaks_of, layout, [&](const std::string& piece) { file.write(piece); });
+        file.commit();
+    } else if (e.table_streamed) {
+        out.stream(job.index, [&](const table_sink::piece_writer& write) {
+            write_table(sp, table_peaks_of, layout, write);
+        });
+    } else {
+        out.deliver(job.index, format_table(sp, table_peaks_of, layout));
+    }
 
     if (!job.plot_path.empty()) {
         plot_request request;

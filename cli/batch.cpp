@@ -68,17 +68,24 @@ std::vector<file_job> plan_jobs(const options& o)
     return jobs;
 }
 
+std::size_t held_tables(int workers) { return 2 * static_cast<std::size_t>(std::max(1, workers)); }
+
+int batch_workers(const options& o, std::size_t files)
+{
+    const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::min(static_cast<int>(files), o.jobs > 0 ? o.jobs : std::max(1, processors / 4));
+}
+
 int run_batch(const options& o, const std::vector<file_job>& jobs, std::FILE* tables, bool terminal)
 {
     const int files = static_cast<int>(jobs.size());
-    const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int workers = std::min(files, o.jobs > 0 ? o.jobs : std::max(1, processors / 4));
+    const int workers = batch_workers(o, jobs.size());
     progress status(files, o.quiet, o.progress, terminal);
     std::vector<std::string> names;
     for (const file_job& job : jobs) names.push_back(display_name(job.input));
     table_sink out(tables, names, files > 1 && o.table_format == "csv", status);
     // Tables finished ahead of their turn wait in memory: a few per worker.
-    out.set_window(2 * static_cast<std::size_t>(workers));
+    out.set_window(held_tables(workers));
 
     constexpr int skipped = -1;
     std::vector<int> codes(jobs.size(), skipped);

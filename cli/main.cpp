@@ -15,6 +15,8 @@
 #include <exception>
 
 #include "cli/batch.hpp"
+#include "cli/estimate_report.hpp"
+#include "cli/footprint.hpp"
 #include "cli/interrupt.hpp"
 #include "cli/options.hpp"
 #include "frontend/printable.hpp"
@@ -45,6 +47,7 @@ bool progress_terminal()
 int main(int argc, char** argv)
 {
     using namespace vesk4::cli;
+    return_freed_memory();
     using vesk4::frontend::printable;
     const bool terminal = progress_terminal();
     handle_interruptions(terminal);
@@ -59,6 +62,7 @@ int main(int argc, char** argv)
             return 1;
         }
         int result = run_batch(*o, jobs, tables, terminal);
+        if (o->estimate) estimates().print(tables, *o, batch_workers(*o, jobs.size()));
         if (std::fclose(tables) != 0 && result == 0) {
             std::fprintf(stderr, "vesk: standard output: cannot write: %s\n", std::strerror(errno));
             result = 1;

@@ -106,24 +106,6 @@ quantity parse_quantity(const std::string& option, const std::string& text)
     return q;
 }
 
-std::uint64_t parse_size(const std::string& option, const std::string& text)
-{
-    std::string number = trimmed(text);
-    double scale = 1.0;
-    if (!number.empty()) {
-        const char unit = static_cast<char>(std::toupper(static_cast<unsigned char>(number.back())));
-        const std::string units = "KMGT";
-        const auto u = units.find(unit);
-        if (u != std::string::npos) {
-            scale = std::ldexp(1.0, 10 * static_cast<int>(u + 1));
-            number.pop_back();
-        }
-    }
-    const double value = parse_plain(option, number) * scale;
-    if (!(value >= 0) || value > 1.8e19) throw usage_error(option + ": \"" + text + "\" is not a size");
-    return static_cast<std::uint64_t>(value);
-}
-
 namespace {
 
 // Option values read as text, interpreted once all are known.
@@ -242,8 +224,12 @@ void define_options(CLI::App& app, options& o, option_texts& t)
                  "Logarithmic frequency axis (positive frequencies). Example: --plot-log-freq");
 
     app.add_option("--max-memory", t.memory,
-                   "Refuse analyses estimated to need more. Default: the available memory. "
+                   "Refuse analyses estimated to need more: bytes, or K M G T and KiB MiB GiB TiB "
+                   "(1024s), KB MB GB TB (1000s). Default: the available memory. "
                    "Example: --max-memory 4G")->type_name("SIZE");
+    app.add_flag("--estimate", o.estimate,
+                 "Print the estimated peak memory and time of each analysis and of the whole run, "
+                 "and exit without analysing. Example: --estimate");
     app.add_option("-j,--jobs", t.jobs,
                    "Files analysed at once in a batch, written in the order given. Default: from "
                    "the processor count. Example: -j 2")->type_name("J");
@@ -431,6 +417,7 @@ std::optional<options> parse_options(int argc, char** argv, int& exit_status)
 
     check_analysis(o, t);
     check_outputs(o, t);
+    if (o.estimate) o.quiet = true;
     return o;
 }
 

@@ -70,6 +70,7 @@ struct options {
 
     // Resources and progress
     std::optional<std::uint64_t> max_memory;
+    bool estimate = false;           // print the estimates, analyse nothing
     int jobs = 0;                    // 0 = chosen from the machine
     bool progress = false, quiet = false;
 };
@@ -87,7 +88,7 @@ std::optional<options> parse_options(int argc, char** argv, int& exit_status);
 
 // "50", "50Hz", "0.1s", "2e-3 s": throws usage_error naming the option.
 quantity parse_quantity(const std::string& option, const std::string& text);
-// "2G", "512M", "1048576": bytes.
+// "2G", "512 MiB", "4GB", "1048576": bytes, at least one (cli/sizes.cpp).
 std::uint64_t parse_size(const std::string& option, const std::string& text);
 
 }  // namespace cli

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "frontend/estimate.hpp"
+#include "frontend/memory_bound.hpp"
 #include "frontend/probes.hpp"
 
 namespace {
@@ -54,7 +55,7 @@ TEST_F(Probes, LargeRequestsAndRefusalsReadAfresh)
     EXPECT_EQ(available_memory_for(2000), 5000u);
     EXPECT_EQ(available_memory_for(10), 5000u);
     EXPECT_EQ(readings.load(), 6);
-    EXPECT_EQ(memory_refusal(cost{3000.0, 0.0, 0.0}, available_memory_for(3000)), "");
+    EXPECT_EQ(memory_refusal(3000.0, 3000.0, current_bound(3000)), "");
 }
 
 TEST_F(Probes, AnUnknownFigureIsKeptLikeAnyOther)

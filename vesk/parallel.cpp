@@ -21,6 +21,7 @@ struct tasks {
     std::size_t count;
     void (*task)(void*, std::size_t);
     void* context;
+    const std::atomic<bool>* flag;  // the caller's cancellation flag, watched by every runner
 };
 
 }  // namespace
@@ -41,10 +42,12 @@ void run_parallel(std::size_t count, void (*task)(void*, std::size_t), void* con
     t.count = count;
     t.task = task;
     t.context = context;
+    t.flag = detail::watched_flag();
     detail::run_chunks(
         runners, runners - 1,
         [](void* shared, std::size_t) {
             tasks& t = *static_cast<tasks*>(shared);
+            const detail::watching caller(t.flag);
             for (std::size_t i; (i = t.next.fetch_add(1, std::memory_order_relaxed)) < t.count;)
                 t.task(t.context, i);
         },

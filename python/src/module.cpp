@@ -10,6 +10,9 @@
 
 #include "bindings.hpp"
 #include "errors.hpp"
+#include "interrupt.hpp"
+#include "prepare.hpp"
+#include "warnings.hpp"
 #include "readers.hpp"
 #include "frontend/axis.hpp"
 #include "frontend/estimate.hpp"
@@ -17,6 +20,7 @@
 #include "spectra.hpp"
 #include "frontend/value_names.hpp"
 #include "prepare.hpp"
+#include "warnings.hpp"
 #include "vesk/parallel.hpp"
 #include "vesk/version.hpp"
 
@@ -31,6 +35,19 @@ py::array_t<double> centred_frequencies(std::size_t nfft, double d)
     double* f = axis.mutable_data();
     for (std::size_t k = 0; k < nfft; ++k) f[k] = frontend::centred_frequency(k, nfft, d);
     return axis;
+}
+
+// The checks and warnings of one analysis without the analysis; element as
+// the analyze_* functions name it.
+void check(const std::string& name, const std::string& mode, const std::vector<double>& values,
+           long long n, int p, int stacklevel)
+{
+    using frontend::element;
+    const element type = name == "long_double"           ? element::extended
+                         : name == "complex"             ? element::complex
+                         : name == "complex_long_double" ? element::complex_extended
+                                                         : element::real;
+    python::prepare(type, mode, values, n, p, stacklevel);
 }
 
 // The library's thread count; None restores the default.
@@ -56,11 +73,31 @@ PYBIND11_MODULE(_vesk4, m)
 {
     m.doc() = "The analyzer vesk4::vesk<T> for numpy arrays; use the package vesk4.";
     python::register_translations();
+    python::remember_main_thread();
+    py::class_<python::stop_flag>(m, "StopFlag",
+                                  "A flag that stops the constructions given it once set.")
+        .def(py::init<>())
+        .def("set", [](python::stop_flag& f) { f.raised = true; }, "Stop the constructions.")
+        .def("is_set", [](const python::stop_flag& f) { return f.raised.load(); },
+             "Whether set() was called.");
     python::bind_real(m);
     python::bind_complex(m);
     python::bind_readers(m);
     python::bind_spectra(m);
 
+    m.def("warn_not_finite", &python::warn_not_finite, py::arg("count"), py::arg("samples"),
+          py::arg("stacklevel"),
+          "The RuntimeWarning of an analysis of `samples` samples, `count` not finite (none for 0).");
+    m.def("check", &check, py::arg("element"), py::arg("mode"), py::arg("values"), py::arg("n"),
+          py::arg("p"), py::arg("stacklevel"),
+          "The refusals and warnings of an analysis (warnings at stacklevel), without it.");
+    m.def(
+        "check_mode",
+        [](const std::string& text) {
+            const frontend::mode_choice choice = frontend::check_mode(text);
+            return py::make_tuple(choice.tag, choice.raw);
+        },
+        py::arg("text"), "(tag, raw) of a mode text; ValueError unless it is one tag and raw.");
     m.def("known_tags", &frontend::known_tags, "The valid mode tags, in the library's order.");
     m.def("value_names", &python::mode_value_names, py::arg("mode"),
           "The names of the values the mode takes, in the constructor's order.");

@@ -8,9 +8,13 @@
 #include <cstdio>
 
 #include "errors.hpp"
+#include "frontend/input_estimate.hpp"
+#include "frontend/memory_bound.hpp"
+#include "frontend/printable.hpp"
 #include "frontend/mode.hpp"
 #include "frontend/plan.hpp"
 #include "frontend/probes.hpp"
+#include "frontend/refusal.hpp"
 #include "frontend/value_names.hpp"
 #include "vesk/parallel.hpp"
 #include "warnings.hpp"
@@ -42,6 +46,11 @@ prepared prepare(frontend::element type, const std::string& mode,
     const frontend::mode_values named = frontend::named_values(choice, values);
     frontend::check_values(choice, named);
     const frontend::analysis_plan plan = frontend::plan_analysis(choice, named, n, p, type);
+    // The constructor's refusals come first, with its own message and
+    // exception type, before anything is copied or printed.
+    if (frontend::refused(plan))
+        raise(frontend::refused_as_invalid(plan) ? PyExc_ValueError : PyExc_RuntimeError,
+              frontend::refusal_text(plan));
     if (!plan.warning.empty()) warn(PyExc_UserWarning, plan.warning, stacklevel);
 
     prepared ready;
@@ -65,8 +74,11 @@ prepared prepare(frontend::element type, const std::string& mode,
         c.bytes = c.bytes * at_once + copies;
         c.seconds *= std::ceil(static_cast<double>(many.count) / std::max(at_once, 1.0));
     }
-    const std::string refusal =
-        frontend::memory_refusal(c, frontend::available_memory_for(c.bytes));
+    ready.bytes = c.bytes;
+    ready.seconds = c.seconds;
+    // One thread of its own for a long construction waited for (interrupt.hpp).
+    const std::string refusal = frontend::memory_refusal(
+        c.bytes, c.bytes + frontend::thread_address_space(1), frontend::current_bound(c.bytes));
     if (!refusal.empty()) raise(PyExc_MemoryError, refusal);
     if (plan.smooths && c.seconds > long_construction_seconds)
         warn(PyExc_UserWarning, long_run_text(plan, c, many.count), stacklevel);
@@ -76,6 +88,31 @@ prepared prepare(frontend::element type, const std::string& mode,
 std::vector<std::string> mode_value_names(const std::string& mode)
 {
     return frontend::value_names(frontend::check_mode(mode));
+}
+
+void check_reading(const std::string& path, const frontend::readers::input_figures& input, int parts,
+                   std::size_t part_bytes)
+{
+    const long long n = frontend::expected_samples(path, input);
+    if (n <= 0) return;
+    // The readers' arrays, and the numpy array each is copied into before it is freed.
+    const double bytes = frontend::reading_bytes(path, input, n, parts, part_bytes) +
+                         static_cast<double>(n) * static_cast<double>(part_bytes);
+    const std::string refusal = frontend::memory_refusal(bytes, bytes, frontend::current_bound(bytes),
+                                                         "reading " + frontend::printable(path));
+    if (!refusal.empty()) raise(PyExc_MemoryError, refusal + " (estimated before reading it)");
+}
+
+void raise_out_of_memory(double bytes)
+{
+    const frontend::memory_bound bound = frontend::current_bound(bytes);
+    std::string text = "out of memory in the analysis, estimated to need about " +
+                       frontend::byte_text(bytes);
+    if (bound.bytes != 0) text += "; " + frontend::byte_text(static_cast<double>(bound.bytes)) + " are available";
+    if (bound.space)
+        text += "; the address-space limit of " + frontend::byte_text(static_cast<double>(bound.space->limit)) +
+                " (ulimit -v) leaves " + frontend::byte_text(static_cast<double>(bound.space->left()));
+    raise(PyExc_MemoryError, text);
 }
 
 }  // namespace python

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/estimate.hpp"
+#include "frontend/readers/input_file.hpp"
 
 namespace vesk4 {
 namespace python {
@@ -25,6 +26,8 @@ struct prepared {
     std::size_t work_length = 0;  // entries of re and im
     double pad_factor = 0.0;      // the analyzer's pad_factor
     bool refused = false;         // the constructor will throw
+    double seconds = 0.0;         // expected time of the construction (of all slices)
+    double bytes = 0.0;           // its peak memory, the module's copies included
 };
 
 // Several constructions of one call: `slices` of the same length, each
@@ -34,10 +37,23 @@ struct slices {
     std::size_t element_size = 0;  // 0: results stay in the analyzer (no copies)
 };
 
+// Raises MemoryError, naming the estimate and what is available, when reading
+// the input at `path` (its figures known, its samples not yet read) into
+// `parts` arrays of `part_bytes` parts and handing them over as numpy arrays
+// is estimated to need more memory than the process may still use.  Needs
+// the GIL.
+void check_reading(const std::string& path, const frontend::readers::input_figures& input, int parts,
+                   std::size_t part_bytes);
+
+// The MemoryError of an allocation that failed in an analysis estimated at
+// `bytes`: the estimate beside what is available.  Needs the GIL.
+[[noreturn]] void raise_out_of_memory(double bytes);
+
 // Throws std::invalid_argument for a mode text or values the front ends
 // refuse, and raises MemoryError for an analysis that cannot fit; issues a
-// UserWarning (at `stacklevel` frames up) for values that leave the output
-// unsmoothed and for a construction that will run long.  Needs the GIL.
+// UserWarning (at `stacklevel` frames up; none for a stacklevel below 1, when
+// the caller has warned already) for values that leave the output unsmoothed
+// and for a construction that will run long.  Needs the GIL.
 // `values` are the mode's values in the constructor's order.
 prepared prepare(frontend::element type, const std::string& mode,
                  const std::vector<double>& values, long long n, int p, int stacklevel,

@@ -21,6 +21,7 @@
 
 #include "frontend/construct.hpp"
 #include "elements.hpp"
+#include "interrupt.hpp"
 #include "prepare.hpp"
 #include "vesk/parallel.hpp"
 #include "warnings.hpp"
@@ -141,7 +142,7 @@ rows<T> rows_of(const py::array& a)
 template <class T>
 py::dict analyze_slices(const py::array_t<typename element_traits<T>::scalar, 0>& x,
                         const py::object& y, int p, const std::string& mode,
-                        const std::vector<double>& values, int stacklevel)
+                        const std::vector<double>& values, int stacklevel, stop_flag* stop)
 {
     using scalar = typename element_traits<T>::scalar;
     if (x.ndim() != 2) throw std::invalid_argument("analyze_slices: x must be two-dimensional");
@@ -179,17 +180,21 @@ py::dict analyze_slices(const py::array_t<typename element_traits<T>::scalar, 0>
     w.out_re = reinterpret_cast<char*>(out_re.mutable_data());
     w.out_im = reinterpret_cast<char*>(out_im.mutable_data());
     w.rms = rms.mutable_data();
-    {
-        py::gil_scoped_release unlocked;
-        // A construction the library refuses fails as a single call does
-        // (with its message, once), before any other slice starts.
-        if (ready.refused && m > 0) w.run(0);
-        if (!w.failed.load())
-            vesk4::run_parallel(
-                static_cast<std::size_t>(m),
-                [](void* context, std::size_t i) { static_cast<slice_work<T>*>(context)->run(i); },
-                &w);
-    }
+    // Ctrl-C stops the slices still running (interrupt.hpp): run_parallel's
+    // tasks watch this thread's cancellation flag.
+    run_interruptible(
+        [&] {
+            // A construction the library refuses fails as a single call does
+            // (with its message, once), before any other slice starts.
+            if (ready.refused && m > 0) w.run(0);
+            if (!w.failed.load())
+                vesk4::run_parallel(
+                    static_cast<std::size_t>(m),
+                    [](void* context, std::size_t i) { static_cast<slice_work<T>*>(context)->run(i); },
+                    &w);
+            return 0;
+        },
+        ready.seconds, stop);
     for (const std::exception_ptr& e : w.errors)
         if (e) std::rethrow_exception(e);
     warn_not_finite(w.not_finite.load(), static_cast<long long>(m) * x.shape(1), stacklevel);

@@ -8,6 +8,7 @@ namespace python {
 
 void warn(PyObject* category, const std::string& text, int stacklevel)
 {
+    if (stacklevel < 1) return;  // the caller has warned already
     if (PyErr_WarnEx(category, text.c_str(), stacklevel) < 0)
         throw pybind11::error_already_set();
 }

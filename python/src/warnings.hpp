@@ -11,7 +11,8 @@ namespace vesk4 {
 namespace python {
 
 // Issues the warning; throws pybind11::error_already_set when the warning
-// filters turn it into an error.  Needs the GIL.
+// filters turn it into an error.  None for a stacklevel below 1 (the caller
+// has warned already, on the thread whose caller it points at).  Needs the GIL.
 void warn(PyObject* category, const std::string& text, int stacklevel);
 
 // The RuntimeWarning of samples that are NaN or infinite (a complex sample

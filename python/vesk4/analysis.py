@@ -86,28 +86,57 @@ def _rows(a, axis, shape):
     return None if a is None else numpy.moveaxis(a, axis, -1).reshape(shape)
 
 
+class Call:
+    """The checked arguments of one analysis (of one block, or of every slice
+    of an N-D array): samples, element name, exponent, mode text, values in
+    the constructor's order and axis."""
+
+    __slots__ = ("x", "y", "element", "real_input", "p", "mode", "values", "axis")
+
+    def __init__(self, x, y, p, mode, values, keywords=None, axis=-1):
+        if not isinstance(mode, str):
+            raise TypeError(f"mode must be a str, got {type(mode).__name__}")
+        self.x, self.y, self.element = split_samples(x, y)
+        self.real_input = self.y is None and self.element in ("double", "long_double")
+        self.values = ordered(mode, values, keywords or {})
+        self.axis = normalize_axis_index(operator.index(axis), self.x.ndim)
+        n = self.x.shape[self.axis]
+        if n >= _INT_LIMIT:
+            raise ValueError(f"{n} samples exceed the limit of {_INT_LIMIT - 1}")
+        self.p, self.mode = _exponent(p, n), mode
+
+    def check(self, stacklevel):
+        """The refusals and warnings of the analysis (of one slice, and of
+        the samples that are not finite), without it; the warnings
+        attributed `stacklevel` frames above the caller."""
+        _vesk4.check(self.element, self.mode, self.values, self.x.shape[self.axis], self.p,
+                     stacklevel + 1)
+        bad = ~numpy.isfinite(self.x)
+        if self.y is not None:
+            bad |= ~numpy.isfinite(self.y)
+        _vesk4.warn_not_finite(int(numpy.count_nonzero(bad)), int(self.x.size), stacklevel + 1)
+
+    def construct(self, stacklevel, stop=None):
+        """The analysis, its warnings attributed `stacklevel` frames above
+        the caller (none for 0: check() has given them); a
+        ``_vesk4.StopFlag`` stops it once set."""
+        level = stacklevel + 1 if stacklevel > 0 else 0
+        if self.x.ndim == 1:
+            construct = getattr(_vesk4, "analyze_" + self.element)
+            return Result._from_analysis(construct(self.x, self.y, self.p, self.mode, self.values,
+                                                   level, stop), self.real_input)
+        others = self.x.shape[:self.axis] + self.x.shape[self.axis + 1:]
+        rows = (int(numpy.prod(others, dtype=numpy.int64)), self.x.shape[self.axis])
+        construct = getattr(_vesk4, "analyze_slices_" + self.element)
+        members = construct(_rows(self.x, self.axis, rows), _rows(self.y, self.axis, rows), self.p,
+                            self.mode, self.values, level, stop)
+        return Result._from_slices(members, others, self.mode, self.real_input)
+
+
 def run(x, y, p, mode, values, stacklevel, keywords=None, axis=-1):
     """analyze() with its warnings attributed `stacklevel` frames above this one;
     ``keywords`` holds the mode values given by name (None: not given)."""
-    if not isinstance(mode, str):
-        raise TypeError(f"mode must be a str, got {type(mode).__name__}")
-    x, y, element = split_samples(x, y)
-    real_input = y is None and element in ("double", "long_double")
-    values = ordered(mode, values, keywords or {})
-    axis = normalize_axis_index(operator.index(axis), x.ndim)
-    n = x.shape[axis]
-    if n >= _INT_LIMIT:
-        raise ValueError(f"{n} samples exceed the limit of {_INT_LIMIT - 1}")
-    p = _exponent(p, n)
-    if x.ndim == 1:
-        construct = getattr(_vesk4, "analyze_" + element)
-        return Result._from_analysis(construct(x, y, p, mode, values, stacklevel + 1), real_input)
-    others = x.shape[:axis] + x.shape[axis + 1:]
-    rows = (int(numpy.prod(others, dtype=numpy.int64)), n)
-    construct = getattr(_vesk4, "analyze_slices_" + element)
-    members = construct(_rows(x, axis, rows), _rows(y, axis, rows), p, mode, values,
-                        stacklevel + 1)
-    return Result._from_slices(members, others, mode, real_input)
+    return Call(x, y, p, mode, values, keywords, axis).construct(stacklevel + 1)
 
 
 def analyze(x, y=None, p=None, mode="F0 raw", *values, inner=None, outer=None, gauss=None,

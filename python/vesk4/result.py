@@ -2,7 +2,7 @@
 
 import numpy
 
-from . import _vesk4
+from . import _vesk4, pickling
 
 _COMPLEX_OF_PART = {
     numpy.dtype(numpy.float64): numpy.complex128,
@@ -57,7 +57,9 @@ class Result:
     they are views of the analyzer's own arrays (no copy), each keeping the
     analyzer alive for as long as it exists; for an N-D input they hold the
     slices' members.  A Result pickles as its arrays and scalars, and a
-    restored one holds copies.  In a notebook a Result shows its plot.
+    restored one holds copies; it is checked field against field
+    (``vesk4.pickling``), and pickles, like every pickle, must come from a
+    trusted source.  In a notebook a Result shows its plot.
 
     The values are reproducible to the last bit, not exact: their accuracy
     is that of the library's arithmetic, in the README's "Accuracy" table.
@@ -68,6 +70,13 @@ class Result:
 
     def __init__(self, re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode, element,
                  real_input=False):
+        """A result from its fields, checked against each other (ValueError
+        when they do not fit); the arrays become read-only copies."""
+        self._set(*pickling.checked_fields(re, im, out_re, out_im, nfft, pad_factor, rms, raw,
+                                           mode, element, real_input))
+
+    def _set(self, re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode, element,
+             real_input=False):
         self._re, self._im = _read_only(re), _read_only(im)
         self._out_re, self._out_im = _read_only(out_re), _read_only(out_im)
         self._nfft, self._pad_factor, self._raw = int(nfft), float(pad_factor), bool(raw)
@@ -92,15 +101,13 @@ class Result:
         the rows laid out in `shape`."""
         arrays = [members[name].reshape(shape + members[name].shape[1:])
                   for name in ("re", "im", "out_re", "out_im")]
-        return cls(*arrays, members["nfft"], members["pad_factor"],
-                   members["rms"].reshape(shape), members["raw"], mode, members["element"],
-                   real_input)
+        result = cls.__new__(cls)
+        result._set(*arrays, members["nfft"], members["pad_factor"], members["rms"].reshape(shape),
+                    members["raw"], mode, members["element"], real_input)
+        return result
 
     def __reduce__(self):
-        return (Result, (numpy.asarray(self.re), numpy.asarray(self.im),
-                         numpy.asarray(self.out_re), numpy.asarray(self.out_im), self.nfft,
-                         self.pad_factor, self.rms, self.raw, self.mode, self.element,
-                         self.real_input))
+        return (pickling.restore, (pickling.state(self),))
 
     re = property(lambda self: self._re, doc="Real parts of the transform (natural order).")
     im = property(lambda self: self._im, doc="Imaginary parts of the transform (natural order).")
@@ -145,7 +152,7 @@ class Result:
         if kind is None:
             raise TypeError(f"{what} is defined for real elements; with {self.element} elements "
                             "use the arrays of their parts")
-        z = numpy.empty(re.shape, dtype=kind)
+        z = numpy.zeros(re.shape, dtype=kind)  # long double padding stays zero
         z.real, z.imag = re, im
         return z
 
