@@ -17,8 +17,14 @@ struct address_space {
     std::uint64_t left() const { return limit > used ? limit - used : 0; }
 };
 
+/// Requests of this many bytes or more always read the limit anew.
+constexpr double large_request_bytes = 16.0 * 1024 * 1024;
+
 /// The limit and the virtual size now; none when the process has no limit.
-std::optional<address_space> address_space_limit();
+/// The limit is read anew for a request of large_request_bytes or more, else
+/// when the last reading is a second old (a call of setrlimit is seen by the
+/// next large request, or within a second); the virtual size is read each time.
+std::optional<address_space> address_space_limit(double request_bytes = large_request_bytes);
 
 /// Bytes of address space a thread's stack takes (the stack limit, or the
 /// system's default of 8 MiB when it has none).

@@ -21,7 +21,7 @@ memory_bound current_bound(double request_bytes, std::optional<std::uint64_t> us
     } else {
         b.bytes = available_memory_for(request_bytes);
     }
-    b.space = address_space_limit();
+    b.space = address_space_limit(request_bytes);
     return b;
 }
 
@@ -52,17 +52,18 @@ void note_workers_started()
 std::string memory_refusal(double bytes, double virtual_bytes, const memory_bound& bound,
                            const std::string& subject)
 {
+    const bool above_bound = bound.bytes != 0 && bytes > static_cast<double>(bound.bytes);
+    const bool above_space = bound.space && virtual_bytes > static_cast<double>(bound.space->left());
+    if (!above_bound && !above_space) return "";  // the usual case: no text to make
     const std::string needs = subject + " needs about " + byte_text(bytes) + " of memory";
-    if (bound.bytes != 0 && bytes > static_cast<double>(bound.bytes)) {
+    if (above_bound) {
         if (!bound.name.empty()) return needs + ", more than " + bound.name + " " + byte_text(static_cast<double>(bound.bytes));
         return needs + ", but only " + byte_text(static_cast<double>(bound.bytes)) + " are available";
     }
-    if (bound.space && virtual_bytes > static_cast<double>(bound.space->left()))
-        return needs +
-               (virtual_bytes > bytes ? " (" + byte_text(virtual_bytes) + " of address space with its threads)" : "") +
-               ", but the address-space limit of " + byte_text(static_cast<double>(bound.space->limit)) +
-               " (ulimit -v) leaves only " + byte_text(static_cast<double>(bound.space->left()));
-    return "";
+    return needs +
+           (virtual_bytes > bytes ? " (" + byte_text(virtual_bytes) + " of address space with its threads)" : "") +
+           ", but the address-space limit of " + byte_text(static_cast<double>(bound.space->limit)) +
+           " (ulimit -v) leaves only " + byte_text(static_cast<double>(bound.space->left()));
 }
 
 }  // namespace frontend
