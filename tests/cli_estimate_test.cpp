@@ -330,8 +330,19 @@ TEST(CliEstimate, TablesWrittenRowByRowKeepTheirBytesAndTheBound)
     std::vector<std::string> args;
     for (int i = 0; i < 3; ++i) args.push_back(write_wav(dir, "in" + std::to_string(i) + ".wav", 1 << 18, 44100));
     args.insert(args.end(), {"-j", "2", "--table-format", "csv"});
+    // The bound between an input's estimate with its table held whole (in
+    // the batch) and written row by row (alone on standard output).
+    auto input_peak = [&](std::vector<std::string> a) {
+        a.push_back("--estimate");
+        const measured_run r = run_measured(dir, a);
+        const auto row = r.out.find("in0.wav\t");
+        return row == std::string::npos ? 0.0 : std::stod(r.out.substr(r.out.find('\t', row) + 1));
+    };
+    const double held_peak = input_peak(args), streamed_peak = input_peak({args[0], "--table-format", "csv"});
+    ASSERT_LT(streamed_peak, held_peak);
+    const std::string bound = std::to_string(static_cast<long long>((held_peak + streamed_peak) / 2));
     std::vector<std::string> bounded = args;
-    bounded.insert(bounded.end(), {"--max-memory", "30M"});
+    bounded.insert(bounded.end(), {"--max-memory", bound});
     std::vector<std::string> estimate_args = bounded;
     estimate_args.push_back("--estimate");
     const measured_run e = run_measured(dir, estimate_args);
@@ -346,7 +357,7 @@ TEST(CliEstimate, TablesWrittenRowByRowKeepTheirBytesAndTheBound)
     EXPECT_EQ(streamed.out, held.out);
     EXPECT_GT(held.out.size(), 3u * 131072 * 60);
     if (!sanitized) {
-        EXPECT_LE(streamed.peak_bytes, 30.0 * 1048576);
+        EXPECT_LE(streamed.peak_bytes, std::stod(bound));
     }
 }
 

@@ -18,6 +18,7 @@ namespace vesk4 {
 /// has freed everything it allocated.
 class VESK4_EXPORT cancelled : public std::exception {
 public:
+    /// "vesk4: construction cancelled".
     const char* what() const noexcept override;
 };
 
@@ -28,9 +29,14 @@ public:
 /// nest: the innermost counts, and ending it restores the one before.
 class VESK4_EXPORT cancel_watch {
 public:
+    /// Watches `flag` on this thread until the watch ends; the flag must
+    /// outlive the watch.
     explicit cancel_watch(const std::atomic<bool>& flag) noexcept;
+    /// Restores the watch this one replaced (none for the outermost).
     ~cancel_watch();
+    /// A watch belongs to its thread and its scope: it cannot be copied.
     cancel_watch(const cancel_watch&) = delete;
+    /// Not assignable either.
     cancel_watch& operator=(const cancel_watch&) = delete;
 
 private:
