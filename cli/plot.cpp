@@ -1,6 +1,7 @@
 // The plot: frequencies inside the range, thinned to a minimum and a maximum
 // per pixel column so that a long spectrum draws quickly and looks the same.
 #include "cli/plot.hpp"
+#include "cli/plplot_lock.hpp"
 
 #include <plstream.h>
 
@@ -17,8 +18,6 @@ namespace vesk4 {
 namespace cli {
 
 namespace {
-
-std::mutex plplot_lock;
 
 // PLplot reads '#' as the start of an escape sequence.
 std::string plot_text(const std::string& text)
@@ -95,7 +94,7 @@ void plot_spectrum(const plot_request& request, const std::vector<double>& frequ
     const double floor_db = std::max(-200.0, std::floor(weakest / 10.0) * 10.0 - 10.0);
     const curve c = thinned(frequency, power_db, low, high, floor_db, 2 * request.width);
 
-    std::lock_guard<std::mutex> hold(plplot_lock);
+    std::lock_guard<std::mutex> hold(plplot_lock());
     const std::string device = request.format + "cairo";
     auto pls = std::make_unique<plstream>();
     pls->sdev(device.c_str());
