@@ -34,6 +34,7 @@ endif()
 add_library(vesk4_objects OBJECT
   vesk/pipeline.cpp
   vesk/windows.cpp
+  vesk/window.cpp
   vesk/transform/plan.cpp
   vesk/transform/tables.cpp
   vesk/transform/schedule.cpp

@@ -54,6 +54,7 @@ allowed=(
     "^vesk4::vesk<$element>::"
     '^vesk4::version\(\)$'
     '^vesk4::(thread_count\(\)|set_thread_count\(int\)|run_parallel\(unsigned long, void \(\*\)\(void\*, unsigned long\), void\*\))$'
+    '^vesk4::window_weights\(std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > const&, int, double, double\*\)$'
     '^duon4::duon<(double|long double)>::'
     '^duon4::(PI|lim|lm2|LIM|LD2|AD2)$'
 )
@@ -131,6 +132,7 @@ symbols)
     for constant in PI lim lm2 LIM LD2 AD2; do require_symbol "$names" "duon4::$constant"; done
     require_symbol "$names" 'vesk4::version()'
     require_symbol "$names" 'vesk4::run_parallel(unsigned long, void (*)(void*, unsigned long), void*)'
+    require_symbol "$names" "vesk4::window_weights($string const&, int, double, double*)"
     names=$(exported "$libdir/libduon4.so.$VESK4_VERSION")
     for R in double 'long double'; do
         require_symbol "$names" "duon4::duon<$R>::duon($R, $R)"
@@ -159,7 +161,7 @@ deb)
     for file in "$VESK4_LIBDIR/libvesk4.so.$VESK4_VERSION" "$VESK4_LIBDIR/libvesk4.so.4" \
         "$VESK4_LIBDIR/libvesk4.so" "$VESK4_LIBDIR/libduon4.so.$VESK4_VERSION" \
         "$VESK4_LIBDIR/libduon4.so.4" "$VESK4_LIBDIR/libduon4.so" \
-        include/vesk/vesk.hpp include/vesk/version.hpp include/vesk/export.hpp include/vesk/parallel.hpp \
+        include/vesk/vesk.hpp include/vesk/version.hpp include/vesk/export.hpp include/vesk/parallel.hpp include/vesk/window.hpp \
         include/duon/duon.hpp include/duon/export.hpp \
         "$VESK4_LIBDIR/cmake/vesk4/vesk4-config.cmake" \
         "$VESK4_LIBDIR/cmake/vesk4/vesk4-config-version.cmake" \
