@@ -14,14 +14,20 @@ double frame_cut::centre(std::size_t frame, double fs) const
     return (first + static_cast<double>(frame) * static_cast<double>(step)) / fs;
 }
 
-frame_cut cut_frames(long long samples, long long nperseg, long long noverlap)
+long long default_overlap(short_time_kind kind, long long nperseg)
+{
+    return kind == short_time_kind::spectrogram ? nperseg / 8 : nperseg / 2;
+}
+
+frame_cut cut_frames(long long samples, long long nperseg, std::optional<long long> given,
+                     short_time_kind kind)
 {
     const std::string segment = "nperseg = " + std::to_string(nperseg);
     if (nperseg < 1) throw std::invalid_argument(segment + " must be at least 1");
     if (nperseg > samples)
         throw std::invalid_argument(segment + " exceeds the signal's " + std::to_string(samples) +
                                     (samples == 1 ? " sample" : " samples"));
-    if (noverlap == default_overlap) noverlap = nperseg / 2;
+    const long long noverlap = given ? *given : default_overlap(kind, nperseg);
     const std::string overlap = "noverlap = " + std::to_string(noverlap);
     if (noverlap < 0) throw std::invalid_argument(overlap + " must be at least 0");
     if (noverlap >= nperseg)

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include "vesk/parallel.hpp"
@@ -32,13 +33,18 @@ struct frame_cut {
     double centre(std::size_t frame, double fs) const;
 };
 
-/// noverlap value that asks for the default, nperseg / 2 (rounded down).
-constexpr long long default_overlap = -1;
+/// The two short-time analyses: every frame's periodogram, or their mean.
+enum class short_time_kind { spectrogram, average };
 
-/// The frames of n samples.  Throws std::invalid_argument naming the limit for
-/// nperseg < 1, nperseg > n, noverlap < 0 (other than default_overlap) and
-/// noverlap >= nperseg.
-frame_cut cut_frames(long long samples, long long nperseg, long long noverlap = default_overlap);
+/// scipy.signal's default overlap: nperseg / 8 for a spectrogram (less
+/// overlap, frames more nearly independent), nperseg / 2 for an average.
+long long default_overlap(short_time_kind kind, long long nperseg);
+
+/// The frames of n samples; noverlap defaults to default_overlap(kind, nperseg).
+/// Throws std::invalid_argument naming the limit for nperseg < 1, nperseg > n,
+/// noverlap < 0 and noverlap >= nperseg.
+frame_cut cut_frames(long long samples, long long nperseg, std::optional<long long> noverlap,
+                     short_time_kind kind);
 
 /// The frames' centre times, in seconds for a rate fs in Hz.
 std::vector<double> frame_times(const frame_cut& cut, double fs);

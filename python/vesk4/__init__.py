@@ -18,8 +18,10 @@ from ._vesk4 import known_tags as _known_tags
 from .analysis import analyze
 from .batch import analyze_file, analyze_many, load_samples
 from .result import Result
+from .short_time import spectrogram, welch
 
-__all__ = ["analyze", "analyze_many", "analyze_file", "load_samples", "Result", "TAGS", "__version__"]
+__all__ = ["analyze", "analyze_many", "analyze_file", "load_samples", "Result", "spectrogram", "welch", "TAGS",
+           "__version__"]
 
 __version__ = "4.0.0"
 
