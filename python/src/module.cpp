@@ -12,6 +12,7 @@
 #include "frontend/axis.hpp"
 #include "frontend/estimate.hpp"
 #include "frontend/mode.hpp"
+#include "spectra.hpp"
 #include "short_time.hpp"
 
 namespace py = pybind11;
@@ -35,6 +36,7 @@ PYBIND11_MODULE(_vesk4, m)
     python::register_translations();
     python::bind_real(m);
     python::bind_complex(m);
+    python::bind_spectra(m);
     python::bind_short_time(m);
 
     m.def("known_tags", &frontend::known_tags, "The valid mode tags, in the library's order.");

@@ -19,9 +19,10 @@ from .analysis import analyze
 from .batch import analyze_file, analyze_many, load_samples
 from .result import Result
 from .short_time import spectrogram, welch
+from .spectra import find_peaks, periodogram, window
 
-__all__ = ["analyze", "analyze_many", "analyze_file", "load_samples", "Result", "spectrogram", "welch", "TAGS",
-           "__version__"]
+__all__ = ["analyze", "analyze_many", "analyze_file", "load_samples", "Result", "window", "periodogram",
+           "find_peaks", "spectrogram", "welch", "TAGS", "__version__"]
 
 __version__ = "4.0.0"
 
