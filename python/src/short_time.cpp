@@ -48,10 +48,11 @@ py::tuple short_time(const py::array& x, const py::object& y, double fs, const s
                      const std::vector<double>& values, long long nperseg, std::optional<long long> noverlap, int p,
                      const std::string& detrend, bool onesided, const std::string& scaling, bool average)
 {
-    const frontend::sample_view<R> samples = view_of<R>(x, y);
+    if (x.ndim() != 1) raise(PyExc_ValueError, "short_time: x must be one-dimensional");
     const frontend::frame_cut cut = frontend::cut_frames(
         x.shape(0), nperseg, noverlap,
         average ? frontend::short_time_kind::average : frontend::short_time_kind::spectrogram);
+    const frontend::sample_view<R> samples = view_of<R>(x, y);
     frontend::periodogram_settings s;
     s.mode = mode;
     s.values = values;

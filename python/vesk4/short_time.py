@@ -61,7 +61,8 @@ def _short_time(x, fs, mode, values, nperseg, noverlap, p, detrend, return_onesi
     if detrend is False or detrend is None:
         detrend = "none"
     if not isinstance(detrend, str):
-        raise ValueError(f"detrend must be 'constant', 'linear', 'none' or False, got {detrend!r}")
+        raise ValueError(f"detrend must be 'constant', 'linear', 'none' or False (a function of "
+                         f"the frames is not taken), got {detrend!r}")
     if not isinstance(scaling, str):
         raise ValueError(f"scaling must be 'density' or 'spectrum', got {scaling!r}")
     onesided = bool(return_onesided)
