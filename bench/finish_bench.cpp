@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "support.hpp"
-#include "vesk/threads.hpp"
+#include "vesk/support/threads.hpp"
 #include "vesk/vesk.hpp"
 
 namespace {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "peak_memory.hpp"
-#include "vesk/threads.hpp"
+#include "vesk/support/threads.hpp"
 #include "vesk/vesk.hpp"
 
 namespace {

@@ -30,7 +30,7 @@
 
 #include "peak_memory.hpp"
 #include "support.hpp"
-#include "vesk/threads.hpp"
+#include "vesk/support/threads.hpp"
 #include "vesk/vesk.hpp"
 
 extern char** environ;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "vesk/threads.hpp"
+#include "vesk/support/threads.hpp"
 #include "vesk/vesk.hpp"
 
 namespace bench {

@@ -21,38 +21,40 @@ set_target_properties(duon4 PROPERTIES
   LINK_DEPENDS ${vesk4_symbol_map})
 target_link_options(duon4 PRIVATE -Wl,--no-undefined -Wl,--version-script=${vesk4_symbol_map})
 
-set(vesk4_vector_sources
+# The fast forms (vesk/support/fast_forms.hpp).
+set(vesk4_fast_sources
   vesk/transform/lane_spans.cpp
   vesk/transform/lane_pairs.cpp
   vesk/transform/lane_tables.cpp
   vesk/transform/lane_tiles.cpp
-  vesk/transform/extended_pairs.cpp)
-if(NOT VESK4_VECTOR_FORMS)
-  set(vesk4_vector_sources)
+  vesk/transform/x87_two_stage.cpp)
+if(NOT VESK4_FAST_FORMS)
+  set(vesk4_fast_sources)
 endif()
 
 add_library(vesk4_objects OBJECT
-  vesk/pipeline.cpp
-  vesk/windows.cpp
+  vesk/version.cpp
+  vesk/parallel.cpp
+  vesk/pipeline/pipeline.cpp
+  vesk/pipeline/mode.cpp
+  vesk/pipeline/cooley.cpp
+  vesk/spectra/windows.cpp
   vesk/window.cpp
+  vesk/spectra/derivative.cpp
+  vesk/spectra/segmented.cpp
+  vesk/finish/finish.cpp
+  vesk/finish/smoothing.cpp
+  vesk/finish/kernel_sums.cpp
   vesk/transform/plan.cpp
   vesk/transform/tables.cpp
   vesk/transform/schedule.cpp
   vesk/transform/permutations.cpp
-  ${vesk4_vector_sources}
-  vesk/vector_forms.cpp
-  vesk/mode.cpp
-  vesk/finish.cpp
-  vesk/smoothing.cpp
-  vesk/kernel_sums.cpp
-  vesk/derivative.cpp
-  vesk/segmented.cpp
-  vesk/threads.cpp
-  vesk/parallel.cpp
-  vesk/constants.cpp
-  vesk/version.cpp)
+  ${vesk4_fast_sources}
+  vesk/support/fast_forms.cpp
+  vesk/support/threads.cpp
+  vesk/support/duon_constants.cpp)
 target_compile_definitions(vesk4_objects PRIVATE
-  VESK4_VECTOR_FORMS=$<BOOL:${VESK4_VECTOR_FORMS}>)
+  VESK4_FAST_FORMS=$<BOOL:${VESK4_FAST_FORMS}>)
 set_target_properties(vesk4_objects PROPERTIES
   POSITION_INDEPENDENT_CODE ON
   CXX_VISIBILITY_PRESET hidden)

@@ -137,7 +137,10 @@ inline bool operator!=(const duon<A>& z, const duon<B>& w) noexcept
 template <class R>
 inline R fabs(const duon<R>& z) noexcept { return std::hypot(z.re, z.im); }
 
-// Constants of the complex layer; defined (and the last four computed at load) by libvesk4.
+// Constants of the complex layer.  They live in libvesk4, not in libduon4
+// (vesk/support/duon_constants.cpp): the analyzer is their one user (PI turns
+// the segment spectra), and libvesk4 computes the last four from lim when it
+// is loaded.  A program that reads them links libvesk4.
 DUON4_EXPORT extern const long double PI;  // the double nearest to 3.14159265359, widened
 DUON4_EXPORT extern const long double lim;  // the double nearest to 1e-160, widened
 DUON4_EXPORT extern const long double lm2;  // sqrt(lim)

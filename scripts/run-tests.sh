@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the library and runs every test: an optimised build with the Python
 # module's tests, the same C++ tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, an optimised build without the vector forms
-# (what a processor without AVX2 computes), the concurrency test under
+# UndefinedBehaviorSanitizer, an optimised build without the fast forms
+# (the plain forms alone), the concurrency test under
 # ThreadSanitizer, then a bounded fuzzing run.  Every build runs the guard
-# tests with the vector forms on and off.  The optimised build's tests include
+# tests with the fast forms on and off.  The optimised build's tests include
 # the installed tree (tests/install/check.sh): a fresh prefix used by
 # find_package and by pkg-config, and the Debian package.  Ends with one line
 # that says what passed, or where it failed.
@@ -37,7 +37,7 @@ for variant in release sanitize plain; do
     dir=build/$variant
     case "$variant" in
         sanitize) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK4_SANITIZE=ON) ;;
-        plain) flags=(-DCMAKE_BUILD_TYPE=Release -DVESK4_VECTOR_FORMS=OFF) ;;
+        plain) flags=(-DCMAKE_BUILD_TYPE=Release -DVESK4_FAST_FORMS=OFF) ;;
         *) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
     esac
     cmake -S . -B "$dir" "${flags[@]}" >/dev/null

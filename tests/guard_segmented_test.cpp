@@ -2,7 +2,7 @@
 // over threads: long transforms, many segments, absolute times whose products
 // t x s leave the 32-bit range, a single segment, L above and below n, every
 // tag and element type, raw and smoothed.  The hashes were recorded from the
-// plain segment-by-segment form; each row runs with the vector forms and
+// plain segment-by-segment form; each row runs with the fast forms and
 // without, with 1, 3 and 4 threads (support/guard.hpp; re-recording:
 // docs/DEVELOPING.md).
 #include <gtest/gtest.h>

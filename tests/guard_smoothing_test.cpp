@@ -4,7 +4,7 @@
 // few bins or none between the margins) and of finish() on hand-made spectra
 // with empty bins, faint bins and wide dynamic range.  The hashes were recorded
 // from the plain term-by-term sum; any faster form must reproduce them, with
-// the vector forms and without, with 1, 3 and 4 threads (support/guard.hpp;
+// the fast forms and without, with 1, 3 and 4 threads (support/guard.hpp;
 // re-recording: docs/DEVELOPING.md).
 //
 // Also here: widths so small that the kernel's coefficients overflow.
@@ -20,7 +20,7 @@
 #include "support/constructions.hpp"
 #include "support/element_types.hpp"
 #include "support/guard.hpp"
-#include "vesk/kernel_sums.hpp"
+#include "vesk/finish/kernel_sums.hpp"
 #include "vesk/vesk.hpp"
 
 namespace {

@@ -2,7 +2,7 @@
 // significant bytes of each value, must stay exactly what the plain form of the
 // library produced when the table was recorded.  Speed work on the transform,
 // the segmented modes or the finishing stage must leave all of them unchanged,
-// with the vector forms and without, whatever number of worker threads the
+// with the fast forms and without, whatever number of worker threads the
 // library uses (support/guard.hpp; re-recording: docs/DEVELOPING.md).
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "support/generators.hpp"
 #include "vesk/transform/butterfly.hpp"
 #include "vesk/transform/lanes.hpp"
-#include "vesk/vector_forms.hpp"
+#include "vesk/support/fast_forms.hpp"
 
 namespace {
 
@@ -96,7 +96,7 @@ std::size_t span_mismatches(const std::vector<long double>& c, const std::vector
 
 TEST(Lanes, SpansMatchTheExtendedFormBitForBit)
 {
-    if (!vesk4::detail::vector_forms()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
+    if (!vesk4::detail::lane_forms()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
     splitmix g{42};
     const std::size_t span = 64;
     std::size_t mismatches = 0;
@@ -127,7 +127,7 @@ TEST(Lanes, SpansMatchTheExtendedFormBitForBit)
 // than a 64-bit unit.
 TEST(Lanes, ProductsNextToAMidpointFollowTheExtendedForm)
 {
-    if (!vesk4::detail::vector_forms()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
+    if (!vesk4::detail::lane_forms()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
     splitmix g{2024};
     const long double cosines[] = {1.0L, 1.0L - 0x1p-63L, 1.0L - 0x1p-62L};
     const long double sines[] = {1.0L, 0.5L, -1.0L};
@@ -163,7 +163,7 @@ TEST(Lanes, ProductsNextToAMidpointFollowTheExtendedForm)
 
 TEST(Lanes, FirstTwoStagesMatchTheExtendedForm)
 {
-    if (!vesk4::detail::vector_forms()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
+    if (!vesk4::detail::lane_forms()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
     splitmix g{7};
     const std::size_t length = 256;
     std::vector<double> re(length), im(length);
@@ -192,7 +192,7 @@ TEST(Lanes, FirstTwoStagesMatchTheExtendedForm)
 // Complex elements: both parts of an element with the element's twiddle.
 TEST(Lanes, ComplexElementSpansMatchTheExtendedForm)
 {
-    if (!vesk4::detail::vector_forms()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
+    if (!vesk4::detail::lane_forms()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
     splitmix g{99};
     const std::size_t span = 32;  // elements
     std::size_t mismatches = 0;
@@ -228,7 +228,7 @@ TEST(Lanes, ComplexElementSpansMatchTheExtendedForm)
 
 TEST(Lanes, ComplexElementFirstStagesMatchTheExtendedForm)
 {
-    if (!vesk4::detail::vector_forms()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
+    if (!vesk4::detail::lane_forms()) GTEST_SKIP() << "no AVX2 and FMA on this processor";
     splitmix g{3};
     const std::size_t length = 128;  // elements
     std::vector<double> re(2 * length), im(2 * length);

@@ -1,6 +1,6 @@
 // The library against the plain references of reference/ (the ones the fuzz
 // targets use), bit for bit: cooley, the level treatment of finish and the
-// segmented sums, for every element type, with the vector forms and without,
+// segmented sums, for every element type, with the fast forms and without,
 // on samples with zeros, tiny and huge values among them.
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "support/workloads.hpp"
-#include "vesk/threads.hpp"
+#include "vesk/support/threads.hpp"
 
 namespace {
 

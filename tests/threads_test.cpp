@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "vesk/threads.hpp"
+#include "vesk/support/threads.hpp"
 
 namespace {
 

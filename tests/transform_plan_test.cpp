@@ -11,7 +11,7 @@
 
 #include "support/element_types.hpp"
 #include "support/reference.hpp"
-#include "vesk/threads.hpp"
+#include "vesk/support/threads.hpp"
 #include "vesk/transform/permutations.hpp"
 #include "vesk/transform/plan.hpp"
 #include "vesk/vesk.hpp"

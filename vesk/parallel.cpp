@@ -1,7 +1,7 @@
 // The public face of the worker threads (threads.hpp holds the machinery).
 #include "vesk/parallel.hpp"
 
-#include "vesk/threads.hpp"
+#include "vesk/support/threads.hpp"
 
 namespace vesk4 {
 

@@ -5,8 +5,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "vesk/mode.hpp"
-#include "vesk/windows.hpp"
+#include "vesk/pipeline/mode.hpp"
+#include "vesk/spectra/windows.hpp"
 
 namespace vesk4 {
 

@@ -1,5 +1,5 @@
 // What the bit-pattern guards (guard_*_test.cpp) share: the element type of a
-// row, the settings every row runs under (vector forms on and off, several
+// row, the settings every row runs under (fast forms on and off, several
 // thread counts), the hashes of an analyzer's outputs, the samples, and the
 // re-recording of a table's hash column.
 //
@@ -19,8 +19,8 @@
 
 #include "support/generators.hpp"
 #include "support/reference.hpp"
-#include "vesk/threads.hpp"
-#include "vesk/vector_forms.hpp"
+#include "vesk/support/threads.hpp"
+#include "vesk/support/fast_forms.hpp"
 #include "vesk/vesk.hpp"
 
 namespace testref {
@@ -58,15 +58,15 @@ std::uint64_t with_element(elem e, Fn fn)
 // --- settings -------------------------------------------------------------------
 
 // The library's forms and thread count for one run of a table: the plain
-// forms are what a processor without the vector forms computes.
+// forms are what a processor without the fast forms computes.
 struct setting {
-    bool vector_forms;
+    bool fast_forms;
     int threads;
 };
 
 inline std::string setting_name(const setting& s)
 {
-    return std::string(s.vector_forms ? "vector" : "plain") + "_" + std::to_string(s.threads);
+    return std::string(s.fast_forms ? "fast" : "plain") + "_" + std::to_string(s.threads);
 }
 
 // Puts a setting in place for one scope, the defaults back after it.
@@ -74,12 +74,12 @@ class scoped_setting {
 public:
     explicit scoped_setting(const setting& s)
     {
-        vesk4::detail::set_vector_forms(s.vector_forms);
+        vesk4::detail::set_fast_forms(s.fast_forms);
         vesk4::detail::set_thread_count(s.threads);
     }
     ~scoped_setting()
     {
-        vesk4::detail::set_vector_forms(true);
+        vesk4::detail::set_fast_forms(true);
         vesk4::detail::set_thread_count(0);
     }
     scoped_setting(const scoped_setting&) = delete;

@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-#include "vesk/precision.hpp"
+#include "vesk/support/precision.hpp"
 
 namespace vesk4 {
 namespace detail {

@@ -1,6 +1,6 @@
 // The stages of elements of long double parts (forms.hpp): the plain stages,
 // with blocks that fit in cache, the joins of larger ones and the last two
-// stages taken two stages per pass in the x87 registers (extended_pairs.cpp)
+// stages taken two stages per pass in the x87 registers (x87_two_stage.cpp)
 // when the plan allows it.  Same bits as
 // plain_stages: every butterfly keeps its operands, table entry and order.
 #ifndef VESK4_TRANSFORM_EXTENDED_STAGES_HPP
@@ -30,10 +30,10 @@ void last_stages_x87(long double* re, long double* im, std::size_t width, std::s
 template <class T>
 struct extended_stages : plain_stages<T> {
     static constexpr std::size_t width = sizeof(T) / sizeof(long double);
-    static constexpr bool pairs = true;
+    static constexpr bool two_stage = true;
 
     // The stages of spans `span` and 2 span over a whole block of 4 span
-    // entries (plans with pairs only).
+    // entries (two-stage plans only).
     static void two_spans(T* re, T* im, std::size_t span, const plan_tables& tb)
     {
         two_spans(re, im, span, 0, span, tb);
@@ -47,8 +47,8 @@ struct extended_stages : plain_stages<T> {
                        width, 4 * span, span, tb, j0, j1);
     }
 
-    // The last two stages over the whole array, stored reversed (plans with
-    // pairs only).
+    // The last two stages over the whole array, stored reversed (two-stage plans
+    // only).
     static void last_two_reversed(T* re, T* im, std::size_t j0, std::size_t j1,
                                   const plan_tables& tb, bool natural)
     {
@@ -58,7 +58,7 @@ struct extended_stages : plain_stages<T> {
 
     static void leaf(T* re, T* im, std::size_t length, const plan_tables& tb)
     {
-        if (!tb.paired) {
+        if (!tb.two_stage) {
             plain_stages<T>::leaf(re, im, length, tb);
             return;
         }

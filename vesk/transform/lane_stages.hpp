@@ -40,7 +40,7 @@ struct pair_lanes {
 // from 4 on are multiples of 4.
 template <class T, class Lanes>
 struct lane_form {
-    static constexpr bool pairs = false;
+    static constexpr bool two_stage = false;
 
     static void span(T* re, T* im, std::size_t span, std::size_t j0, std::size_t j1,
                      const plan_tables& tb)
@@ -83,7 +83,7 @@ struct lane_form {
     // leaf() for a zero-padded block, where has_data(u, c) tells whether the
     // c entries from u can hold data: spans 1 and 2 over the whole block (the
     // four-lane first stages, exact on +0 as on any value), then per stage
-    // the pairs of sub-blocks with data in both halves on four lanes, those
+    // the sub-blocks with data in both halves on four lanes, those
     // with data below only as signed-zero products, those without data not
     // at all (+0 stays +0).  False, and nothing done, where the lanes take
     // nothing: the caller then takes the block apart.

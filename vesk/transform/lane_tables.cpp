@@ -4,7 +4,7 @@
 
 #include "vesk/transform/lane_products.hpp"
 #include "vesk/transform/lanes.hpp"
-#include "vesk/threads.hpp"
+#include "vesk/support/threads.hpp"
 #include "vesk/transform/tables.hpp"
 
 namespace vesk4 {

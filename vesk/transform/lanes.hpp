@@ -10,7 +10,7 @@
 // product of butterfly.hpp, so every lane is exact.  Twiddles come in split
 // form (butterfly.hpp).
 //
-// Only for processors that run them: vector_forms() (vector_forms.hpp).
+// Only for processors that run them: lane_forms() (fast_forms.hpp).
 #ifndef VESK4_TRANSFORM_LANES_HPP
 #define VESK4_TRANSFORM_LANES_HPP
 
@@ -23,7 +23,7 @@ namespace detail {
 
 // --- double elements ---------------------------------------------------------
 
-// Butterflies j = 0 .. count-1: the pair (re[j], im[j]), (re[j+span],
+// Butterflies j = 0 .. count-1: the entries (re[j], im[j]) and (re[j+span],
 // im[j+span]) with twiddle j of tw.  count % 4 == 0.
 // Turned: the butterflies use entries N/4 + w = (-S[w], C[w]) for the
 // entries w that tw holds.

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "duon/duon.hpp"
-#include "vesk/threads.hpp"
+#include "vesk/support/threads.hpp"
 #include "vesk/transform/forms.hpp"
 #include "vesk/transform/lanes.hpp"
 #include "vesk/transform/tables.hpp"
-#include "vesk/vector_forms.hpp"
+#include "vesk/support/fast_forms.hpp"
 
 namespace vesk4 {
 namespace detail {
@@ -48,7 +48,7 @@ void reverse_tile(const T* from, std::size_t from_stride, T* to, std::size_t to_
                   const std::size_t (&rev)[16])
 {
     if constexpr (std::is_same_v<T, double> && lane_forms_built<T>) {
-        if (vector_forms()) {
+        if (lane_forms()) {
             reverse_tile_avx2(from, from_stride, to, to_stride);
             return;
         }

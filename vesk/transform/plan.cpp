@@ -1,5 +1,5 @@
 // Radix-2 decimation-in-time transform with an extended-precision twiddle
-// table: the plan and cooley().
+// table: the plan behind cooley() (pipeline/cooley.cpp).
 //
 // The butterflies use twiddle (j + 1) t instead of j t, which yields the
 // transform with a positive exponent shifted by one bin; reversing the array
@@ -19,7 +19,6 @@
 #include "vesk/transform/permutations.hpp"
 #include "vesk/transform/schedule.hpp"
 #include "vesk/transform/tables.hpp"
-#include "vesk/vesk.hpp"
 
 namespace vesk4 {
 namespace detail {
@@ -28,7 +27,7 @@ template <class T>
 transform_plan<T>::transform_plan(std::size_t n)
     : n_(n), tables_(new plan_tables(n, lanes_for_new_plan<T>()))
 {
-    if (pairs_for_new_plan<T>()) tables_->keep_pairs();
+    if (two_stage_for_new_plan<T>()) tables_->keep_two_stage();
 }
 
 template <class T>
@@ -54,34 +53,4 @@ template class transform_plan<duon4::duon<double>>;
 template class transform_plan<duon4::duon<long double>>;
 
 }  // namespace detail
-
-template <class T>
-void vesk<T>::cooley()
-{
-    if (nfft < 1 || (nfft & (nfft - 1)) != 0)
-        throw std::invalid_argument("cooley: nfft = " + std::to_string(nfft) +
-                                    " is not a power of two of at least 1");
-    const std::size_t n = static_cast<std::size_t>(nfft);
-    if (!re || !im || work_size < n)
-        throw std::invalid_argument("cooley: re and im hold " + std::to_string(work_size) +
-                                    " entries, fewer than nfft = " + std::to_string(nfft));
-    // The permutation first, while the staged block is still in cache: a
-    // long table would push it out.
-    detail::bit_reverse(re, im, n, n);
-    const detail::transform_plan<T> plan(n);
-    plan.run_permuted(re, im, n);
-}
-
-template <class T>
-void vesk<T>::cooley_permuted(std::size_t filled, bool natural)
-{
-    const detail::transform_plan<T> plan(static_cast<std::size_t>(nfft));
-    plan.run_permuted(re, im, filled, natural);
-}
-
-template class vesk<double>;
-template class vesk<long double>;
-template class vesk<duon4::duon<double>>;
-template class vesk<duon4::duon<long double>>;
-
 }  // namespace vesk4

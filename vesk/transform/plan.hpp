@@ -1,6 +1,6 @@
 // The radix-2 transform behind cooley(), reusable for many blocks of one
 // length: the twiddle table is built once per plan and read by every run.
-// Made while vector_forms() holds, a plan of double elements (or of complex
+// Made while lane_forms() holds, a plan of double elements (or of complex
 // elements of double parts) runs four lanes (forms.hpp).
 //
 // A run gives exactly cooley's result (the same butterflies with the same

@@ -11,7 +11,7 @@
 #include "vesk/transform/schedule.hpp"
 
 #include "duon/duon.hpp"
-#include "vesk/threads.hpp"
+#include "vesk/support/threads.hpp"
 #include "vesk/transform/forms.hpp"
 #include "vesk/transform/permutations.hpp"
 
@@ -26,7 +26,7 @@ template <class T>
 constexpr std::size_t leaf_length()
 {
     std::size_t length = 16384 / sizeof(T) < 8 ? 8 : 16384 / sizeof(T);
-    if (stages_of<T>::pairs)
+    if (stages_of<T>::two_stage)
         while ((length & 0x5555555555555555ull) == 0) length /= 2;
     return length;
 }
@@ -73,9 +73,9 @@ struct stage_runner {
             if (stages::sparse_leaf(re + offset, im + offset, length, tb, holds_data)) return;
         }
         if (length == 1) return;
-        if constexpr (stages::pairs) {
+        if constexpr (stages::two_stage) {
             // Four blocks, then the two stages that join them in one pass.
-            if (tb.paired && length >= 4 * leaf_length<T>() && dense(offset, length)) {
+            if (tb.two_stage && length >= 4 * leaf_length<T>() && dense(offset, length)) {
                 const std::size_t quarter = length / 4;
                 for (std::size_t k = 0; k < 4; ++k) block(offset + k * quarter, quarter);
                 stages::two_spans(re + offset, im + offset, quarter, tb);
@@ -102,7 +102,7 @@ struct stage_runner {
     }
 
     // Whether the last two stages run in one pass (two stages per pass).
-    bool last_two_paired() const { return tb.paired && tb.n >= 16 && dense(0, tb.n); }
+    bool last_two_in_one_pass() const { return tb.two_stage && tb.n >= 16 && dense(0, tb.n); }
 
     void last_stage(std::size_t j0, std::size_t j1) const
     {
@@ -126,8 +126,8 @@ struct stage_runner {
             return;
         }
         if (!threads) {
-            if constexpr (stages::pairs) {
-                if (last_two_paired()) {
+            if constexpr (stages::two_stage) {
+                if (last_two_in_one_pass()) {
                     // four quarters, then the last two stages in one pass
                     for (std::size_t k = 0; k < 4; ++k) block(k * tb.q, tb.q);
                     stages::last_two_reversed(re, im, 0, tb.q / 2, tb, natural);
@@ -139,9 +139,9 @@ struct stage_runner {
             last_stage(0, h / 2);
             return;
         }
-        if constexpr (stages::pairs) {
-            if (last_two_paired() && n / 16 >= leaf_length<T>()) {
-                pairs_parallel();
+        if constexpr (stages::two_stage) {
+            if (last_two_in_one_pass() && n / 16 >= leaf_length<T>()) {
+                two_stage_parallel();
                 return;
             }
         }
@@ -179,7 +179,7 @@ struct stage_runner {
 
     // The same two stages per pass: sixteen blocks side by side, the two
     // stages that join them by fours, then the last two stages.
-    void pairs_parallel() const
+    void two_stage_parallel() const
     {
         const std::size_t n = tb.n, span = n / 16, run = 1024;  // run divides span and N/8
         parallel_chunks(16, 1, [&](std::size_t b0, std::size_t b1) {

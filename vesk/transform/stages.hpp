@@ -16,7 +16,7 @@ namespace detail {
 template <class T>
 struct plain_stages {
     // Whether two_spans exists (extended_stages.hpp).
-    static constexpr bool pairs = false;
+    static constexpr bool two_stage = false;
     // Butterflies j0 .. j1-1 of the block at re/im whose halves are `span` apart.
     static void span(T* re, T* im, std::size_t span, std::size_t j0, std::size_t j1,
                      const plan_tables& tb)

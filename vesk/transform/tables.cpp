@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "vesk/vector_forms.hpp"
+#include "vesk/support/fast_forms.hpp"
 
 namespace vesk4 {
 namespace detail {
@@ -29,7 +29,7 @@ plan_tables::plan_tables(std::size_t length, bool four_lanes)
     }
     half = {-static_cast<long double>(1), -static_cast<long double>(0)};
     quarter = {-static_cast<long double>(0), static_cast<long double>(1)};
-#if VESK4_VECTOR_FORMS
+#if VESK4_FAST_FORMS
     lanes = four_lanes && n >= 16;
     if (lanes) {
         build_split(cs, sn);
@@ -47,9 +47,9 @@ plan_tables::plan_tables(std::size_t length, bool four_lanes)
     }
 }
 
-void plan_tables::keep_pairs()
+void plan_tables::keep_two_stage()
 {
-    paired = true;
+    two_stage = true;
     split_base.resize(4 * base.size());
     for (std::size_t w = 0; w < base.size(); ++w) {
         double to[4];

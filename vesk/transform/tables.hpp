@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vesk/large_array.hpp"
+#include "vesk/support/large_array.hpp"
 #include "vesk/transform/butterfly.hpp"
 
 namespace vesk4 {
@@ -53,7 +53,7 @@ struct plan_tables {
     bool lanes = false;
     // Elements of long double parts: stages two per pass (extended_stages.hpp),
     // which read the entries in split form: entries 0 .. q-1 as ch, cl, sh, sl.
-    bool paired = false;
+    bool two_stage = false;
     std::vector<double> split_base;
     storage<double> split_store;
     split_twiddles quarter_table{};
@@ -75,9 +75,9 @@ struct plan_tables {
     }
 
     // Takes two stages per pass: keeps the entries in split form too.
-    void keep_pairs();
+    void keep_two_stage();
 
-    // at(w) in split form: ch, cl, sh, sl (plans that keep pairs).
+    // at(w) in split form: ch, cl, sh, sl (two-stage plans).
     void split_at(std::size_t w, double (&to)[4]) const
     {
         if (w == h) {

@@ -14,10 +14,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "vesk/large_array.hpp"
-#include "vesk/precision.hpp"
-#include "vesk/threads.hpp"
+#include "vesk/support/large_array.hpp"
+#include "vesk/support/precision.hpp"
+#include "vesk/support/threads.hpp"
 #include "vesk/transform/plan.hpp"
+#include "vesk/support/instances.hpp"
 #include "vesk/vesk.hpp"
 
 namespace vesk4 {
@@ -235,7 +236,7 @@ public:
         const std::size_t L = static_cast<std::size_t>(length);
         while ((std::size_t(1) << bits_) < L) ++bits_;
         const std::size_t count = 2 * L;
-        entries_.reset(detail::try_allocate<turn>(count));
+        entries_ = detail::try_allocate<turn>(count);
         if (!entries_) return;
         turn* const e = entries_.get();
         detail::parallel_chunks(count, add_chunk, [&](std::size_t i0, std::size_t i1) {
@@ -384,9 +385,12 @@ template <class T>
 void vesk<T>::fw(double freq, double sigma)
 { segmented(freq, sigma, taper::welch, nfft, pad_factor); }
 
-template class vesk<double>;
-template class vesk<long double>;
-template class vesk<duon4::duon<double>>;
-template class vesk<duon4::duon<long double>>;
+#define VESK4_SEGMENTED_MEMBERS(T)                                                       \
+    template void vesk<T>::segmented(double, double, vesk<T>::taper, int, double);     \
+    template void vesk<T>::fc(double, double);                                         \
+    template void vesk<T>::fx(double, double);                                         \
+    template void vesk<T>::fe(double, double);                                         \
+    template void vesk<T>::fw(double, double);
+VESK4_FOR_EACH_ELEMENT(VESK4_SEGMENTED_MEMBERS)
 
 }  // namespace vesk4

@@ -1,7 +1,7 @@
 // The mode text of a construction, read once into its tag and "raw", and the
 // tag text of a finish() call.  Case-sensitive, as the texts are given.
-#ifndef VESK4_MODE_HPP
-#define VESK4_MODE_HPP
+#ifndef VESK4_PIPELINE_MODE_HPP
+#define VESK4_PIPELINE_MODE_HPP
 
 #include <string>
 

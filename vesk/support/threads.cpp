@@ -18,7 +18,7 @@
 // callers' stacks and its threads are plain POSIX threads: it allocates
 // nothing with operator new, so a call that starts workers leaves no block
 // of its own behind.
-#include "vesk/threads.hpp"
+#include "vesk/support/threads.hpp"
 
 #include <pthread.h>
 

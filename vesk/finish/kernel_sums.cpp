@@ -3,12 +3,12 @@
 // denominator[t] and adds the quotients to the lanes' sums, so each bin sees
 // exactly the operations of the term-by-term loop, in the same order.
 // SSE2 (divpd) and AVX (vdivpd) division is exactly rounded like divsd.
-#include "vesk/kernel_sums.hpp"
+#include "vesk/finish/kernel_sums.hpp"
 
 #include <emmintrin.h>
 #include <immintrin.h>
 
-#include "vesk/vector_forms.hpp"
+#include "vesk/support/fast_forms.hpp"
 
 namespace vesk4 {
 namespace detail {
@@ -51,7 +51,7 @@ void sums_sse2(const double* window, const double* denominator, std::size_t term
     sums_scalar(window + i, denominator, terms, count - i, sums + i);
 }
 
-#if VESK4_VECTOR_FORMS
+#if VESK4_FAST_FORMS
 // Four lanes of four doubles: eight bins per pass, then four; the rest by SSE2.
 __attribute__((target("avx"))) void sums_avx(const double* window, const double* denominator,
                                              std::size_t terms, std::size_t count, double* sums)
@@ -91,8 +91,8 @@ void kernel_sums_sse2(const double* window, const double* denominator, std::size
 void kernel_sums(const double* window, const double* denominator, std::size_t terms,
                  std::size_t count, double* sums)
 {
-#if VESK4_VECTOR_FORMS
-    if (vector_forms()) {
+#if VESK4_FAST_FORMS
+    if (lane_forms()) {
         sums_avx(window, denominator, terms, count, sums);
         return;
     }

@@ -9,12 +9,13 @@
 #include <string>
 #include <type_traits>
 
-#include "vesk/large_array.hpp"
-#include "vesk/mode.hpp"
-#include "vesk/pass.hpp"
-#include "vesk/precision.hpp"
-#include "vesk/raw_scaling.hpp"
-#include "vesk/smoothing.hpp"
+#include "vesk/support/large_array.hpp"
+#include "vesk/pipeline/mode.hpp"
+#include "vesk/pipeline/pass.hpp"
+#include "vesk/support/precision.hpp"
+#include "vesk/finish/raw_scaling.hpp"
+#include "vesk/finish/smoothing.hpp"
+#include "vesk/support/instances.hpp"
 #include "vesk/vesk.hpp"
 
 namespace vesk4 {
@@ -212,9 +213,13 @@ void vesk<T>::smooth_output(pass& state, double inner_width, double outer_width,
     detail::blank_edges(out_re, out_im, nfft, edge);
 }
 
-template class vesk<double>;
-template class vesk<long double>;
-template class vesk<duon4::duon<double>>;
-template class vesk<duon4::duon<long double>>;
+#define VESK4_FINISH_MEMBERS(T)                                                        \
+    template void vesk<T>::ensure_output(int, vesk<T>::fresh);                         \
+    template void vesk<T>::finish(double, double, std::string);                        \
+    template void vesk<T>::finish_pass(vesk<T>::pass&, double, double);                \
+    template int vesk<T>::fill_output(const vesk<T>::pass&);                           \
+    template void vesk<T>::scale_raw(vesk<T>::pass&);                                  \
+    template void vesk<T>::smooth_output(vesk<T>::pass&, double, double, int);
+VESK4_FOR_EACH_ELEMENT(VESK4_FINISH_MEMBERS)
 
 }  // namespace vesk4

@@ -1,8 +1,8 @@
 // Worker threads for the loops whose iterations are independent.  Work is cut
 // into contiguous chunks, so every result is the same for any thread count.
 // The workers are started at first need and kept for the process (threads.cpp).
-#ifndef VESK4_THREADS_HPP
-#define VESK4_THREADS_HPP
+#ifndef VESK4_SUPPORT_THREADS_HPP
+#define VESK4_SUPPORT_THREADS_HPP
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Taper weights applied to a block of n samples before its transform.
 // Each returns the double weight of sample j (0 <= j < n).
-#ifndef VESK4_WINDOWS_HPP
-#define VESK4_WINDOWS_HPP
+#ifndef VESK4_SPECTRA_WINDOWS_HPP
+#define VESK4_SPECTRA_WINDOWS_HPP
 
 namespace vesk4 {
 namespace detail {

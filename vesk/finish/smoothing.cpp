@@ -1,13 +1,13 @@
 // The magnitude smoothing of the finishing stage (smoothing.hpp).
-#include "vesk/smoothing.hpp"
+#include "vesk/finish/smoothing.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "vesk/kernel_sums.hpp"
-#include "vesk/precision.hpp"
-#include "vesk/threads.hpp"
+#include "vesk/finish/kernel_sums.hpp"
+#include "vesk/support/precision.hpp"
+#include "vesk/support/threads.hpp"
 
 namespace vesk4 {
 namespace detail {

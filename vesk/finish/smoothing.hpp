@@ -1,8 +1,8 @@
 // The magnitude smoothing of the finishing stage, step by step: the kernel of
 // two widths, the smoothed bins (each keeping its phase), the repair of empty
 // bins, the renormalisation to the block's power and the blanking of edges.
-#ifndef VESK4_SMOOTHING_HPP
-#define VESK4_SMOOTHING_HPP
+#ifndef VESK4_FINISH_SMOOTHING_HPP
+#define VESK4_FINISH_SMOOTHING_HPP
 
 #include <cstddef>
 #include <memory>

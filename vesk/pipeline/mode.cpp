@@ -1,5 +1,5 @@
 // Reading the mode text and the tag of a finish() call (mode.hpp).
-#include "vesk/mode.hpp"
+#include "vesk/pipeline/mode.hpp"
 
 namespace vesk4 {
 namespace detail {

@@ -1,5 +1,5 @@
 // Two stages per pass for elements of long double parts (extended_stages.hpp),
-// written for the x87 registers: the four entries of a pair of stages are
+// written for the x87 registers: the four entries of two stages are
 // loaded once, go through their four butterflies in registers and are stored
 // once.  An 80-bit load or store costs several products on this hardware;
 // one pass per stage takes four of each per butterfly, this about two and a
@@ -27,15 +27,15 @@ namespace {
 
 // The twiddles of one offset j: A for the stage of span c, B and C for the
 // stage of span 2c at offsets j and j + c; each as ch, cl, sh, sl.
-struct pair_twiddles {
+struct two_stage_twiddles {
     const double *a, *b, *c;
     double held[3][4];  // entries the table does not keep as they are
 
-    pair_twiddles(const plan_tables& tb, std::size_t wa, std::size_t wb, std::size_t wc)
+    two_stage_twiddles(const plan_tables& tb, std::size_t wa, std::size_t wb, std::size_t wc)
         : a(tb.split_ptr(wa, held[0])), b(tb.split_ptr(wb, held[1])), c(tb.split_ptr(wc, held[2]))
     {
     }
-    pair_twiddles(const pair_twiddles&) = delete;
+    two_stage_twiddles(const two_stage_twiddles&) = delete;
 };
 
 // Pushes c or s of the split twiddle at register T.
@@ -130,7 +130,7 @@ struct pair_twiddles {
 #define VESK4_X87_CLOBBERS "memory", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"
 
 inline void group(long double* re0, long double* im0, long stride, long stride3,
-                  const pair_twiddles& t)
+                  const two_stage_twiddles& t)
 {
     __asm__ volatile(VESK4_EXPAND(VESK4_GROUP, VESK4_IN_PLACE)
                      :
@@ -143,7 +143,7 @@ inline void group(long double* re0, long double* im0, long stride, long stride3,
 // the last two stages (centred or natural).
 inline void last_group(long double* re0, long double* im0, long stride, long stride3,
                        long double* ro, long double* io, long out_stride, bool natural,
-                       const pair_twiddles& t)
+                       const two_stage_twiddles& t)
 {
     const long out_stride3 = 3 * out_stride;
     if (natural)
@@ -180,7 +180,7 @@ void two_stages_x87(long double* re, long double* im, std::size_t width, std::si
     const std::size_t step_a = tb.h / span, step_b = tb.h / (2 * span);
     const long stride = static_cast<long>(span * width * sizeof(long double));
     for (std::size_t j = j0; j < j1; ++j) {
-        const pair_twiddles t(tb, (j + 1) * step_a, (j + 1) * step_b, (j + 1 + span) * step_b);
+        const two_stage_twiddles t(tb, (j + 1) * step_a, (j + 1) * step_b, (j + 1 + span) * step_b);
         for (std::size_t base = j; base < length; base += 4 * span)
             for (std::size_t k = 0; k < width; ++k)
                 group(re + base * width + k, im + base * width + k, stride, 3 * stride, t);
@@ -200,8 +200,8 @@ void last_stages_x87(long double* re, long double* im, std::size_t width, std::s
     long double* const wait_im = wait_re + 4;
     for (std::size_t j = j0; j < j1; ++j) {
         const std::size_t mirror = q - 1 - j;
-        const pair_twiddles tj(tb, 2 * (j + 1), j + 1, j + 1 + q);
-        const pair_twiddles tm(tb, 2 * (mirror + 1), mirror + 1, mirror + 1 + q);
+        const two_stage_twiddles tj(tb, 2 * (j + 1), j + 1, j + 1 + q);
+        const two_stage_twiddles tm(tb, 2 * (mirror + 1), mirror + 1, mirror + 1 + q);
         for (std::size_t k = 0; k < width; ++k) {
             long double* const rj = re + j * width + k;
             long double* const ij = im + j * width + k;

@@ -8,8 +8,8 @@
 //   narrow<T>(w)   round a wide value back to the element type, part by part
 //   pair_power     an ordered double sum of |a|^2 and then |b|^2 over pairs:
 //                  block energies and raw power sums
-#ifndef VESK4_PRECISION_HPP
-#define VESK4_PRECISION_HPP
+#ifndef VESK4_SUPPORT_PRECISION_HPP
+#define VESK4_SUPPORT_PRECISION_HPP
 
 #include <cmath>
 

@@ -4,7 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "vesk/precision.hpp"
+#include "vesk/support/precision.hpp"
+#include "vesk/support/instances.hpp"
 #include "vesk/vesk.hpp"
 
 namespace vesk4 {
@@ -156,9 +157,11 @@ void vesk<T>::f4()
     fill_edges(out_re, out_im, n, 5);
 }
 
-template class vesk<double>;
-template class vesk<long double>;
-template class vesk<duon4::duon<double>>;
-template class vesk<duon4::duon<long double>>;
+#define VESK4_DERIVATIVE_MEMBERS(T)                                             \
+    template void vesk<T>::start_derivative(const char*, const char*, int); \
+    template void vesk<T>::f1();                                            \
+    template void vesk<T>::f2();                                            \
+    template void vesk<T>::f4();
+VESK4_FOR_EACH_ELEMENT(VESK4_DERIVATIVE_MEMBERS)
 
 }  // namespace vesk4

@@ -10,15 +10,15 @@
 #include <type_traits>
 #include <utility>
 
-#include "vesk/large_array.hpp"
-#include "vesk/mode.hpp"
-#include "vesk/pass.hpp"
-#include "vesk/threads.hpp"
+#include "vesk/support/large_array.hpp"
+#include "vesk/pipeline/mode.hpp"
+#include "vesk/pipeline/pass.hpp"
+#include "vesk/support/threads.hpp"
 #include "vesk/transform/permutations.hpp"
 #include "vesk/transform/plan.hpp"
-#include "vesk/precision.hpp"
+#include "vesk/support/precision.hpp"
 #include "vesk/vesk.hpp"
-#include "vesk/windows.hpp"
+#include "vesk/spectra/windows.hpp"
 
 namespace vesk4 {
 
@@ -258,6 +258,9 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
     }
 }
 
+// The one instantiation of the whole class: the members defined here and in
+// the public header.  The sources that define the others instantiate those
+// members alone (support/instances.hpp).
 template class vesk<double>;
 template class vesk<long double>;
 template class vesk<duon4::duon<double>>;

@@ -1,6 +1,6 @@
 // Window weights.  Positions are converted to double first; the operations
 // run in exactly the order written, so the weights are reproducible bit for bit.
-#include "vesk/windows.hpp"
+#include "vesk/spectra/windows.hpp"
 
 #include <cmath>
 

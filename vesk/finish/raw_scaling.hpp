@@ -5,8 +5,8 @@
 // run on one thread; only the squares may be formed beforehand, by several
 // threads, where the magnitude is costly (complex elements: a modulus each).
 // The scaling itself is an independent product per element.
-#ifndef VESK4_RAW_SCALING_HPP
-#define VESK4_RAW_SCALING_HPP
+#ifndef VESK4_FINISH_RAW_SCALING_HPP
+#define VESK4_FINISH_RAW_SCALING_HPP
 
 #include <emmintrin.h>
 
@@ -14,8 +14,8 @@
 #include <memory>
 #include <type_traits>
 
-#include "vesk/precision.hpp"
-#include "vesk/threads.hpp"
+#include "vesk/support/precision.hpp"
+#include "vesk/support/threads.hpp"
 
 namespace vesk4 {
 namespace detail {

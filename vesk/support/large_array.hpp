@@ -2,20 +2,19 @@
 // Touching a fresh array a small page at a time costs more than filling it,
 // so arrays of at least `huge_advice_bytes` ask for huge pages (advice only;
 // the system may decline it).
-#ifndef VESK4_LARGE_ARRAY_HPP
-#define VESK4_LARGE_ARRAY_HPP
+#ifndef VESK4_SUPPORT_LARGE_ARRAY_HPP
+#define VESK4_SUPPORT_LARGE_ARRAY_HPP
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <new>
 #include <type_traits>
 
-#include "vesk/threads.hpp"
+#include "vesk/support/threads.hpp"
 
 namespace vesk4 {
 namespace detail {
@@ -48,39 +47,43 @@ inline void touch_pages(void* p, std::size_t bytes)
     });
 }
 
-// Uninitialised storage for `count` entries of E (trivial types only), large
-// blocks aligned to a huge page; null when the system refuses it.  Released
-// by free_storage.
-template <class E>
-E* try_allocate(std::size_t count)
-{
-    static_assert(std::is_trivially_copyable_v<E>, "raw storage for plain values only");
-    const std::size_t bytes = count * sizeof(E);
-    void* p = nullptr;
-    if (bytes >= huge_advice_bytes) {
-        const std::size_t whole = (bytes + huge_page_bytes - 1) / huge_page_bytes * huge_page_bytes;
-        if (posix_memalign(&p, huge_page_bytes, whole) != 0) return nullptr;
-        advise_huge_pages(p, whole);
-    } else {
-        p = std::malloc(bytes > 0 ? bytes : 1);
-    }
-    return static_cast<E*>(p);
-}
+// Alignment of storage below huge_advice_bytes: a cache line.
+constexpr std::size_t line_bytes = 64;
 
+// Releases storage by the aligned operator delete of the alignment it was
+// made with.
 struct free_storage {
-    void operator()(void* p) const { std::free(p); }
+    std::size_t alignment = line_bytes;
+    void operator()(void* p) const { ::operator delete(p, std::align_val_t(alignment)); }
 };
 
 template <class E>
 using storage = std::unique_ptr<E[], free_storage>;
 
+// Uninitialised storage for `count` entries of E (trivial types only) from the
+// aligned operator new, so that it is counted and faulted like every other
+// array; large blocks aligned to a huge page.  Empty when the system refuses it.
+template <class E>
+storage<E> try_allocate(std::size_t count)
+{
+    static_assert(std::is_trivially_copyable_v<E>, "raw storage for plain values only");
+    const std::size_t bytes = count * sizeof(E);
+    const bool huge = bytes >= huge_advice_bytes;
+    const std::size_t alignment = huge ? huge_page_bytes : line_bytes;
+    const std::size_t whole = huge ? (bytes + huge_page_bytes - 1) / huge_page_bytes * huge_page_bytes
+                                   : (bytes > 0 ? bytes : 1);
+    void* const p = ::operator new(whole, std::align_val_t(alignment), std::nothrow);
+    if (p && huge) advise_huge_pages(p, whole);
+    return storage<E>(static_cast<E*>(p), free_storage{alignment});
+}
+
 // The same, throwing std::bad_alloc when refused.
 template <class E>
 storage<E> allocate(std::size_t count)
 {
-    E* const p = try_allocate<E>(count);
-    if (!p) throw std::bad_alloc();
-    return storage<E>(p);
+    storage<E> s = try_allocate<E>(count);
+    if (!s) throw std::bad_alloc();
+    return s;
 }
 
 // new T[count] for arrays that are written in full before they are read.

@@ -1,11 +1,11 @@
 // What one finishing call works on (vesk<T>::pass): handed down by the
 // construction, or made by a direct finish() call from the object as it is.
-#ifndef VESK4_PASS_HPP
-#define VESK4_PASS_HPP
+#ifndef VESK4_PIPELINE_PASS_HPP
+#define VESK4_PIPELINE_PASS_HPP
 
 #include <cstddef>
 
-#include "vesk/mode.hpp"
+#include "vesk/pipeline/mode.hpp"
 #include "vesk/vesk.hpp"
 
 namespace vesk4 {

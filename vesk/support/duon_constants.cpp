@@ -1,4 +1,5 @@
-// Constants of the complex layer.  PI and lim are the doubles nearest to their
+// Constants of the complex layer, declared in duon/duon.hpp and defined here,
+// in libvesk4, which uses them.  PI and lim are the doubles nearest to their
 // literals, widened; the other four are computed from lim when the library loads.
 #include <cmath>
 

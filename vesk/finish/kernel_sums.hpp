@@ -5,10 +5,10 @@
 //
 // Each bin keeps its own sum in double and every term is a true division, so
 // the result is the same bit for bit as the term-by-term loop; bins only share
-// vector lanes.  AVX lanes run with the vector forms (vector_forms.hpp), SSE2
+// vector lanes.  AVX lanes run with the lane forms (fast_forms.hpp), SSE2
 // lanes, which every x86-64 processor runs, otherwise.
-#ifndef VESK4_KERNEL_SUMS_HPP
-#define VESK4_KERNEL_SUMS_HPP
+#ifndef VESK4_FINISH_KERNEL_SUMS_HPP
+#define VESK4_FINISH_KERNEL_SUMS_HPP
 
 #include <cstddef>
 
