@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "cli/conventions.hpp"
 #include "cli/numbers.hpp"
 #include "cli/plot.hpp"
 #include "cli/samples.hpp"
@@ -115,9 +116,18 @@ std::unique_ptr<vesk<T>> construct(const std::vector<T>& x, const std::vector<T>
 
 std::string interval_text(const options& o, double d)
 {
-    if (!(d > 0)) return "sample interval unknown: frequencies in cycles per sample";
+    if (!(d > 0)) return "sample interval unknown: frequencies in cycles per sample, periods in samples";
     const char* source = o.rate ? "--rate" : o.time.given() ? "the time column" : "the audio file";
-    return "sample interval " + number_text(d) + " s (from " + source + "): frequencies in Hz";
+    const units u = units_of(o, d);
+    return "sample interval " + number_text(d) + " " + o.time_unit + " (from " + source +
+           "): frequencies in " + u.frequency_unit + ", periods in " + u.period_unit;
+}
+
+// The file's name without its folders, for the plot's title.
+std::string base_name(const std::string& name)
+{
+    const auto slash = name.find_last_of('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
 void write_file(const std::string& path, const std::string& text)
@@ -142,8 +152,11 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     if (s.skipped)
         status.message(name + ": skipped " + std::to_string(s.skipped) +
                        (s.skipped == 1 ? " line" : " lines") + " with fields that are not numbers");
+    if (audio && o.time_unit != "s")
+        throw usage_error(name + ": --time-unit " + o.time_unit + ": an audio file's rate counts samples per second");
+    const int p = o.exponent ? *o.exponent : frontend::default_exponent(static_cast<long long>(s.count));
+    const std::vector<std::string> notes = condition_samples(o, s, p);
     const long long n = static_cast<long long>(s.count);
-    const int p = o.exponent ? *o.exponent : frontend::default_exponent(n);
     const prepared setup = prepare(o, name, n, p, s.interval);
     if (!setup.plan.warning.empty()) status.message(name + ": warning: " + setup.plan.warning);
 
@@ -157,6 +170,7 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     std::vector<T> x(s.count), y(s.count);
     for (std::size_t j = 0; j < s.count; ++j) x[j] = element<T>(s.re, j), y[j] = element<T>(s.im, j);
     const double interval = s.interval;
+    const std::string source = s.source;
     s = samples<R>();
 
     status.started(cost.seconds);
@@ -176,40 +190,40 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     y = std::vector<T>();
 
     const std::size_t nfft = static_cast<std::size_t>(a->nfft);
-    const double d = interval > 0 ? interval : 1.0;
-    spectrum<T> sp;
-    const T* source_re = o.natural ? a->re : a->out_re;
-    const T* source_im = o.natural ? a->im : a->out_im;
-    sp.re.assign(source_re, source_re + nfft);
-    sp.im.assign(source_im, source_im + nfft);
-    sp.frequency.resize(nfft);
-    for (std::size_t k = 0; k < nfft; ++k)
-        sp.frequency[k] = o.natural ? frontend::natural_frequency(k, nfft, d)
-                                    : frontend::centred_frequency(k, nfft, d);
-    const double pad_factor = a->pad_factor, rms = a->rms;
-    a.reset();
-    measure(sp);
-
+    analysed done;
+    done.exponent = p;
+    done.samples = static_cast<std::size_t>(n);
+    done.values = frontend::constructor_values(o.mode, setup.values);
+    done.d = interval > 0 ? interval : 1.0;
+    done.fs = o.rate ? *o.rate : 1.0 / done.d;
+    const units u = units_of(o, interval);
     table_layout layout;
     layout.csv = o.table_format == "csv";
-    layout.hertz = interval > 0;
+    layout.frequency_column = u.frequency_column;
+    layout.period_column = u.period_column;
+    if (o.scaling) layout.scaled_column = *o.scaling == frontend::scaling_kind::density ? "psd" : "power";
     layout.comments = {
-        "vesk " + std::string(vesk4::version()) + ": " + name + ", mode \"" + o.mode_text + "\", type " +
-            frontend::element_name(o.type),
+        "vesk " + std::string(vesk4::version()) + ": " + name + " (" + source + "), mode \"" + o.mode_text +
+            "\", type " + frontend::element_name(o.type),
         "n = " + std::to_string(n) + " samples, exponent " + std::to_string(p) + ", nfft = " +
-            std::to_string(nfft) + ", pad_factor = " + number_text(pad_factor) + ", rms = " + number_text(rms),
-        interval_text(o, interval),
-        o.natural ? "re, im: the transform of the block (re/im), natural order"
-                  : "re, im: the finished spectrum (out_re/out_im), centred order",
-        "magnitude: sqrt(|re|^2 + |im|^2); power_dB: 20 log10(magnitude / largest magnitude)"};
+            std::to_string(nfft) + ", pad_factor = " + number_text(a->pad_factor) + ", rms = " + number_text(a->rms),
+        interval_text(o, interval)};
+    layout.comments.insert(layout.comments.end(), notes.begin(), notes.end());
+    spectrum<T> sp = table_rows(o, *a, done, layout.comments);
+    a.reset();
     if (is_complex_v<T>)
         layout.comments.push_back("complex elements: re = re_real + i re_imag, im = im_real + i im_imag");
-    std::vector<std::size_t> rows;
+    std::vector<frontend::spectral_peak> peaks;
     if (o.peaks) {
-        rows = strongest(sp, static_cast<std::size_t>(*o.peaks));
-        layout.comments.push_back("the " + std::to_string(rows.size()) + " strongest bins, strongest first");
+        peaks = table_peaks(sp, static_cast<std::size_t>(*o.peaks));
+        layout.comments.push_back(
+            "the " + std::to_string(peaks.size()) + " strongest peaks (bins above both neighbours, of " +
+            (sp.scaled.empty() ? std::string("the magnitude") : layout.scaled_column) +
+            "), strongest first; peak_" + u.frequency_column +
+            ": the vertex of the parabola through the log values of the bin and its neighbours; " +
+            u.period_column + " = 1 / peak frequency");
     }
-    const std::string table = format_table(sp, rows, layout);
+    const std::string table = format_table(sp, o.peaks ? &peaks : nullptr, layout);
     if (job.table_path.empty())
         out.write(table);
     else
@@ -220,18 +234,35 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
         request.path = job.plot_path;
         request.format = o.plot_format;
         request.width = o.plot_width, request.height = o.plot_height;
-        request.title = name + ": mode " + o.mode_text + " (" + frontend::element_name(o.type) + ")";
-        request.frequency_label = layout.hertz ? "frequency [Hz]" : "frequency [cycles per sample]";
+        request.title = base_name(name) + ", " + source;
+        request.subtitle = "mode " + o.mode_text + " (" + frontend::element_name(o.type) + "), detrend " +
+                           frontend::detrend_name(o.detrend) + (onesided(o) ? ", one-sided" : ", two-sided");
+        request.frequency_label = u.frequency_label;
+        request.log_frequency = o.plot_log_frequency;
         request.range = o.plot_range;
-        std::vector<double> f = sp.frequency, power = sp.power_db;
+        const std::size_t rows = sp.frequency.size();
+        std::vector<double> f = sp.frequency, level = sp.power_db;
+        if (!sp.scaled.empty()) {
+            // The periodogram in dB of its own units.
+            for (std::size_t k = 0; k < rows; ++k) level[k] = 10.0 * std::log10(static_cast<double>(sp.scaled[k]));
+            request.level_label = layout.scaled_column == "psd"
+                                      ? "psd [dB re 1 unit^2 per " + u.frequency_unit + "]"
+                                      : "power [dB re 1 unit^2]";
+        }
+        for (const frontend::spectral_peak& peak : peaks) {
+            std::string label = number_text(static_cast<float>(peak.frequency)) + " " + u.frequency_unit;
+            if (std::isfinite(peak.period))
+                label += " (" + number_text(static_cast<float>(peak.period)) + " " + u.period_unit + ")";
+            request.markers.push_back({peak.frequency, level[peak.bin], label});
+        }
         if (o.natural) {
             // Plot in ascending frequency: the natural order rotated by half.
-            const std::size_t h = nfft / 2;
-            for (std::size_t k = 0; k < nfft; ++k)
-                f[k] = sp.frequency[(k + nfft - h) % nfft], power[k] = sp.power_db[(k + nfft - h) % nfft];
+            const std::size_t h = rows / 2;
+            for (std::size_t k = 0; k < rows; ++k)
+                f[k] = sp.frequency[(k + rows - h) % rows], level[k] = (sp.scaled.empty() ? sp.power_db : level)[(k + rows - h) % rows];
         }
         try {
-            plot_spectrum(request, f, power);
+            plot_spectrum(request, f, level);
         } catch (const std::runtime_error& e) {
             throw data_error(e.what());
         }

@@ -62,6 +62,7 @@ samples<R> read_audio(const std::string& path, const options& o)
     if (sf_error(file) != SF_ERR_NO_ERROR) throw data_error(path + ": cannot read: " + sf_strerror(file));
     if (s.re[0].empty()) throw data_error(path + ": no numeric data (the file holds no samples)");
     s.count = s.re[0].size();
+    s.source = "channel " + std::to_string(o.channel);
     s.interval = 1.0 / static_cast<double>(info.samplerate);
     if (o.rate) s.interval = 1.0 / *o.rate;
     return s;

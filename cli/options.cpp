@@ -125,6 +125,7 @@ namespace {
 // Option values read as text, interpreted once all are known.
 struct option_texts {
     std::string re, im, time, rate, widths, gauss, freq, sigma, type = "double", size, range, memory;
+    std::string detrend = "constant", sides, scaling, time_unit = "s";
 };
 
 void define_options(CLI::App& app, options& o, option_texts& t)
@@ -144,7 +145,12 @@ void define_options(CLI::App& app, options& o, option_texts& t)
     app.add_option("--time", t.time,
                    "Time column: its uniform spacing is the sample interval. Example: --time 1")
         ->type_name("COL");
-    app.add_option("--rate", t.rate, "Sampling rate in Hz. Example: --rate 44100")->type_name("HZ");
+    app.add_option("--rate", t.rate,
+                   "Sampling rate: samples per second, or per --time-unit. Example: --rate 44100")
+        ->type_name("RATE");
+    app.add_option("--time-unit", t.time_unit,
+                   "Unit of the time column and of --rate: names the frequency and period columns "
+                   "and axes. Default: s. Example: --time-unit year")->type_name("WORD");
     app.add_option("--channel", o.channel, "Audio channel, 1-based. Example: --channel 2")
         ->type_name("K")->check(CLI::PositiveNumber);
     app.add_flag("--skip-bad", o.skip_bad,
@@ -170,6 +176,19 @@ void define_options(CLI::App& app, options& o, option_texts& t)
     app.add_option("--exponent", o.exponent,
                    "Transform exponent: N = 2^P. Default: the smallest P with 2^P >= n. "
                    "Example: --exponent 12")->type_name("P")->check(CLI::Range(0, 30));
+    app.add_option("--detrend", t.detrend,
+                   "Removed before the analysis: none, constant (the mean) or linear (the "
+                   "least-squares line). Default: constant. Example: --detrend linear")
+        ->type_name("KIND")->check(CLI::IsMember({"none", "constant", "linear"}));
+    app.add_option("--sides", t.sides,
+                   "one: frequencies 0 ... fs/2 (real input only); two: all N bins. Default: one "
+                   "for real input, else two. Example: --sides two")
+        ->type_name("one|two")->check(CLI::IsMember({"one", "two"}));
+    app.add_option("--scaling", t.scaling,
+                   "Add the periodogram as the column psd (density, units^2 per unit of frequency) "
+                   "or power (spectrum, units^2), as scipy.signal.periodogram scales it; modes F0 F8 "
+                   "F16 GX. Example: --scaling density")
+        ->type_name("density|spectrum")->check(CLI::IsMember({"density", "spectrum"}));
     app.add_option("--type", t.type,
                    "Element type: double, long-double, complex or complex-long-double. "
                    "Example: --type long-double")->type_name("TYPE")
@@ -185,7 +204,9 @@ void define_options(CLI::App& app, options& o, option_texts& t)
     app.add_flag("--natural", o.natural,
                  "Show the transform re/im (natural order) instead of the finished spectrum. "
                  "Example: --natural");
-    app.add_option("--peaks", o.peaks, "Only the K strongest bins. Example: --peaks 5")
+    app.add_option("--peaks", o.peaks,
+                   "Only the K strongest peaks (bins above both neighbours), with their "
+                   "interpolated frequency and period. Example: --peaks 5")
         ->type_name("K")->check(CLI::PositiveNumber);
     app.add_option("--plot", o.plot,
                    "Spectrum plot (.png, .svg or .pdf), or DIR/ for one per input. Example: "
@@ -199,6 +220,8 @@ void define_options(CLI::App& app, options& o, option_texts& t)
     app.add_option("--plot-range", t.range,
                    "Frequency range shown, in the table's units. Example: --plot-range 0,100")
         ->type_name("F1,F2");
+    app.add_flag("--plot-log-freq", o.plot_log_frequency,
+                 "Logarithmic frequency axis (positive frequencies). Example: --plot-log-freq");
 
     app.add_option("--max-memory", t.memory,
                    "Refuse analyses estimated to need more. Default: the available memory. "
@@ -211,6 +234,34 @@ void define_options(CLI::App& app, options& o, option_texts& t)
     app.add_flag("-q,--quiet", o.quiet, "No progress line (warnings and errors still show). Example: -q");
     app.set_version_flag("--version", std::string("vesk ") + vesk4::version(),
                          "Print the library version and exit. Example: --version");
+}
+
+// The spectrum's conventions: detrending, sides, scaling, the time unit.
+void check_conventions(options& o, const option_texts& t, bool complex)
+{
+    o.detrend = frontend::detrend_from_name(t.detrend);
+    o.time_unit = trimmed(t.time_unit);
+    if (o.time_unit.empty()) throw usage_error("--time-unit: empty unit");
+    for (char c : o.time_unit)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+            throw usage_error("--time-unit \"" + t.time_unit +
+                              "\": a unit is a word of letters, digits and _ (e.g. s, ms, day, year)");
+    const bool real_input = !complex && t.im.empty();
+    if (!t.sides.empty()) {
+        o.onesided = t.sides == "one";
+        if (*o.onesided && !real_input)
+            throw usage_error("--sides one: a one-sided spectrum needs real input (no --im, a real --type)");
+    }
+    if (!t.scaling.empty()) {
+        o.scaling = frontend::scaling_from_name(t.scaling);
+        const std::string& tag = o.mode.tag;
+        if (tag != "F0" && tag != "F8" && tag != "F16" && tag != "GX")
+            throw usage_error("--scaling: mode \"" + o.mode_text +
+                              "\" makes no periodogram; its tag must be one of F0, F8, F16, GX");
+        if (complex)
+            throw usage_error("--scaling: the periodogram needs a real element type (double or "
+                              "long-double; complex input as --re and --im)");
+    }
 }
 
 // The input and analysis options, checked against each other and the mode.
@@ -234,6 +285,7 @@ void check_analysis(options& o, const option_texts& t)
         o.rate = rate;
     }
     if (o.rate && !t.time.empty()) throw usage_error("--rate and --time both give the sample interval; use one");
+    check_conventions(o, t, complex);
 
     using frontend::family;
     const family kind = o.mode.kind;
@@ -270,6 +322,12 @@ void check_analysis(options& o, const option_texts& t)
         throw usage_error("mode \"" + o.mode_text + "\" needs --gauss (the window width)");
     if (o.natural && kind == family::segmented)
         throw usage_error("--natural: the segmented modes keep no transform of the block");
+    // "Hz" and "s" are the units of seconds; other time units take plain values.
+    if (o.time_unit != "s")
+        for (const auto* q : {&o.inner, &o.outer, &o.gauss, &o.freq, &o.sigma})
+            if (*q && (*q)->in != quantity::none)
+                throw usage_error("\"" + (*q)->text + "\": with --time-unit " + o.time_unit +
+                                  " give mode values in bins or samples, without Hz or s");
 }
 
 // The output options: sizes, ranges, file names and directories.

@@ -12,6 +12,7 @@
 
 #include "frontend/estimate.hpp"
 #include "frontend/mode.hpp"
+#include "frontend/periodogram.hpp"
 
 namespace vesk4 {
 namespace cli {
@@ -42,7 +43,8 @@ struct options {
     // Input
     std::vector<column_ref> re, im;  // one reference, or two for complex types
     column_ref time;
-    std::optional<double> rate;      // samples per second
+    std::optional<double> rate;      // samples per time unit
+    std::string time_unit = "s";     // unit of the time column and of --rate
     int channel = 1;                 // audio channel, 1-based
     bool skip_bad = false;
 
@@ -52,6 +54,9 @@ struct options {
     std::optional<quantity> inner, outer, gauss, freq, sigma;
     std::optional<int> exponent;
     frontend::element type = frontend::element::real;
+    frontend::detrend_kind detrend = frontend::detrend_kind::constant;
+    std::optional<bool> onesided;    // --sides; default: one side for real input
+    std::optional<frontend::scaling_kind> scaling;  // the psd or power column
 
     // Output
     std::string output;              // "" = standard output; ends in '/' = directory
@@ -62,6 +67,7 @@ struct options {
     std::string plot_format = "png";
     int plot_width = 1000, plot_height = 600;
     std::optional<std::pair<double, double>> plot_range;
+    bool plot_log_frequency = false;
 
     // Resources and progress
     std::optional<std::uint64_t> max_memory;

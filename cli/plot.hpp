@@ -1,5 +1,6 @@
 // A spectrum plot through PLplot's cairo devices: power in dB against
-// frequency, black on white, in PNG, SVG or PDF.
+// frequency (linear or logarithmic), black on white, with a marker and a
+// label at each peak, in PNG, SVG or PDF.
 #ifndef VESK4_CLI_PLOT_HPP
 #define VESK4_CLI_PLOT_HPP
 
@@ -11,18 +12,29 @@
 namespace vesk4 {
 namespace cli {
 
+// A point marked on the curve, with its text.
+struct plot_marker {
+    double frequency = 0.0, level = 0.0;
+    std::string label;
+};
+
 struct plot_request {
     std::string path;
     std::string format;  // "png", "svg" or "pdf"
     int width = 1000, height = 600;
-    std::string title, frequency_label;
+    std::string title;                 // first line above the plot, shrunk to fit
+    std::string subtitle;              // second line, smaller
+    std::string frequency_label;
+    std::string level_label = "power [dB re largest bin]";
+    bool log_frequency = false;        // positive frequencies on a log10 axis
     std::optional<std::pair<double, double>> range;  // frequencies shown
+    std::vector<plot_marker> markers;
 };
 
 // Throws std::runtime_error when the file cannot be written.  PLplot keeps
-// global state, so plots are drawn one at a time.
+// global state, so plots are drawn one at a time.  level holds dB values.
 void plot_spectrum(const plot_request& request, const std::vector<double>& frequency,
-                   const std::vector<double>& power_db);
+                   const std::vector<double>& level);
 
 }  // namespace cli
 }  // namespace vesk4

@@ -29,6 +29,7 @@ struct samples {
     std::size_t count = 0;
     double interval = 0.0;     // seconds per sample; 0 when unknown
     long long skipped = 0;     // lines left out by --skip-bad
+    std::string source;        // where the samples come from: "column 2", "channel 1"
 };
 
 // Refuses a block larger than the analyzer takes.

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 
 #include "cli/numbers.hpp"
 
@@ -51,25 +50,14 @@ void measure(spectrum<T>& s)
 }
 
 template <class T>
-std::vector<std::size_t> strongest(const spectrum<T>& s, std::size_t k)
+std::vector<frontend::spectral_peak> table_peaks(const spectrum<T>& s, std::size_t k)
 {
-    std::vector<std::size_t> order(s.magnitude.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    k = std::min(k, order.size());
-    // NaN magnitudes sort last.
-    auto stronger = [&](std::size_t a, std::size_t b) {
-        const auto ma = s.magnitude[a], mb = s.magnitude[b];
-        if (std::isnan(mb)) return !std::isnan(ma) || a < b;
-        if (std::isnan(ma)) return false;
-        return ma > mb || (ma == mb && a < b);
-    };
-    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(k), order.end(), stronger);
-    order.resize(k);
-    return order;
+    const auto& values = s.scaled.empty() ? s.magnitude : s.scaled;
+    return frontend::find_peaks(s.frequency.data(), values.data(), values.size(), k);
 }
 
 template <class T>
-std::string format_table(const spectrum<T>& s, const std::vector<std::size_t>& rows,
+std::string format_table(const spectrum<T>& s, const std::vector<frontend::spectral_peak>* peaks,
                          const table_layout& layout)
 {
     const char sep = layout.csv ? ',' : '\t';
@@ -79,33 +67,39 @@ std::string format_table(const spectrum<T>& s, const std::vector<std::size_t>& r
     const std::vector<std::string> names =
         is_complex_v<T> ? std::vector<std::string>{"re_real", "re_imag", "im_real", "im_imag"}
                         : std::vector<std::string>{"re", "im"};
+    const bool scaled = !layout.scaled_column.empty() && !s.scaled.empty();
     text += "bin";
-    text += sep;
-    text += layout.hertz ? "frequency_Hz" : "frequency_cycles_per_sample";
+    text += sep + layout.frequency_column;
     for (const std::string& name : names) text += sep + name;
-    text += sep;
-    text += "magnitude";
-    text += sep;
-    text += "power_dB\n";
-    const std::size_t count = rows.empty() ? s.re.size() : rows.size();
+    text += sep + std::string("magnitude") + sep + "power_dB";
+    if (scaled) text += sep + layout.scaled_column;
+    if (peaks) text += sep + ("peak_" + layout.frequency_column) + sep + layout.period_column;
+    text += '\n';
+    const std::size_t count = peaks ? peaks->size() : s.re.size();
     text.reserve(text.size() + count * (is_complex_v<T> ? 150 : 90));
     for (std::size_t r = 0; r < count; ++r) {
-        const std::size_t k = rows.empty() ? r : rows[r];
+        const std::size_t k = peaks ? (*peaks)[r].bin : r;
         text += std::to_string(k);
         append_element(text, s.frequency[k], sep);
         append_element(text, s.re[k], sep);
         append_element(text, s.im[k], sep);
         append_element(text, s.magnitude[k], sep);
         append_element(text, s.power_db[k], sep);
+        if (scaled) append_element(text, s.scaled[k], sep);
+        if (peaks) {
+            append_element(text, (*peaks)[r].frequency, sep);
+            append_element(text, (*peaks)[r].period, sep);
+        }
         text += '\n';
     }
     return text;
 }
 
-#define VESK4_CLI_TABLE(T)                                                                  \
-    template void measure<T>(spectrum<T>&);                                                 \
-    template std::vector<std::size_t> strongest<T>(const spectrum<T>&, std::size_t);        \
-    template std::string format_table<T>(const spectrum<T>&, const std::vector<std::size_t>&, \
+#define VESK4_CLI_TABLE(T)                                                                         \
+    template void measure<T>(spectrum<T>&);                                                        \
+    template std::vector<frontend::spectral_peak> table_peaks<T>(const spectrum<T>&, std::size_t); \
+    template std::string format_table<T>(const spectrum<T>&,                                       \
+                                         const std::vector<frontend::spectral_peak>*,              \
                                          const table_layout&);
 VESK4_CLI_TABLE(double)
 VESK4_CLI_TABLE(long double)

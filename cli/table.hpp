@@ -1,6 +1,7 @@
-// The spectrum as a table: bin, frequency, the parts of re and im, magnitude
-// and power in dB relative to the largest bin, each number in a form that
-// reads back to the same bits.
+// The spectrum as a table: bin, frequency, the parts of re and im, magnitude,
+// power in dB relative to the largest row, the periodogram column when asked
+// for, and for the peaks their interpolated frequency and period; each number
+// in a form that reads back to the same bits.
 #ifndef VESK4_CLI_TABLE_HPP
 #define VESK4_CLI_TABLE_HPP
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "duon/duon.hpp"
+#include "frontend/peaks.hpp"
 
 namespace vesk4 {
 namespace cli {
@@ -19,32 +21,37 @@ template <class R> struct part_of<duon4::duon<R>> { using type = R; };
 template <class T> using part_t = typename part_of<T>::type;
 template <class T> constexpr bool is_complex_v = !std::is_same<T, part_t<T>>::value;
 
-// One spectrum, in the order of the table (centred or natural).
+// One spectrum, in the order of the table (one-sided, centred or natural).
 template <class T>
 struct spectrum {
     std::vector<T> re, im;
-    std::vector<double> frequency;  // cycles per sample, or Hz
+    std::vector<double> frequency;   // per unit of time, or cycles per sample
     std::vector<part_t<T>> magnitude;
-    std::vector<double> power_db;   // 20 log10(magnitude / largest magnitude)
+    std::vector<double> power_db;    // 20 log10(magnitude / largest magnitude)
+    std::vector<part_t<T>> scaled;   // the periodogram per row (psd or power), or empty
 };
 
 // Fills magnitude and power_db from re and im.
 template <class T>
 void measure(spectrum<T>& s);
 
-// Positions of the k largest magnitudes, largest first (ties by position).
+// The true peaks of the table's rows: of the periodogram column when there
+// is one, else of the magnitude; the k strongest, strongest first.
 template <class T>
-std::vector<std::size_t> strongest(const spectrum<T>& s, std::size_t k);
+std::vector<frontend::spectral_peak> table_peaks(const spectrum<T>& s, std::size_t k);
 
 struct table_layout {
     bool csv = false;
-    bool hertz = false;                 // frequency unit
+    std::string frequency_column = "frequency_cycles_per_sample";
+    std::string period_column = "period_samples";
+    std::string scaled_column;          // "psd", "power", or "" for none
     std::vector<std::string> comments;  // "# " lines before the header (TSV only)
 };
 
-// The table of the given rows (all when rows is empty).
+// The table of every row, or with peaks (not null) of the peaks' rows with
+// the columns peak_<frequency column> and the period column.
 template <class T>
-std::string format_table(const spectrum<T>& s, const std::vector<std::size_t>& rows,
+std::string format_table(const spectrum<T>& s, const std::vector<frontend::spectral_peak>* peaks,
                          const table_layout& layout);
 
 }  // namespace cli

@@ -113,6 +113,15 @@ layout resolve_layout(const std::string& name, const options& o,
     return l;
 }
 
+// The columns of the samples, for titles and comment lines: "column 2",
+// "column value", "columns a + i b".
+std::string column_names(const layout& l, const std::vector<std::string>& header)
+{
+    auto one = [&](std::size_t c) { return c < header.size() ? header[c] : std::to_string(c + 1); };
+    if (l.im[0] == layout::none) return "column " + one(l.re[0]);
+    return "columns " + one(l.re[0]) + " + i " + one(l.im[0]);
+}
+
 // Each step against the first one; the interval is the mean step.
 double check_uniform(const std::string& name, const std::vector<double>& times,
                      const std::vector<long long>& lines)
@@ -177,6 +186,7 @@ samples<R> parse_text(const std::string& name, const std::string& text, const op
             if (!any_number)
                 for (std::string_view f : fields) header.emplace_back(f);
             columns = resolve_layout(name, o, header, fields.size());
+            s.source = column_names(columns, header);
             if (!any_number) continue;
         }
         split_fields(line, commas, fields);

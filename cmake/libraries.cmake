@@ -35,6 +35,7 @@ endif()
 add_library(vesk4_objects OBJECT
   vesk/version.cpp
   vesk/parallel.cpp
+  vesk/window.cpp
   vesk/pipeline/pipeline.cpp
   vesk/pipeline/mode.cpp
   vesk/pipeline/cooley.cpp

@@ -14,18 +14,6 @@
 namespace vesk4 {
 namespace frontend {
 
-scaling_kind scaling_from_name(const std::string& name)
-{
-    if (name == "density") return scaling_kind::density;
-    if (name == "spectrum") return scaling_kind::spectrum;
-    throw std::invalid_argument("scaling \"" + name + "\" is not one of density, spectrum");
-}
-
-const char* scaling_name(scaling_kind kind)
-{
-    return kind == scaling_kind::spectrum ? "spectrum" : "density";
-}
-
 namespace {
 
 // The tag of the settings' mode, once the mode text has been checked.

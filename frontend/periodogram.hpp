@@ -13,6 +13,7 @@
 #define VESK4_FRONTEND_PERIODOGRAM_HPP
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,16 @@ namespace frontend {
 enum class scaling_kind { density, spectrum };
 
 /// "density" or "spectrum"; throws std::invalid_argument for any other text.
-scaling_kind scaling_from_name(const std::string& name);
-const char* scaling_name(scaling_kind kind);
+inline scaling_kind scaling_from_name(const std::string& name)
+{
+    if (name == "density") return scaling_kind::density;
+    if (name == "spectrum") return scaling_kind::spectrum;
+    throw std::invalid_argument("scaling \"" + name + "\" is not one of density, spectrum");
+}
+inline const char* scaling_name(scaling_kind kind)
+{
+    return kind == scaling_kind::spectrum ? "spectrum" : "density";
+}
 
 /// What one periodogram frame is made of; check_periodogram() says whether it
 /// can be made.

@@ -94,8 +94,9 @@ TEST(CliBatch, OneBrokenFileOfThreeGivesTwoTablesOneErrorAndStatus1)
     EXPECT_TRUE(fs::exists(out + "a.tsv"));
     EXPECT_TRUE(fs::exists(out + "c.tsv"));
     EXPECT_FALSE(fs::exists(out + "b.tsv"));
-    EXPECT_EQ(parse_table(slurp(out + "a.tsv")).rows.size(), 1024u);
-    EXPECT_EQ(parse_table(slurp(out + "c.tsv")).rows.size(), 4u);
+    // One-sided tables of real input: N / 2 + 1 rows.
+    EXPECT_EQ(parse_table(slurp(out + "a.tsv")).rows.size(), 513u);
+    EXPECT_EQ(parse_table(slurp(out + "c.tsv")).rows.size(), 3u);
     EXPECT_EQ(read_png(plots + "a.png").width, 1000);
     EXPECT_EQ(read_png(plots + "c.png").width, 1000);
 

@@ -192,7 +192,8 @@ TYPED_TEST(CliTable, EqualsTheLibraryBitForBitInAModeOfEachFamily)
                           : std::vector<std::string>{"--re", "2", "--im", "3"};
     for (const mode_case& c : mode_cases()) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> args = {file, "--time", "1", "--type", type_option(static_cast<T*>(nullptr))};
+        std::vector<std::string> args = {file, "--time", "1", "--type", type_option(static_cast<T*>(nullptr)),
+                                         "--detrend", "none", "--sides", "two"};
         args.insert(args.end(), columns.begin(), columns.end());
         args.insert(args.end(), c.args.begin(), c.args.end());
         const run_result r = run_vesk(dir, args);
@@ -202,14 +203,16 @@ TYPED_TEST(CliTable, EqualsTheLibraryBitForBitInAModeOfEachFamily)
         expect_table_is_library(parse_table(r.out), *a, false, 1.0 / rate);
     }
     // The transform in natural order.
-    std::vector<std::string> args = {file, "--type", type_option(static_cast<T*>(nullptr)), "--natural"};
+    std::vector<std::string> args = {file, "--type", type_option(static_cast<T*>(nullptr)), "--natural",
+                                     "--detrend", "none", "--sides", "two"};
     args.insert(args.end(), columns.begin(), columns.end());
     const run_result r = run_vesk(dir, args);
     ASSERT_EQ(r.status, 0) << r.err;
     expect_table_is_library(parse_table(r.out), *direct(x, y, 10, "F0 raw", {0.0, 0.0}), true, 0.0);
 }
 
-// The two strongest bins of a real cosine of 128 Hz: +-128 Hz, bins 640 and 384.
+// The two strongest bins of a real cosine of 128 Hz over both sides: +-128 Hz,
+// bins 640 and 384.
 void expect_cosine_peaks(const run_result& r)
 {
     ASSERT_EQ(r.status, 0) << r.err;
@@ -226,9 +229,14 @@ TEST(CliInput, TextWithTimeColumnAndCsvWithHeaderGiveTheCosinePeaks)
     temp_dir dir;
     const std::string text = dir.write("cosine.txt", samples_file().text(' ', false));
     const std::string csv = dir.write("cosine.csv", samples_file().text(',', true));
-    expect_cosine_peaks(run_vesk(dir, {text, "--time", "1", "--peaks", "2"}));
-    expect_cosine_peaks(run_vesk(dir, {csv, "--time", "time", "--re", "a", "--peaks", "2"}));
-    expect_cosine_peaks(run_vesk(dir, {csv, "--rate", "1024", "--peaks", "2"}));
+    const std::vector<std::string> both = {"--detrend", "none", "--sides", "two", "--peaks", "2"};
+    auto with_both = [&](std::vector<std::string> args) {
+        args.insert(args.end(), both.begin(), both.end());
+        return args;
+    };
+    expect_cosine_peaks(run_vesk(dir, with_both({text, "--time", "1"})));
+    expect_cosine_peaks(run_vesk(dir, with_both({csv, "--time", "time", "--re", "a"})));
+    expect_cosine_peaks(run_vesk(dir, with_both({csv, "--rate", "1024"})));
     // Standard input, the same bits as the file.
     const run_result piped = run_vesk(dir, {"-", "--time", "1"}, samples_file().text(' ', false));
     const run_result named = run_vesk(dir, {text, "--time", "1"});
@@ -274,8 +282,8 @@ TEST(CliInput, WavFilesOf16BitAndFloatSamples)
         SCOPED_TRACE(format == SF_FORMAT_PCM_16 ? "16-bit" : "float");
         const std::string wav = dir.file(format == SF_FORMAT_PCM_16 ? "pcm16.wav" : "float.wav");
         const std::vector<double> x = write_wav(wav, format), y(n, 0.0);
-        expect_cosine_peaks(run_vesk(dir, {wav, "--peaks", "2"}));
-        const run_result r = run_vesk(dir, {wav});
+        expect_cosine_peaks(run_vesk(dir, {wav, "--peaks", "2", "--detrend", "none", "--sides", "two"}));
+        const run_result r = run_vesk(dir, {wav, "--detrend", "none", "--sides", "two"});
         ASSERT_EQ(r.status, 0) << r.err;
         expect_table_is_library(parse_table(r.out), *direct(x, y, 10, "F0 raw", {0.0, 0.0}), false, 1.0 / rate);
     }
