@@ -12,6 +12,7 @@
 #include "cli/numbers.hpp"
 #include "cli/plot.hpp"
 #include "cli/samples.hpp"
+#include "cli/short_time.hpp"
 #include "cli/table.hpp"
 #include "vesk/version.hpp"
 #include "frontend/axis.hpp"
@@ -154,6 +155,16 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
                        (s.skipped == 1 ? " line" : " lines") + " with fields that are not numbers");
     if (audio && o.time_unit != "s")
         throw usage_error(name + ": --time-unit " + o.time_unit + ": an audio file's rate counts samples per second");
+    if (o.short_time) {
+        // Frames of real parts (complex element types are refused with the options).
+        if constexpr (!is_complex_v<T>) {
+            const long long frame = o.short_time->nperseg;
+            const int frame_p = o.exponent ? *o.exponent : frontend::default_exponent(frame);
+            const prepared setup = prepare(o, name, frame, frame_p, s.interval);
+            run_short_time(o, job, name, s, frontend::constructor_values(o.mode, setup.values), status, out);
+        }
+        return;
+    }
     const int p = o.exponent ? *o.exponent : frontend::default_exponent(static_cast<long long>(s.count));
     const std::vector<std::string> notes = condition_samples(o, s, p);
     const long long n = static_cast<long long>(s.count);

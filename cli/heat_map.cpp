@@ -1,6 +1,6 @@
 // The heat map: the spectrogram reduced to a grid of at most one cell per
-// pixel (the largest value of each cell), drawn as an image in a perceptual
-// dark-to-bright colour map beside its colour bar.
+// pixel (the largest value of each cell), drawn in dB (10 log10 of the
+// values) as an image in a dark-to-bright colour map beside its colour bar.
 #include "cli/heat_map.hpp"
 
 #include <plstream.h>
@@ -52,6 +52,30 @@ std::vector<std::pair<std::size_t, std::size_t>> cell_spans(const std::vector<do
         spans[c] = {nearest, nearest + 1};
     }
     return spans;
+}
+
+// Viewport of the image, in parts of the page: room for the labels at the
+// left, the colour bar at the right and two lines of title above.
+constexpr double left_edge = 0.12, right_edge = 0.84;
+
+std::size_t characters(const std::string& text)
+{
+    std::size_t count = 0;
+    for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+    return count;
+}
+
+// A line centred on the page above the viewport, shrunk to fit the page's width.
+void centred_line(plstream& pls, const std::string& text, double disp, double scale, double page_mm)
+{
+    if (text.empty()) return;
+    PLFLT default_mm = 0, current_mm = 0;
+    pls.gchr(default_mm, current_mm);
+    const double wide = static_cast<double>(characters(text)) * default_mm * scale;
+    const double fit = wide > 0.94 * page_mm ? 0.94 * page_mm / wide : 1.0;
+    pls.schr(0, scale * fit);
+    pls.mtex("t", disp / fit, (0.5 - left_edge) / (right_edge - left_edge), 0.5, plot_text(text).c_str());
+    pls.schr(0, 1.0);
 }
 
 // A dark-blue, purple, orange, pale-yellow map with even steps of lightness.
@@ -124,11 +148,12 @@ void plot_heat_map(const heat_map_request& request, const heat_map_data& data)
             }
         for (double cell : grid) largest = std::max(largest, cell);
     }
-    // dB relative to the largest cell, clipped to the dynamic range.
-    const double floor_db = -std::fabs(request.dynamic_range_db);
+    // 10 log10 of the values, from the ten above the largest down the dynamic range.
+    const double top_db = largest > 0 ? std::ceil(10.0 * std::log10(largest) / 10.0) * 10.0 : 0.0;
+    const double floor_db = top_db - std::fabs(request.dynamic_range_db);
     std::vector<const double*> columns_of(columns);
     for (double& cell : grid)
-        cell = largest > 0 && cell > 0 ? std::max(floor_db, 10.0 * std::log10(cell / largest)) : floor_db;
+        cell = cell > 0 ? std::min(top_db, std::max(floor_db, 10.0 * std::log10(cell))) : floor_db;
     for (std::size_t c = 0; c < columns; ++c) columns_of[c] = grid.data() + c * rows;
 
     std::lock_guard<std::mutex> hold(plplot_lock());
@@ -142,18 +167,21 @@ void plot_heat_map(const heat_map_request& request, const heat_map_data& data)
     set_colour_map(*pls);
     pls->init();
     pls->adv(0);
-    pls->vpor(0.12, 0.84, 0.12, 0.9);
+    pls->vpor(left_edge, right_edge, 0.12, 0.86);
     pls->wind(t_low, t_high, y_low, y_high);
     pls->image(columns_of.data(), static_cast<PLINT>(columns), static_cast<PLINT>(rows), t_low, t_high,
-               y_low, y_high, floor_db, 0.0, t_low, t_high, y_low, y_high);
+               y_low, y_high, floor_db, top_db, t_low, t_high, y_low, y_high);
     pls->col0(1);
     pls->width(1.0);
     pls->box("bcfnst", 0, 0, request.log_frequency ? "bcfnstvl" : "bcfnstv", 0, 0);
-    pls->lab(plot_text(request.time_label).c_str(), "", plot_text(request.title).c_str());
+    pls->lab(plot_text(request.time_label).c_str(), "", "");
+    const double page_mm = request.width / 72.0 * 25.4;
+    centred_line(*pls, request.title, 3.2, 1.1, page_mm);
+    centred_line(*pls, request.subtitle, 1.4, 0.8, page_mm);
     // Clear of tick labels of up to six digits.
     pls->mtex("l", 6.5, 0.5, 0.5, plot_text(request.frequency_label).c_str());
 
-    // The colour bar: the same map from the floor to 0 dB.
+    // The colour bar: the same map over the same range.
     PLFLT bar_width = 0, bar_height = 0;
     const char* axis_options[] = {"bcvtm"};
     const char* label[] = {request.value_label.c_str()};
@@ -162,11 +190,11 @@ void plot_heat_map(const heat_map_request& request, const heat_map_data& data)
     PLINT sub_ticks[] = {0};
     const int steps = 64;
     std::vector<PLFLT> levels(steps + 1);
-    for (int s = 0; s <= steps; ++s) levels[s] = floor_db + (0.0 - floor_db) * s / steps;
+    for (int s = 0; s <= steps; ++s) levels[s] = floor_db + (top_db - floor_db) * s / steps;
     PLINT counts[] = {steps + 1};
     const PLFLT* values[] = {levels.data()};
     pls->colorbar(&bar_width, &bar_height, PL_COLORBAR_IMAGE, PL_POSITION_RIGHT | PL_POSITION_VIEWPORT,
-                  0.03, 0.0, 0.03, 0.78, 0, 1, 1, 0.0, 0.0, 0, 0.0, 1, label_options, label, 1,
+                  0.03, 0.0, 0.03, 0.74, 0, 1, 1, 0.0, 0.0, 0, 0.0, 1, label_options, label, 1,
                   axis_options, ticks, sub_ticks, counts, values);
     pls.reset();
 }

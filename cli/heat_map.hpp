@@ -1,5 +1,5 @@
 // A spectrogram as a heat map through PLplot's cairo devices: time across,
-// frequency up, colour in dB relative to the largest value, with a colour bar.
+// frequency up, colour in dB (10 log10 of a psd or power), with a colour bar.
 #ifndef VESK4_CLI_HEAT_MAP_HPP
 #define VESK4_CLI_HEAT_MAP_HPP
 
@@ -16,10 +16,11 @@ struct heat_map_request {
     std::string path;
     std::string format;  // "png", "svg" or "pdf"
     int width = 1000, height = 600;
-    std::string title, time_label, frequency_label, value_label;
+    std::string title, subtitle;  // two lines above the map, each shrunk to fit
+    std::string time_label, frequency_label, value_label;
     std::optional<std::pair<double, double>> range;  // frequencies shown
     bool log_frequency = false;
-    double dynamic_range_db = 100.0;  // colours span this far below the largest value
+    double dynamic_range_db = 100.0;  // colours span this far below the top (the largest, rounded up)
 };
 
 /// The frames of a spectrogram: values[frame * frequencies.size() + bin] >= 0

@@ -1,0 +1,46 @@
+// What --spectrogram and --average write: the table (a long table of time,
+// frequency, psd or power and dB for a spectrogram; frequency, psd or power
+// and dB for an average) and the plot (a heat map, or a spectrum).
+#ifndef VESK4_CLI_SHORT_TIME_OUTPUT_HPP
+#define VESK4_CLI_SHORT_TIME_OUTPUT_HPP
+
+#include <string>
+#include <vector>
+
+#include "cli/analysis.hpp"
+#include "frontend/short_time.hpp"
+#include "frontend/periodogram.hpp"
+
+namespace vesk4 {
+namespace cli {
+
+/// Bytes of table text per row at most, for the estimate of a table kept
+/// whole for standard output.
+constexpr double table_bytes_per_row = 96.0;
+
+template <class R>
+struct short_time_result {
+    std::string name, source;      // the input as named in messages; "column 2", "channel 1"
+    double interval = 0.0;         // seconds (or time units) per sample; 0 when unknown
+    std::size_t samples = 0;
+    frontend::frame_cut cut;
+    frontend::periodogram_settings settings;
+    std::vector<double> frequencies;  // per bin, in periodogram order
+    std::vector<double> times;        // per frame (a spectrogram); empty for an average
+    std::vector<R> values;            // [frame * bins + bin], or [bin] for an average
+};
+
+/// The table, to the job's file or the table sink.  Throws data_error when it
+/// cannot be written.
+template <class R>
+void write_short_time_table(const options& o, const file_job& job, const short_time_result<R>& r,
+                            table_sink& out);
+
+/// The heat map of a spectrogram or the spectrum plot of an average.
+template <class R>
+void plot_short_time(const options& o, const file_job& job, const short_time_result<R>& r);
+
+}  // namespace cli
+}  // namespace vesk4
+
+#endif
