@@ -10,7 +10,7 @@ set(vesk4_pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 install(TARGETS duon4 vesk4 EXPORT vesk4-targets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES duon/duon.hpp duon/export.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/duon)
-install(FILES vesk/vesk.hpp vesk/export.hpp vesk/version.hpp vesk/parallel.hpp
+install(FILES vesk/vesk.hpp vesk/describe.hpp vesk/export.hpp vesk/version.hpp vesk/parallel.hpp
   vesk/window.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vesk)
 

@@ -39,10 +39,12 @@ add_library(vesk4_objects OBJECT
   vesk/pipeline/pipeline.cpp
   vesk/pipeline/mode.cpp
   vesk/pipeline/cooley.cpp
+  vesk/pipeline/describe.cpp
   vesk/spectra/windows.cpp
   vesk/window.cpp
   vesk/spectra/derivative.cpp
   vesk/spectra/segmented.cpp
+  vesk/spectra/segment_plan.cpp
   vesk/finish/finish.cpp
   vesk/finish/smoothing.cpp
   vesk/finish/kernel_sums.cpp

@@ -213,8 +213,7 @@ TYPED_TEST(AllocationFault, ConstructionsThrowBadAllocAndLeakNothing)
         const std::vector<T> x = samples<T>(r.n, 1), y = samples<T>(r.n, 2);
         const std::string what = std::string("\"") + r.mode + "\" n=" + std::to_string(r.n);
         std::uint64_t expected = 0;
-        const std::size_t kept =
-            testref::is_segmented(r.mode) ? static_cast<std::size_t>(r.n) : std::size_t(1) << r.p;
+        const std::size_t kept = testref::work_length(r.n, r.p, r.mode);
         {
             const auto a = testref::construct(x, y, r.n, r.p, r.mode, r.par);
             expected = hash_of(*a, kept);

@@ -95,7 +95,7 @@ const auto run_construction = [](const construction& c, std::uint64_t seed, auto
         y[j] = construction_sample<T>(g, c.kind, true);
     }
     const std::unique_ptr<vesk4::vesk<T>> v = construct(x, y, c.n, c.p, c.mode, c.par);
-    return hash_object(*v, is_segmented(c.mode) ? c.n : v->nfft);
+    return hash_object(*v, static_cast<int>(work_length(c.n, c.p, c.mode)));
 };
 
 constexpr input N = input::noise, C = input::constant, F = input::faint;

@@ -52,7 +52,7 @@ std::uint64_t run(const config& c, std::uint64_t seed)
 
     bit_hash h;
     // re/im hold the n staged samples in the segmented modes, nfft entries otherwise.
-    const int work = is_segmented(c.mode) ? c.n : a->nfft;
+    const int work = static_cast<int>(work_length(c.n, c.p, c.mode));
     for (int i = 0; i < work; ++i) h.add(a->re[i]);
     for (int i = 0; i < work; ++i) h.add(a->im[i]);
     if (a->out_re) {

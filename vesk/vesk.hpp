@@ -27,6 +27,10 @@
 
 namespace vesk4 {
 
+namespace detail {
+struct segment_plan;
+}
+
 template <class T>
 class VESK4_EXPORT vesk {
 public:
@@ -120,9 +124,10 @@ private:
     // (summed here, or given when a caller summed it), after which it holds none.
     void settle_level(pass& state);
     void settle_level(pass& state, double energy);
-    // The segmented transforms of `samples` staged samples for a requested
-    // transform length `requested` (the padding factor of the segments).
-    void segmented(double freq, double sigma, taper kind, int samples, double requested);
+    // The segmented transform of `samples` staged samples by a plan of its
+    // segments; a direct call (fc ... fw) makes the plan from its arguments.
+    void segmented(double sigma, taper kind, int samples, const detail::segment_plan& plan);
+    void segmented_call(double freq, double sigma, taper kind);
     // cooley() on re/im already in bit-reversed order, entries from `filled`
     // on +0; natural: the result in natural order rather than centred.
     void cooley_permuted(std::size_t filled, bool natural);

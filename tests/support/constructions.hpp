@@ -1,22 +1,23 @@
-// Building an analyzer from a table row: the tag decides which arrays hold
-// results, the row's parameter list which constructor is called.
+// Building an analyzer from a table row: the front ends' construct helper
+// (frontend/construct.hpp) on the row's vectors, and the length of re/im as
+// the library describes it.
 #ifndef VESK4_TESTS_CONSTRUCTIONS_HPP
 #define VESK4_TESTS_CONSTRUCTIONS_HPP
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "frontend/construct.hpp"
 #include "vesk/vesk.hpp"
 
 namespace testref {
 
-// The segmented modes keep the n staged samples in re/im (nfft entries otherwise).
-inline bool is_segmented(const std::string& mode)
+// Entries of re and im after the construction (n for the segmented modes).
+inline std::size_t work_length(int n, int p, const std::string& mode)
 {
-    for (const char* tag : {"FC", "FX", "FE", "FW"})
-        if (mode.find(tag) != std::string::npos) return true;
-    return false;
+    return vesk4::frontend::work_length(n, p, mode);
 }
 
 // One construction with two, three or four trailing parameters.
@@ -24,11 +25,7 @@ template <class T>
 std::unique_ptr<vesk4::vesk<T>> construct(const std::vector<T>& x, const std::vector<T>& y, int n,
                                           int p, const char* mode, const std::vector<double>& q)
 {
-    using analyzer = vesk4::vesk<T>;
-    if (q.size() == 2) return std::make_unique<analyzer>(x.data(), y.data(), n, p, mode, q[0], q[1]);
-    if (q.size() == 3)
-        return std::make_unique<analyzer>(x.data(), y.data(), n, p, mode, q[0], q[1], q[2]);
-    return std::make_unique<analyzer>(x.data(), y.data(), n, p, mode, q[0], q[1], q[2], q[3]);
+    return vesk4::frontend::construct(x.data(), y.data(), n, p, mode, q);
 }
 
 }  // namespace testref

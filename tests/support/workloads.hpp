@@ -80,7 +80,7 @@ std::uint64_t result_hash(const workload& w, std::uint64_t seed)
         y[j] = make<T>(b, gen.value(is_extended<T>));
     }
     const std::unique_ptr<vesk4::vesk<T>> a = construct(x, y, w.n, w.p, w.mode, w.par);
-    const std::size_t kept = is_segmented(w.mode) ? x.size() : static_cast<std::size_t>(a->nfft);
+    const std::size_t kept = work_length(w.n, w.p, w.mode);
     bit_hash h;
     for (std::size_t i = 0; i < kept; ++i) h.add(a->re[i]);
     for (std::size_t i = 0; i < kept; ++i) h.add(a->im[i]);

@@ -140,8 +140,7 @@ void vesk<T>::scale_raw(pass& state)
     std::size_t cuts[] = {bins - shift, bins, samples};
     std::sort(std::begin(cuts), std::end(cuts));
     detail::pair_power power, energy;
-    const bool squares_apart = detail::costly_magnitude<T> && detail::thread_count() > 1 &&
-                               bins + samples >= detail::raw_run;
+    const bool squares_apart = detail::squares_apart<T>(bins, samples);
     std::unique_ptr<double[]> bin_squares, sample_squares;
     if (squares_apart) {
         bin_squares.reset(new double[2 * bins]);
@@ -205,7 +204,12 @@ template <class T>
 void vesk<T>::smooth_output(pass& state, double inner_width, double outer_width, int edge)
 {
     detail::kernel k;
-    if (!detail::make_kernel(state.pad_factor, inner_width, outer_width, nfft, k)) return;
+    if (state.described) {
+        if (!state.kernel) return;
+        k = *state.kernel;
+    } else if (!detail::make_kernel(state.pad_factor, inner_width, outer_width, nfft, k)) {
+        return;
+    }
     detail::smoothing<T> smoothed(out_re, out_im, nfft, k);
     smoothed.repair(edge);
     settle_level(state);

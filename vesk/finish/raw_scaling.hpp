@@ -27,6 +27,20 @@ constexpr std::size_t raw_run = std::size_t(1) << 15;
 template <class T>
 constexpr bool costly_magnitude = !std::is_arithmetic_v<T>;
 
+// Whether the squares of `bins` output bins and `samples` block samples are
+// formed apart, by several threads, into scratch of squares_bytes().
+template <class T>
+bool squares_apart(std::size_t bins, std::size_t samples)
+{
+    return costly_magnitude<T> && thread_count() > 1 && bins + samples >= raw_run;
+}
+
+// The scratch of the squares: two per bin, two per sample and one spare.
+inline std::size_t squares_bytes(std::size_t bins, std::size_t samples)
+{
+    return (2 * bins + 2 * samples + 1) * sizeof(double);
+}
+
 // count pairs (a_i, b_i) of the power sum and, with `energy`, as many pairs
 // (x_i, y_i) of the block energy: two independent chains that overlap.
 // Pointers that a run does not use may be null.

@@ -29,7 +29,7 @@ constexpr std::size_t min_run = std::size_t(1) << 17;
 // Coefficients fixed by the weights 1/1.41 at d = alpha and 1/10 at d = beta.
 bool make_kernel(double pad_factor, double inner_width, double outer_width, int n, kernel& k)
 {
-    if (outer_width < 1.472 * inner_width || outer_width > 4.684 * inner_width) return false;
+    if (!widths_pass_ratio(inner_width, outer_width)) return false;
     const double alpha = pad_factor * inner_width;
     const double beta = pad_factor * outer_width;
     if (!(std::isfinite(alpha) && alpha > 0.0 && std::isfinite(beta))) return false;

@@ -17,6 +17,13 @@ struct kernel {
     long long half_width;
 };
 
+// The ratio test of the widths: outer / inner within [1.472, 4.684], both
+// comparisons strict (a NaN passes).
+inline bool widths_pass_ratio(double inner_width, double outer_width)
+{
+    return !(outer_width < 1.472 * inner_width || outer_width > 4.684 * inner_width);
+}
+
 // The kernel of the widths (in bins of pad_factor) over n bins; false when the
 // ratio test refuses them or they define no kernel (zero, NaN or infinite
 // widths, coefficients that overflow): the output then stays as it is.
@@ -27,6 +34,15 @@ class smoothing {
 public:
     // Smooths the n bins of out_re/out_im into work arrays of its own.
     smoothing(const T* out_re, const T* out_im, int n, const kernel& k);
+
+    // The bytes of those work arrays and of the kernel's denominators.
+    static std::size_t bytes(int n, const kernel& k)
+    {
+        const std::size_t size = static_cast<std::size_t>(n);
+        const std::size_t terms =
+            2 * k.half_width < n ? static_cast<std::size_t>(2 * k.half_width + 1) : 0;
+        return 2 * size * sizeof(T) + (size + terms) * sizeof(double);
+    }
 
     // Empty bins (magnitude exactly zero) from edge to n - edge - 1, ascending,
     // take the mean of their smoothed neighbours; an end bin of the whole

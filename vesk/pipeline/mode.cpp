@@ -1,12 +1,16 @@
-// Reading the mode text and the tag of a finish() call (mode.hpp).
+// Reading the mode text and the tag of a finish() call (mode.hpp), and the
+// public reading of a mode text (describe.hpp).
 #include "vesk/pipeline/mode.hpp"
+
+#include "vesk/describe.hpp"
 
 namespace vesk4 {
 namespace detail {
 
 namespace {
 
-// Every tag with its text, in the order the mode text is searched.
+// Every tag with its text, in the order the mode text is searched; the one
+// list of the tags (mode_tags() gives it to the front ends).
 struct named_tag {
     tag value;
     const char* text;
@@ -45,5 +49,55 @@ const char* tag_name(tag t)
     return "";
 }
 
+mode_family family_of(tag t)
+{
+    switch (t) {
+    case tag::none: return mode_family::none;
+    case tag::f0: return mode_family::plain;
+    case tag::f8:
+    case tag::f16: return mode_family::windowed;
+    case tag::gx: return mode_family::gaussian;
+    case tag::f1:
+    case tag::f2:
+    case tag::f4: return mode_family::derivative;
+    default: return mode_family::segmented;
+    }
+}
+
 }  // namespace detail
+
+const std::vector<std::string>& mode_tags()
+{
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> all;
+        for (const detail::named_tag& t : detail::tags) all.emplace_back(t.text);
+        return all;
+    }();
+    return texts;
+}
+
+// The roles of par1 .. par4 by family: the finishing widths follow the
+// values the branch reads first.
+mode_reading describe_mode(const std::string& text)
+{
+    const detail::mode m = detail::read_mode(text);
+    mode_reading r;
+    r.tag = detail::tag_name(m.kind);
+    r.family = detail::family_of(m.kind);
+    r.raw = m.raw;
+    using v = value_role;
+    switch (r.family) {
+    case mode_family::none: break;
+    case mode_family::gaussian:
+        r.roles[0] = v::gauss_width, r.roles[1] = v::inner_width, r.roles[2] = v::outer_width;
+        break;
+    case mode_family::segmented:
+        r.roles[0] = v::freq, r.roles[1] = v::sigma;
+        r.roles[2] = v::inner_width, r.roles[3] = v::outer_width;
+        break;
+    default: r.roles[0] = v::inner_width, r.roles[1] = v::outer_width;
+    }
+    return r;
+}
+
 }  // namespace vesk4

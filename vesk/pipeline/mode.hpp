@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "vesk/describe.hpp"
+
 namespace vesk4 {
 namespace detail {
 
@@ -25,6 +27,9 @@ mode read_mode(const std::string& text);
 tag finish_tag(const std::string& text);
 
 const char* tag_name(tag t);
+
+// The family of a tag.
+mode_family family_of(tag t);
 
 inline bool is_segmented(tag t)
 {

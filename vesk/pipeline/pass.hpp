@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "vesk/finish/smoothing.hpp"
 #include "vesk/pipeline/mode.hpp"
 #include "vesk/vesk.hpp"
 
@@ -23,6 +24,11 @@ struct vesk<T>::pass {
     const T* energy_x = nullptr;
     const T* energy_y = nullptr;
     std::size_t energy_n = 0;
+    // A construction's pass follows its description: it smooths with the
+    // described kernel, or (null) not at all.  A direct call makes the
+    // kernel from its widths.
+    bool described = false;
+    const detail::kernel* kernel = nullptr;
 };
 
 }  // namespace vesk4

@@ -10,9 +10,11 @@
 #include <type_traits>
 #include <utility>
 
-#include "vesk/support/large_array.hpp"
+#include "vesk/describe.hpp"
+#include "vesk/pipeline/construction.hpp"
 #include "vesk/pipeline/mode.hpp"
 #include "vesk/pipeline/pass.hpp"
+#include "vesk/support/large_array.hpp"
 #include "vesk/support/threads.hpp"
 #include "vesk/transform/permutations.hpp"
 #include "vesk/transform/plan.hpp"
@@ -139,47 +141,65 @@ vesk<T>::vesk(const T* x, const T* y, int n, int p, std::string mode, double par
     build(x, y, n, p, std::move(mode), {par1, par2, par3, par4});
 }
 
+namespace {
+
+// The refusals of a description, as the constructor throws them; the count
+// and the sample arrays are checked first, in that order.
 template <class T>
-void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
-                    const double (&par)[4])
+void refuse_described(const description& d, int n, const T* x, const T* y)
 {
-    if (n < 0) throw std::bad_array_new_length();
+    if (d.refused == refusal::negative_count) throw std::bad_array_new_length();
     // Sample arrays are read only when there are samples to read.
     if (n > 0 && !x)
         throw std::invalid_argument("vesk: x is null with n = " + std::to_string(n) + " samples");
     if (n > 0 && !y)
         throw std::invalid_argument("vesk: y is null with n = " + std::to_string(n) + " samples");
-    if (p > 30)
-        throw std::invalid_argument("vesk: transform exponent p = " + std::to_string(p) +
-                                    " exceeds the limit 30");
+    switch (d.refused) {
+    case refusal::none:
+    case refusal::negative_count: return;
+    case refusal::exponent_too_large:
+    case refusal::derivative_length: throw std::invalid_argument(d.refusal_text);
+    case refusal::sigma_too_large: std::fputs("VESK4: reduce sigma !", stdout); break;
+    case refusal::segments: break;
+    }
+    throw std::runtime_error(d.refusal_text);
+}
 
-    nfft = p >= 1 ? 1 << p : 1;
-    const detail::mode m = detail::read_mode(mode);
-    raw = m.raw;
+}  // namespace
+
+// The pipeline follows the description of the construction: its lengths,
+// its tag, its finishing widths and kernel, its segments.
+template <class T>
+void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
+                    const double (&par)[4])
+{
+    const detail::construction plan = detail::plan_construction<T>(n, p, mode, par);
+    const description& d = plan.about;
+    refuse_described(d, n, x, y);
+
+    nfft = d.transform_length;
+    raw = d.mode.raw;
     using detail::tag;
-    const tag kind = m.kind;
-    const bool segmented_mode = detail::is_segmented(kind);
-
-    pad_factor = 1.0;
-    if (nfft > n) pad_factor = static_cast<double>(nfft) / static_cast<double>(n);
+    const tag kind = plan.kind;
+    pad_factor = d.finish_pad_factor;
 
     // Segmented modes keep the n samples; the requested length is their
     // segments' padding factor.
-    const std::size_t size = segmented_mode ? static_cast<std::size_t>(n)
-                                            : static_cast<std::size_t>(nfft);
+    const std::size_t size = d.work_length;
     re = detail::new_array_to_fill<T>(size);
     im = detail::new_array_to_fill<T>(size);
     work_size = size;
     // Tags that transform the staged block as it is take it straight into
     // the transform's bit-reversed input order (not a folded block).
-    const bool plain = kind == tag::f0 || kind == tag::f1 || kind == tag::f2 || kind == tag::f4;
+    const bool plain = d.mode.family == mode_family::plain ||
+                       d.mode.family == mode_family::derivative;
     const std::size_t count = static_cast<std::size_t>(n);
-    const bool staged_reversed = plain && count <= size;
+    const bool staged_reversed = plain && !d.folded;
     // The plan of the plain tags' transform.  Its table (one long recurrence)
     // does not depend on the samples: long transforms make it beside the
     // staging copy when there are threads for both.
-    std::unique_ptr<detail::transform_plan<T>> plan;
-    auto make_plan = [&] { plan.reset(new detail::transform_plan<T>(size)); };
+    std::unique_ptr<detail::transform_plan<T>> transform;
+    auto make_plan = [&] { transform.reset(new detail::transform_plan<T>(size)); };
     if (staged_reversed)
         detail::side_by_side(
             size >= overlapped_plan_length, [&] { detail::bit_reverse_copy(re, im, x, y, count, size); },
@@ -191,60 +211,50 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
     // step below) is summed when finish first needs it, or at the latest after
     // the branch.
     pass state;
-    state.tag = kind;
-    state.pad_factor = pad_factor;
+    state.tag = plan.finish_tag;
+    state.pad_factor = d.finish_pad_factor;
     state.energy_pending = true;
     state.energy_x = x;
     state.energy_y = y;
     state.energy_n = count;
+    state.described = true;
+    state.kernel = d.smooths ? &plan.smoothing_kernel : nullptr;
 
-    const double inner = raw ? 1.0 : par[0];
-    const double outer = raw ? 1.5 : par[1];
     // Spectra finished as "F0" are copied out of the work arrays once: the
     // transform leaves them in natural order (the order they end in) and the
     // copy reads them rotated, so no separate rotation pass is needed.
     if (plain) {
         if (!staged_reversed) detail::bit_reverse(re, im, size, size);
-        if (!plan) make_plan();
+        if (!transform) make_plan();
         state.natural = kind == tag::f0;
-        plan->run_permuted(re, im, staged_reversed ? count : size, state.natural);
+        transform->run_permuted(re, im, staged_reversed ? count : size, state.natural);
         // Its table goes before the output arrays come: a heap that holds
         // both at once is trimmed after every construction and faulted in
         // again at the next.
-        plan.reset();
-        finish_pass(state, inner, outer);
-    } else if (kind == tag::f8 || kind == tag::f16 || kind == tag::gx) {
+        transform.reset();
+        finish_pass(state, d.finish_inner, d.finish_outer);
+    } else if (d.mode.family == mode_family::windowed || d.mode.family == mode_family::gaussian) {
         if (kind == tag::f8)
             apply_window(re, im, size, x, y, n, [n](int j) { return detail::w8_weight(j, n); });
         else if (kind == tag::f16)
             apply_window(re, im, size, x, y, n, [n](int j) { return detail::w16_weight(j, n); });
         else
             apply_window(re, im, size, x, y, n,
-                         [n, &par](int j) { return detail::gauss_weight(j, n, par[0]); });
+                         [n, &d](int j) { return detail::gauss_weight(j, n, d.gauss_width); });
         const std::size_t filled = std::min(count, size);
         detail::bit_reverse(re, im, size, filled);
         state.natural = true;
         cooley_permuted(filled, true);
-        state.tag = tag::f0;  // windowed spectra finish as plain ones
-        if (kind == tag::gx)
-            finish_pass(state, raw ? 1.0 : par[1], raw ? 1.5 : par[2]);
-        else
-            finish_pass(state, inner, outer);
-    } else if (segmented_mode) {
-        if (par[1] > static_cast<double>(n)) {
-            std::fputs("VESK4: reduce sigma !", stdout);
-            throw std::runtime_error("VESK4: sigma too large");
-        }
-        const double requested = static_cast<double>(nfft);
+        finish_pass(state, d.finish_inner, d.finish_outer);
+    } else if (d.mode.family == mode_family::segmented) {
         const taper by_tag = kind == tag::fc   ? taper::none
                              : kind == tag::fx ? taper::gauss
                              : kind == tag::fe ? taper::exponential
                                                : taper::welch;
-        segmented(par[0], par[1], by_tag, n, requested);
-        state.pad_factor = requested;
-        finish_pass(state, raw ? 1.0 : par[2], raw ? 1.5 : par[3]);
-        pad_factor = 1.0;
+        segmented(d.sigma, by_tag, n, plan.segments);
+        finish_pass(state, d.finish_inner, d.finish_outer);
     }
+    pad_factor = d.pad_factor;
 
     settle_level(state);
     rms = rms * std::sqrt(static_cast<double>(n));

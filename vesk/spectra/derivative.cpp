@@ -5,6 +5,7 @@
 #include <string>
 
 #include "vesk/support/precision.hpp"
+#include "vesk/spectra/derivative_length.hpp"
 #include "vesk/support/instances.hpp"
 #include "vesk/vesk.hpp"
 
@@ -64,9 +65,7 @@ void require_length(const char* method, const char* mode, int nfft, int minimum,
                     std::size_t work_size, bool arrays)
 {
     if (nfft < minimum)
-        throw std::invalid_argument(std::string(method) + " (mode \"" + mode +
-                                    "\") needs nfft of at least " + std::to_string(minimum) +
-                                    ", got " + std::to_string(nfft));
+        throw std::invalid_argument(detail::derivative_length_refusal(method, mode, nfft, minimum));
     if (!arrays || work_size < static_cast<std::size_t>(nfft))
         throw std::invalid_argument(std::string(method) + ": re and im hold " +
                                     std::to_string(work_size) + " entries, fewer than nfft = " +
@@ -85,7 +84,7 @@ void vesk<T>::start_derivative(const char* method, const char* mode, int minimum
 template <class T>
 void vesk<T>::f1()
 {
-    start_derivative("f1", "F1", 9);
+    start_derivative("f1", "F1", detail::derivative_minimum(detail::tag::f1));
     const int n = nfft;
     const factors f = make_factors(n, pad_factor);
     const double c = -2 / f.j;
@@ -100,7 +99,7 @@ void vesk<T>::f1()
 template <class T>
 void vesk<T>::f2()
 {
-    start_derivative("f2", "F2", 9);
+    start_derivative("f2", "F2", detail::derivative_minimum(detail::tag::f2));
     const int n = nfft;
     const factors f = make_factors(n, pad_factor);
     const double h = (6 / f.j) / (4 / f.s + 1);
@@ -120,7 +119,7 @@ void vesk<T>::f2()
 template <class T>
 void vesk<T>::f4()
 {
-    start_derivative("f4", "F4", 11);
+    start_derivative("f4", "F4", detail::derivative_minimum(detail::tag::f4));
     const int n = nfft;
     const factors f = make_factors(n, pad_factor);
     const double s = f.s, j = f.j, e = f.e;

@@ -10,10 +10,10 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
+#include "vesk/spectra/segment_plan.hpp"
 #include "vesk/support/large_array.hpp"
 #include "vesk/support/precision.hpp"
 #include "vesk/support/threads.hpp"
@@ -24,95 +24,6 @@
 namespace vesk4 {
 
 namespace {
-
-// Length, hop and half-length factors of a segment, in units of sigma.
-struct segment_factors {
-    const char* name;
-    double length;
-    double hop;
-    double half;
-};
-
-template <class Kind>
-segment_factors factors_of(Kind kind)
-{
-    switch (kind) {
-    case Kind::none: return {"fc", 6.4, 0.45, 3.2};
-    case Kind::gauss: return {"fx", 6.4, 0.45, 3.2};
-    case Kind::exponential: return {"fe", 5.0, 0.12, 2.5};
-    case Kind::welch: break;
-    }
-    return {"fw", 6.4, 0.45, 3.2};
-}
-
-std::string text(double x)
-{
-    std::ostringstream out;
-    out.precision(10);
-    out << x;
-    return out.str();
-}
-
-[[noreturn]] void refuse(const char* name, const std::string& what)
-{
-    throw std::runtime_error(std::string(name) + ": " + what);
-}
-
-// Everything one call needs that depends only on its arguments.
-struct segment_plan {
-    double hop;      // h
-    double half;     // sigma * K3, the distance from a position back to its start
-    int length;      // L
-    int samples;     // M
-    int reference;   // t
-    double last;     // p_last
-};
-
-// The quantities of one call, refusing (before anything changes) every value
-// for which the segments would not fit, never advance or address a bin outside
-// the transform.  Each value is range-checked as a double before it is converted.
-segment_plan plan_segments(const segment_factors& k, double freq, double sigma,
-                           double pad_factor, int n)
-{
-    segment_plan plan;
-    plan.hop = sigma * k.hop;
-    if (!(plan.hop >= 1.0))
-        refuse(k.name, "hop h = sigma * " + text(k.hop) + " = " + text(plan.hop) +
-                           " must be at least 1 sample");
-
-    const double D = sigma * k.length;
-    const double scaled = D * pad_factor;
-    if (!std::isfinite(scaled))
-        refuse(k.name, "D * pad_factor = " + text(scaled) + " must be finite");
-
-    // Base-2 logarithm rounded to the nearest integer; at most 0 means L = 1.
-    const double exponent = std::log(scaled) / 0.6931471805599453 + 0.5;
-    if (exponent >= 31.0)
-        refuse(k.name, "segment length exponent f = " + text(std::trunc(exponent)) +
-                           " exceeds the limit 30");
-    const int f = exponent >= 1.0 ? static_cast<int>(exponent) : 0;
-    plan.length = 1;
-    for (int i = 0; i < f; ++i) plan.length *= 2;
-
-    const int L = plan.length;
-    if (D >= static_cast<double>(L) + 1.0)
-        refuse(k.name, "segment of M = " + text(std::trunc(D)) +
-                           " samples exceeds its transform length L = " + std::to_string(L));
-    plan.samples = static_cast<int>(D);
-
-    const double offset = std::trunc((freq * static_cast<double>(L)) * 0.5 + 0.5);
-    const int half_length = L / 2;
-    if (!(offset >= -static_cast<double>(half_length) &&
-          offset <= static_cast<double>(L - 1 - half_length)))
-        refuse(k.name, "reference bin t = " + text(static_cast<double>(half_length) + offset) +
-                           " lies outside 0 ... " + std::to_string(L - 1) +
-                           " (freq = " + text(freq) + ")");
-    plan.reference = half_length + static_cast<int>(offset);
-
-    plan.half = sigma * k.half;
-    plan.last = static_cast<double>(n - 1) - plan.hop;
-    return plan;
-}
 
 // Unit phasor that turns the reference bin z = (a, b) onto the positive real
 // axis: the reciprocal by Smith's method, divided by its modulus.  Returns
@@ -250,6 +161,12 @@ public:
 
     bool empty() const { return !entries_; }
 
+    // The bytes a table of length L asks for.
+    static std::size_t bytes(std::size_t length)
+    {
+        return detail::storage_bytes(2 * length * sizeof(turn));
+    }
+
     const turn& operator()(std::uint32_t w) const { return entries_[index(w)]; }
     void prefetch(std::uint32_t w) const { __builtin_prefetch(&entries_[index(w)]); }
 
@@ -285,18 +202,34 @@ void add_turned(T* a, T* b, T* out_re, T* out_im, const T& u_re, const T& u_im, 
     }
 }
 
+// The tag of a taper.
+template <class Kind>
+detail::tag segmented_tag(Kind kind)
+{
+    switch (kind) {
+    case Kind::none: return detail::tag::fc;
+    case Kind::gauss: return detail::tag::fx;
+    case Kind::exponential: return detail::tag::fe;
+    case Kind::welch: break;
+    }
+    return detail::tag::fw;
+}
+
 }  // namespace
 
-template <class T>
-void vesk<T>::segmented(double freq, double sigma, taper kind, int samples, double requested)
+std::size_t detail::turn_table_bytes(int length)
 {
-    const segment_factors k = factors_of(kind);
+    return length > 0 ? turn_table::bytes(static_cast<std::size_t>(length)) : 0;
+}
+
+template <class T>
+void vesk<T>::segmented(double sigma, taper kind, int samples, const detail::segment_plan& plan)
+{
     const int n = samples;
     if (!re || !im || n < 0 || work_size < static_cast<std::size_t>(n))
-        throw std::invalid_argument(std::string(k.name) + ": re and im hold " +
-                                    std::to_string(work_size) + " entries, fewer than nfft = " +
-                                    std::to_string(n));
-    const segment_plan plan = plan_segments(k, freq, sigma, requested, n);
+        throw std::invalid_argument(std::string(detail::factors_of(segmented_tag(kind)).name) +
+                                    ": re and im hold " + std::to_string(work_size) +
+                                    " entries, fewer than nfft = " + std::to_string(n));
     const int L = plan.length, M = plan.samples;
     const std::size_t size = static_cast<std::size_t>(L);
 
@@ -307,9 +240,7 @@ void vesk<T>::segmented(double freq, double sigma, taper kind, int samples, doub
         return position < static_cast<double>(n) && position <= plan.last;
     };
     auto next = [&](double position) { return std::trunc(position + plan.hop); };
-    std::size_t segments = 0;
-    for (double position = first; admissible(position) && segments < 2; position = next(position))
-        ++segments;
+    const long long segments = detail::count_segments(plan, n, 2);
 
     if (segments == 0) {
         ensure_output(L, fresh::zero);
@@ -368,25 +299,36 @@ void vesk<T>::segmented(double freq, double sigma, taper kind, int samples, doub
     nfft = L;
 }
 
-// Direct calls: nfft holds the sample count and pad_factor the requested length.
+// Direct calls: nfft holds the sample count and pad_factor the requested
+// length; the arguments are refused (std::runtime_error) before anything
+// changes when the segments cannot be formed.
 template <class T>
-void vesk<T>::fc(double freq, double sigma)
-{ segmented(freq, sigma, taper::none, nfft, pad_factor); }
+void vesk<T>::segmented_call(double freq, double sigma, taper kind)
+{
+    detail::segment_plan plan;
+    std::string why;
+    if (!detail::plan_segments(detail::factors_of(segmented_tag(kind)), freq, sigma, pad_factor,
+                               nfft, plan, why))
+        throw std::runtime_error(why);
+    segmented(sigma, kind, nfft, plan);
+}
 
 template <class T>
-void vesk<T>::fx(double freq, double sigma)
-{ segmented(freq, sigma, taper::gauss, nfft, pad_factor); }
+void vesk<T>::fc(double freq, double sigma) { segmented_call(freq, sigma, taper::none); }
 
 template <class T>
-void vesk<T>::fe(double freq, double sigma)
-{ segmented(freq, sigma, taper::exponential, nfft, pad_factor); }
+void vesk<T>::fx(double freq, double sigma) { segmented_call(freq, sigma, taper::gauss); }
 
 template <class T>
-void vesk<T>::fw(double freq, double sigma)
-{ segmented(freq, sigma, taper::welch, nfft, pad_factor); }
+void vesk<T>::fe(double freq, double sigma) { segmented_call(freq, sigma, taper::exponential); }
+
+template <class T>
+void vesk<T>::fw(double freq, double sigma) { segmented_call(freq, sigma, taper::welch); }
 
 #define VESK4_SEGMENTED_MEMBERS(T)                                                       \
-    template void vesk<T>::segmented(double, double, vesk<T>::taper, int, double);     \
+    template void vesk<T>::segmented(double, vesk<T>::taper, int,                      \
+                                     const detail::segment_plan&);                     \
+    template void vesk<T>::segmented_call(double, double, vesk<T>::taper);             \
     template void vesk<T>::fc(double, double);                                         \
     template void vesk<T>::fx(double, double);                                         \
     template void vesk<T>::fe(double, double);                                         \

@@ -60,6 +60,13 @@ struct free_storage {
 template <class E>
 using storage = std::unique_ptr<E[], free_storage>;
 
+// The bytes try_allocate asks for to hold `bytes`: large blocks whole huge pages.
+inline std::size_t storage_bytes(std::size_t bytes)
+{
+    if (bytes < huge_advice_bytes) return bytes > 0 ? bytes : 1;
+    return (bytes + huge_page_bytes - 1) / huge_page_bytes * huge_page_bytes;
+}
+
 // Uninitialised storage for `count` entries of E (trivial types only) from the
 // aligned operator new, so that it is counted and faulted like every other
 // array; large blocks aligned to a huge page.  Empty when the system refuses it.
@@ -70,8 +77,7 @@ storage<E> try_allocate(std::size_t count)
     const std::size_t bytes = count * sizeof(E);
     const bool huge = bytes >= huge_advice_bytes;
     const std::size_t alignment = huge ? huge_page_bytes : line_bytes;
-    const std::size_t whole = huge ? (bytes + huge_page_bytes - 1) / huge_page_bytes * huge_page_bytes
-                                   : (bytes > 0 ? bytes : 1);
+    const std::size_t whole = storage_bytes(bytes);
     void* const p = ::operator new(whole, std::align_val_t(alignment), std::nothrow);
     if (p && huge) advise_huge_pages(p, whole);
     return storage<E>(static_cast<E*>(p), free_storage{alignment});

@@ -70,8 +70,7 @@ void plan_tables::build_split(double cs, double sn)
     // work arrays together made the C library's allocator trim the heap after
     // every construction and fault it in again at the next (measured at
     // N = 2^14: twice the time); 256 KB of slack, never touched, avoid that.
-    const std::size_t count = std::max(3 * n - 16, 2 * n + 32768);
-    split_store = allocate<double>(count);
+    split_store = allocate<double>(split_store_count(n));
     double* const store = split_store.get();
     if (thread_count() > 1) touch_pages(store, (3 * n - 16) * sizeof(double));
     quarter_table = {store, store + q, store + 2 * q, store + 3 * q};

@@ -34,6 +34,13 @@ template <class T>
 transform_plan<T>::~transform_plan() = default;
 
 template <class T>
+std::size_t transform_plan<T>::bytes(std::size_t n)
+{
+    return sizeof(plan_tables) +
+           plan_tables::bytes(n, lanes_for_new_plan<T>(), two_stage_for_new_plan<T>());
+}
+
+template <class T>
 void transform_plan<T>::run(T* re, T* im, std::size_t filled) const
 {
     bit_reverse(re, im, n_, filled);

@@ -28,6 +28,10 @@ public:
 
     std::size_t size() const { return n_; }
 
+    // The bytes a plan of length n made now asks for: its tables (beside the
+    // plan object itself).
+    static std::size_t bytes(std::size_t n);
+
     // Forward transform of re/im (size() entries each) in place, centred order.
     // Entries from `filled` on must hold exact +0 in both arrays (a zero-padded
     // buffer): butterflies whose inputs are all +0 give +0 and are skipped.

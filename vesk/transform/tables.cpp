@@ -47,6 +47,20 @@ plan_tables::plan_tables(std::size_t length, bool four_lanes)
     }
 }
 
+std::size_t plan_tables::bytes(std::size_t length, bool four_lanes, bool two_stage)
+{
+    if (length < 4) return 0;
+    const std::size_t quarter = length / 4;
+#if VESK4_FAST_FORMS
+    if (four_lanes && length >= 16)
+        return storage_bytes(split_store_count(length) * sizeof(double)) +
+               static_cast<std::size_t>(log2_exact(length)) * sizeof(split_twiddles);
+#else
+    (void)four_lanes;
+#endif
+    return quarter * sizeof(twiddle) + (two_stage ? 4 * quarter * sizeof(double) : 0);
+}
+
 void plan_tables::keep_two_stage()
 {
     two_stage = true;

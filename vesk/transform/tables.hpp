@@ -63,6 +63,17 @@ struct plan_tables {
     // four_lanes: keep the split form (used from N = 16 on).
     plan_tables(std::size_t length, bool four_lanes);
 
+    // Doubles of the split store of four-lane plans: 3 N - 16, with slack for
+    // short lengths (lane_tables.cpp).
+    static std::size_t split_store_count(std::size_t length)
+    {
+        return 3 * length - 16 > 2 * length + 32768 ? 3 * length - 16 : 2 * length + 32768;
+    }
+
+    // The bytes the tables of a plan of this length ask for (beside the
+    // object itself), with four lanes and two stages per pass as given.
+    static std::size_t bytes(std::size_t length, bool four_lanes, bool two_stage);
+
     // Entry w of the table, 1 <= w <= N/2.  Plans with four lanes keep only
     // the split tables and the entries N/4 and N/2.
     twiddle at(std::size_t w) const

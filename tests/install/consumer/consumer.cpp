@@ -1,12 +1,14 @@
 // A user's program built against an installed vesk4 and nothing else: one
 // analyzer of each element type over a single complex exponential, whose
-// spectrum is known (N at bin m, zero elsewhere), kept in a std::vector.
+// spectrum is known (N at bin m, zero elsewhere), kept in a std::vector, and
+// its description.
 // Prints one line per element type and exits non-zero on any mismatch.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "vesk/describe.hpp"
 #include "vesk/vesk.hpp"
 #include "vesk/version.hpp"
 
@@ -44,7 +46,9 @@ bool check(const char* name)
         worst = std::fmax(worst, std::fabs(part(a.re[k]) - expected));
         worst = std::fmax(worst, std::fabs(part(a.im[k])));
     }
-    const bool ok = a.nfft == length && worst / length < 1e-9 && std::fabs(a.rms - 1) < 1e-12;
+    const vesk4::description d = vesk4::describe<T>(length, exponent, "F0 raw", 0.0, 0.0);
+    const bool ok = a.nfft == length && worst / length < 1e-9 && std::fabs(a.rms - 1) < 1e-12 &&
+                    d.nfft == a.nfft && d.mode.raw && d.work_length == std::size_t(length);
     std::printf("%s %s: nfft %d, largest deviation %.3Lg\n", ok ? "ok" : "FAILED", name, a.nfft,
                 worst);
     return ok;
