@@ -18,6 +18,7 @@
 #include "frontend/axis.hpp"
 #include "frontend/estimate.hpp"
 #include "frontend/plan.hpp"
+#include "frontend/segment_advice.hpp"
 #include "vesk/vesk.hpp"
 
 namespace vesk4 {
@@ -171,12 +172,20 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     const prepared setup = prepare(o, name, n, p, s.interval);
     if (!setup.plan.warning.empty()) status.message(name + ": warning: " + setup.plan.warning);
 
+    // A sigma the library will refuse, with the largest that fits.
+    std::string library_text;
+    const std::string sigma = frontend::sigma_advice(o.type, o.mode, setup.values, n, p, s.interval, &library_text);
+    if (!sigma.empty()) throw data_error(name + ": " + library_text + ": " + sigma);
+
     const frontend::cost cost = frontend::estimate_cost(o.type, setup.plan);
     const std::uint64_t memory = o.max_memory ? *o.max_memory : frontend::available_memory();
     const std::string refusal = frontend::memory_refusal(cost, memory);
-    if (!refusal.empty())
-        throw data_error(name + ": " + refusal + (o.max_memory ? " (--max-memory)" : "") +
-                         "; use a smaller --exponent or a shorter block");
+    if (!refusal.empty()) {
+        const std::string advice = frontend::memory_advice(o.type, o.mode, setup.values, n, p, s.interval,
+                                                           static_cast<double>(memory));
+        throw data_error(name + ": " + refusal + (o.max_memory ? " (--max-memory)" : "") + "; " +
+                         (advice.empty() ? "use a smaller --exponent or a shorter block" : advice));
+    }
 
     std::vector<T> x(s.count), y(s.count);
     for (std::size_t j = 0; j < s.count; ++j) x[j] = element<T>(s.re, j), y[j] = element<T>(s.im, j);

@@ -210,4 +210,28 @@ TEST(CliSpectrogram, RefusalsNameTheLimit)
     }
 }
 
+TEST(CliSegmentAdvice, ASigmaTooLargeIsRefusedWithTheLargestThatFits)
+{
+    // One second at 8 kHz; at exponent 20 the segments are padded 2^20 times.
+    temp_dir dir;
+    const std::string data = dir.write("tone.txt", as_text(tone(8000), 8000.0));
+    struct row { std::vector<std::string> args; const char* text; };
+    const row rows[] = {
+        {{"--sigma", "0.05s", "--exponent", "20"},
+         "sigma = 0.05 s (400 samples) makes segments longer than 2^30 entries: the largest sigma that fits is "
+         "0.0282 s (226.27 samples) (or a smaller exponent p: the segments are padded by 2^p = 1048576)"},
+        {{"--sigma", "2s"}, "sigma = 2 s (16000 samples) exceeds the signal's 1 s (8000 samples): the largest sigma that fits is 1 s"},
+        {{"--sigma", "0.01s", "--exponent", "20", "--max-memory", "1G"},
+         "sigma = 0.01 s (80 samples) needs about"},
+    };
+    for (const row& c : rows) {
+        std::vector<std::string> args = {data, "--time", "1", "--mode", "FX raw", "--freq", "100Hz"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const run_result r = run_vesk(dir, args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "errors.hpp"
 #include "frontend/mode.hpp"
 #include "frontend/plan.hpp"
+#include "frontend/segment_advice.hpp"
 
 namespace py = pybind11;
 
@@ -42,9 +43,19 @@ prepared prepare(frontend::element type, const std::string& mode,
     const frontend::analysis_plan plan = frontend::plan_analysis(choice, named, n, p);
     if (!plan.warning.empty()) warn(plan.warning, stacklevel);
 
+    // A sigma the library will refuse, with the largest that fits (in samples).
+    std::string library_text;
+    const std::string sigma = frontend::sigma_advice(type, choice, named, n, p, 0.0, &library_text);
+    if (!sigma.empty()) raise(PyExc_RuntimeError, library_text + ": " + sigma);
+
     const frontend::cost c = frontend::estimate_cost(type, plan);
-    const std::string refusal = frontend::memory_refusal(c, frontend::available_memory());
-    if (!refusal.empty()) raise(PyExc_MemoryError, refusal);
+    const std::uint64_t available = frontend::available_memory();
+    const std::string refusal = frontend::memory_refusal(c, available);
+    if (!refusal.empty()) {
+        const std::string advice =
+            frontend::memory_advice(type, choice, named, n, p, 0.0, static_cast<double>(available));
+        raise(PyExc_MemoryError, refusal + (advice.empty() ? "" : "; " + advice));
+    }
     if (plan.smooths && c.seconds > long_construction_seconds) warn(long_run_text(plan, c), stacklevel);
 
     prepared ready;
