@@ -3,6 +3,8 @@
 #include "cli/analysis.hpp"
 
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -125,6 +127,20 @@ std::string interval_text(const options& o, double d)
            "): frequencies in " + u.frequency_unit + ", periods in " + u.period_unit;
 }
 
+// "0.0909/year (11 year)", "7.29 Hz (0.137 s)": a peak's text in the plot.
+std::string peak_label(const units& u, const frontend::spectral_peak& peak)
+{
+    char text[96];
+    const char* per = !u.known ? " cycles/sample" : u.frequency_unit == "Hz" ? " Hz" : "";
+    const std::string unit = u.known && u.frequency_unit != "Hz" ? "/" + u.period_unit : per;
+    if (std::isfinite(peak.period))
+        std::snprintf(text, sizeof text, "%.3g%s (%.3g %s)", peak.frequency, unit.c_str(), peak.period,
+                      u.period_unit.c_str());
+    else
+        std::snprintf(text, sizeof text, "%.3g%s", peak.frequency, unit.c_str());
+    return text;
+}
+
 // The file's name without its folders, for the plot's title.
 std::string base_name(const std::string& name)
 {
@@ -150,12 +166,12 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     if (audio && (!o.re.empty() || !o.im.empty() || o.time.given()))
         throw usage_error(name + ": --re, --im and --time choose columns of text files; audio "
                                  "files take --channel");
+    if (audio && o.time_unit != "s")
+        throw usage_error(name + ": --time-unit " + o.time_unit + ": an audio file's rate counts samples per second");
     samples<R> s = audio ? read_audio<R>(job.input, o) : read_text<R>(job.input, o);
     if (s.skipped)
         status.message(name + ": skipped " + std::to_string(s.skipped) +
                        (s.skipped == 1 ? " line" : " lines") + " with fields that are not numbers");
-    if (audio && o.time_unit != "s")
-        throw usage_error(name + ": --time-unit " + o.time_unit + ": an audio file's rate counts samples per second");
     if (o.short_time) {
         // Frames of real parts (complex element types are refused with the options).
         if constexpr (!is_complex_v<T>) {
@@ -269,12 +285,8 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
                                       ? "psd [dB re 1 unit^2 per " + u.frequency_unit + "]"
                                       : "power [dB re 1 unit^2]";
         }
-        for (const frontend::spectral_peak& peak : peaks) {
-            std::string label = number_text(static_cast<float>(peak.frequency)) + " " + u.frequency_unit;
-            if (std::isfinite(peak.period))
-                label += " (" + number_text(static_cast<float>(peak.period)) + " " + u.period_unit + ")";
-            request.markers.push_back({peak.frequency, level[peak.bin], label});
-        }
+        for (const frontend::spectral_peak& peak : peaks)
+            request.markers.push_back({peak.frequency, level[peak.bin], peak_label(u, peak)});
         if (o.natural) {
             // Plot in ascending frequency: the natural order rotated by half.
             const std::size_t h = rows / 2;

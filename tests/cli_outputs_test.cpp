@@ -122,6 +122,7 @@ TEST(CliHelp, HelpShowsEveryOptionWithAnExampleAndVersionTheLibrarys)
     for (const char* option : {"--re", "--im", "--time", "--rate", "--channel", "--skip-bad", "--mode", "--widths",
                                "--gauss", "--freq", "--sigma", "--exponent", "--type", "--output", "--natural",
                                "--peaks", "--plot", "--plot-range", "--plot-size", "--max-memory", "--jobs",
+                               "--detrend", "--sides", "--scaling", "--time-unit", "--plot-log-freq",
                                "--quiet", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     // Every option's entry (its line and any continuation lines), --help's

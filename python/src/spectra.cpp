@@ -6,6 +6,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <cmath>
 #include <exception>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "frontend/periodogram.hpp"
 #include "frontend/plan.hpp"
 #include "vesk/parallel.hpp"
+#include "vesk/window.hpp"
 
 namespace py = pybind11;
 
@@ -45,8 +47,14 @@ py::array_t<double> window(const std::string& mode, long long n, const std::vect
 {
     if (n < 0) raise(PyExc_ValueError, "window length n = " + std::to_string(n) + " is negative");
     if (n >= (1LL << 31)) raise(PyExc_ValueError, "window length n = " + std::to_string(n) + " exceeds the limit 2**31 - 1");
-    const frontend::periodogram_settings s = settings_of(mode, values, 0, 1.0, "none", true, "density");
-    const std::vector<double> w = frontend::periodogram_window(s, static_cast<std::size_t>(n));
+    // The strict mode text first; the library says which tags weight the block.
+    const frontend::mode_choice choice = frontend::check_mode(mode);
+    const double width = values.empty() ? 0.0 : values[0];
+    if (choice.tag == "GX" && !(width > 0 && std::isfinite(width)))
+        raise(PyExc_ValueError, "mode \"" + mode + "\" needs its Gaussian width in samples, finite and "
+                                "positive, as its first value");
+    std::vector<double> w(static_cast<std::size_t>(n));
+    window_weights(mode, static_cast<int>(n), width, w.data());
     py::array_t<double> out(static_cast<py::ssize_t>(w.size()));
     std::copy(w.begin(), w.end(), out.mutable_data());
     return out;
@@ -67,7 +75,8 @@ py::array_t<double> frequencies(int p, bool onesided, double fs)
 void check_memory(frontend::element type, const frontend::periodogram_settings& s, long long n,
                   std::size_t rows)
 {
-    const frontend::mode_choice choice = frontend::check_mode(s.mode + " raw");
+    frontend::mode_choice choice = frontend::check_mode(s.mode);
+    choice.raw = true;  // the periodogram's construction
     const frontend::analysis_plan plan =
         frontend::plan_analysis(choice, frontend::named_values(choice, s.values), n, s.exponent);
     frontend::cost c = frontend::estimate_cost(type, plan);

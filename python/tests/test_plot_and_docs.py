@@ -17,7 +17,7 @@ X = numpy.cos(0.3 * numpy.arange(2500)) + 1e-3 * numpy.random.default_rng(0).sta
 
 def test_plot_draws_the_spectrum_in_decibels_on_new_axes():
     result = vesk4.analyze(X, None, 12, "F8 raw")
-    ax = result.plot()
+    ax = result.plot(onesided=False)
     try:
         (line,) = ax.get_lines()
         assert ax.get_xlabel() and ax.get_ylabel() == "magnitude (dB)"
@@ -37,7 +37,7 @@ def test_plot_uses_given_axes_and_a_linear_scale_and_the_spacing():
     result = vesk4.analyze(X, None, 12, "F0", 1.0, 2.0)
     figure, ax = plt.subplots()
     try:
-        assert result.plot(ax, db=False, d=0.001) is ax
+        assert result.plot(ax, db=False, d=0.001, onesided=False) is ax
         (line,) = ax.get_lines()
         assert ax.get_ylabel() == "magnitude"
         assert "0.001" in ax.get_xlabel()

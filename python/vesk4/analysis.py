@@ -75,7 +75,8 @@ def run(x, y, p, mode, values, stacklevel):
         raise TypeError(f"mode must be a str, got {type(mode).__name__}")
     values = [float(v) for v in values]
     construct = getattr(_vesk4, "analyze_" + element)
-    return Result._from_analysis(construct(x, y, p, mode, values, stacklevel + 1))
+    real_input = y is None and element in ("double", "long_double")
+    return Result._from_analysis(construct(x, y, p, mode, values, stacklevel + 1), real_input)
 
 
 def analyze(x, y=None, p=None, mode="F0 raw", *values):

@@ -30,6 +30,10 @@ class Result:
     mode, element
         The mode text and the library's element type ("double",
         "long-double", "complex", "complex-long-double").
+    real_input
+        Whether the samples were real (a real array, no y): then
+        ``onesided_spectrum``, ``rfreqs``, ``peaks`` and ``plot`` take the
+        one side 0 ... fs/2, as numpy.fft.rfft does.
 
     The four arrays are numpy arrays of float64, longdouble, complex128 or
     clongdouble; for complex elements each entry of ``re`` is itself a
@@ -41,23 +45,26 @@ class Result:
     """
 
     __slots__ = ("re", "im", "out_re", "out_im", "nfft", "pad_factor", "rms", "raw", "mode",
-                 "element")
+                 "element", "real_input")
 
-    def __init__(self, re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode, element):
+    def __init__(self, re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode, element,
+                 real_input=False):
         self.re, self.im, self.out_re, self.out_im = re, im, out_re, out_im
         self.nfft, self.pad_factor, self.rms, self.raw = int(nfft), float(pad_factor), \
             float(rms), bool(raw)
         self.mode, self.element = mode, element
+        self.real_input = bool(real_input)
 
     @classmethod
-    def _from_analysis(cls, a):
+    def _from_analysis(cls, a, real_input=False):
         return cls(a.re, a.im, a.out_re, a.out_im, a.nfft, a.pad_factor, a.rms, a.raw, a.mode,
-                   a.element)
+                   a.element, real_input)
 
     def __reduce__(self):
         return (Result, (numpy.asarray(self.re), numpy.asarray(self.im),
                          numpy.asarray(self.out_re), numpy.asarray(self.out_im), self.nfft,
-                         self.pad_factor, self.rms, self.raw, self.mode, self.element))
+                         self.pad_factor, self.rms, self.raw, self.mode, self.element,
+                         self.real_input))
 
     def __repr__(self):
         return (f"vesk4.Result(mode={self.mode!r}, element={self.element!r}, nfft={self.nfft}, "
@@ -101,10 +108,36 @@ class Result:
             raise ValueError(f"sample spacing d = {d} must be finite and non-zero")
         return _vesk4.centred_frequencies(self.nfft, d)
 
-    def plot(self, ax=None, db=True, d=1.0):
-        """Draw the spectrum's magnitude over ``freqs(d)`` with matplotlib, in
-        decibels (20 log10, empty bins left out) or linear; on ``ax`` or on
-        the axes of a new figure.  Returns the axes."""
+    @property
+    def onesided_spectrum(self):
+        """The finished spectrum at frequencies 0 ... fs/2 (``nfft // 2 + 1``
+        entries, as numpy.fft.rfft orders them; the last is the centred bin
+        0 read as +fs/2), for real input (ValueError otherwise)."""
+        from .spectra import result_onesided
+
+        return result_onesided(self, self.spectrum)
+
+    def rfreqs(self, d=1.0):
+        """The frequencies of ``onesided_spectrum``: numpy.fft.rfftfreq(nfft, d)."""
+        from .spectra import result_rfreqs
+
+        return result_rfreqs(self, d)
+
+    def peaks(self, k=None, d=1.0):
+        """The k strongest peaks of the magnitude (all when k is None) as
+        ``vesk4.find_peaks`` gives them, over ``rfreqs(d)`` for real input
+        (one side) and ``freqs(d)`` otherwise (centred order)."""
+        from .spectra import result_peaks
+
+        return result_peaks(self, k, d)
+
+    def plot(self, ax=None, db=True, d=1.0, logx=False, onesided=None, peaks=None):
+        """Draw the spectrum's magnitude with matplotlib, in decibels (20
+        log10, empty bins left out) or linear; on ``ax`` or on the axes of a
+        new figure.  One-sided over ``rfreqs(d)`` for real input (unless
+        ``onesided=False``), else over ``freqs(d)``; ``logx`` draws a log
+        frequency axis (positive frequencies), ``peaks=k`` marks and labels
+        the k strongest peaks.  Returns the axes."""
         from .plotting import plot_spectrum
 
-        return plot_spectrum(self, ax, db, d)
+        return plot_spectrum(self, ax, db, d, logx, onesided, peaks)

@@ -157,3 +157,40 @@ def onesided(centred):
     if n < 2:
         return centred[:n].copy()
     return numpy.concatenate([centred[n // 2:], centred[:1]])
+
+
+def _sides(result, onesided):
+    """Whether a Result is drawn and searched on one side."""
+    if onesided is None:
+        return result.real_input
+    if onesided and not result.real_input:
+        raise ValueError("a one-sided spectrum needs real input (a real array and no y)")
+    return bool(onesided)
+
+
+def result_onesided(result, centred):
+    """Result.onesided_spectrum: the centred array's one side."""
+    _sides(result, True)
+    return onesided(centred)
+
+
+def result_rfreqs(result, d):
+    """Result.rfreqs: numpy.fft.rfftfreq(nfft, d)."""
+    d = float(d)
+    if d == 0.0 or not numpy.isfinite(d):
+        raise ValueError(f"sample spacing d = {d} must be finite and non-zero")
+    return numpy.fft.rfftfreq(result.nfft, d)
+
+
+def result_axis(result, d, one):
+    """Frequencies and magnitudes of a Result, one-sided or centred."""
+    magnitude = result.magnitude()
+    if one:
+        return result_rfreqs(result, d), onesided(magnitude)
+    return result.freqs(d), magnitude
+
+
+def result_peaks(result, k, d, one=None):
+    """Result.peaks: find_peaks over the Result's magnitude."""
+    f, magnitude = result_axis(result, d, _sides(result, one))
+    return find_peaks(f, magnitude, k)
