@@ -191,7 +191,7 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     // A sigma the library will refuse, with the largest that fits.
     std::string library_text;
     const std::string sigma = frontend::sigma_advice(o.type, o.mode, setup.values, n, p, s.interval, &library_text);
-    if (!sigma.empty()) throw data_error(name + ": " + library_text + ": " + sigma);
+    if (!sigma.empty()) throw data_error(name + ": the library refused the analysis: " + library_text + ": " + sigma);
 
     const frontend::cost cost = frontend::estimate_cost(o.type, setup.plan);
     const std::uint64_t memory = o.max_memory ? *o.max_memory : frontend::available_memory();

@@ -46,10 +46,10 @@ def test_refusals(args, error, text, capfd):
             vesk4.analyze(*args)
 
 
-def test_the_sigma_refusal_keeps_the_library_s_own_message_on_standard_output(capfd):
-    with pytest.raises(RuntimeError):
+def test_the_sigma_refusal_comes_first_with_the_library_s_text_and_nothing_on_standard_output(capfd):
+    with pytest.raises(RuntimeError, match="VESK4: sigma too large: sigma = 301 samples exceeds"):
         vesk4.analyze(X, None, 8, "FX raw", 0.25, 301.0)
-    assert capfd.readouterr().out == "VESK4: reduce sigma !"
+    assert capfd.readouterr().out == ""
 
 
 # Each C++ exception and the Python exception it becomes, with its text.
