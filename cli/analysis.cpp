@@ -18,6 +18,7 @@
 #include "cli/table.hpp"
 #include "vesk/version.hpp"
 #include "frontend/axis.hpp"
+#include "frontend/construct.hpp"
 #include "frontend/estimate.hpp"
 #include "frontend/plan.hpp"
 #include "frontend/segment_advice.hpp"
@@ -65,8 +66,13 @@ prepared prepare(const options& o, const std::string& name, long long n, int p, 
         v.sigma = o.sigma->in == quantity::seconds ? frontend::samples_from_seconds(o.sigma->value, d)
                                                    : o.sigma->value;
     }
+    try {
+        frontend::check_values(o.mode, v);
+    } catch (const std::invalid_argument& e) {
+        throw usage_error(name + ": --gauss: " + e.what());
+    }
     // The widths in Hz depend on the length and padding, which they do not change.
-    const frontend::analysis_plan shape = frontend::plan_analysis(o.mode, v, n, p);
+    const frontend::analysis_plan shape = frontend::plan_analysis(o.mode, v, n, p, o.type);
     auto width = [&](const std::optional<quantity>& q, const char* option) {
         if (!q) return 0.0;
         needs_interval(*q, option);
@@ -76,7 +82,7 @@ prepared prepare(const options& o, const std::string& name, long long n, int p, 
     };
     v.inner = width(o.inner, "--widths");
     v.outer = width(o.outer, "--widths");
-    return {v, frontend::plan_analysis(o.mode, v, n, p)};
+    return {v, frontend::plan_analysis(o.mode, v, n, p, o.type)};
 }
 
 template <class T> T element(const std::vector<part_t<T>> (&parts)[2], std::size_t j);
@@ -106,16 +112,6 @@ duon4::duon<long double> element<duon4::duon<long double>>(const std::vector<lon
                                                            std::size_t j)
 {
     return complex_element<duon4::duon<long double>>(parts, j);
-}
-
-template <class T>
-std::unique_ptr<vesk<T>> construct(const std::vector<T>& x, const std::vector<T>& y, int p,
-                                   const std::string& mode, const std::vector<double>& v)
-{
-    const int n = static_cast<int>(x.size());
-    if (v.size() == 4) return std::make_unique<vesk<T>>(x.data(), y.data(), n, p, mode, v[0], v[1], v[2], v[3]);
-    if (v.size() == 3) return std::make_unique<vesk<T>>(x.data(), y.data(), n, p, mode, v[0], v[1], v[2]);
-    return std::make_unique<vesk<T>>(x.data(), y.data(), n, p, mode, v[0], v[1]);
 }
 
 std::string interval_text(const options& o, double d)
@@ -212,7 +208,8 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     status.started(cost.seconds);
     std::unique_ptr<vesk<T>> a;
     try {
-        a = construct(x, y, p, o.mode_text, frontend::constructor_values(o.mode, setup.values));
+        a = frontend::construct(x.data(), y.data(), static_cast<int>(x.size()), p, o.mode_text,
+                                frontend::constructor_values(o.mode, setup.values));
     } catch (const std::bad_alloc&) {
         status.finished(cost.seconds);
         throw data_error(name + ": out of memory in the analysis (estimated " +

@@ -3,6 +3,8 @@
 // transform length) and its rate of smoothing divisions.
 #include "frontend/estimate.hpp"
 
+#include "frontend/construct.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -14,13 +16,10 @@ namespace frontend {
 
 namespace {
 
-// Measured by bench/resource_costs (peak resident memory above the start, per
-// transform entry, at exponents 20 and 22; divisions per second and thread of
-// "F0" smoothed with four threads) and raw construction entries per second.
+// Measured by bench/resource_costs (divisions per second and thread of "F0"
+// smoothed with four threads) and raw construction entries per second.
 struct figures {
-    double element_bytes;      // one element of re, im, out_re or out_im
-    double raw_bytes;          // per entry, "raw": transform, tables, output
-    double smoothed_bytes;     // per entry, smoothed: adds the work arrays
+    double element_bytes;      // one element of the front end's sample copies
     double divisions_per_second;
     double entries_per_second;
 };
@@ -28,10 +27,10 @@ struct figures {
 figures measured(element type)
 {
     switch (type) {
-    case element::real: return {8, 40, 56, 2.98e9, 7.7e6};
-    case element::extended: return {16, 64, 104, 2.28e9, 4.7e6};
-    case element::complex: return {16, 64, 104, 2.93e9, 1.1e7};
-    default: return {32, 128, 200, 2.71e9, 2.8e6};
+    case element::real: return {8, 2.98e9, 7.7e6};
+    case element::extended: return {16, 2.28e9, 4.7e6};
+    case element::complex: return {16, 2.93e9, 1.1e7};
+    default: return {32, 2.71e9, 2.8e6};
     }
 }
 
@@ -60,11 +59,12 @@ cost estimate_cost(element type, const analysis_plan& plan)
     const figures f = measured(type);
     const double length = static_cast<double>(plan.length);
     const double samples = static_cast<double>(std::max(plan.samples, 0LL));
+    // The library's peak for the plan's element type; beside it the front
+    // end's copy of the samples (real and imaginary parts).
+    const double library = static_cast<double>(
+        type == plan.type ? plan.about.peak_bytes : describe_as(plan, type).peak_bytes);
     cost c;
-    // The caller's copy of the samples, and for the segmented modes the
-    // analyzer's own staged copy beside its segment buffers.
-    c.bytes = (plan.smooths ? f.smoothed_bytes : f.raw_bytes) * length +
-              (plan.segmented ? 4 : 2) * f.element_bytes * samples;
+    c.bytes = library + 2 * f.element_bytes * samples;
     const double K = static_cast<double>(plan.half_width);
     if (plan.smooths && 2 * K < length) c.divisions = (length - 2 * K) * (2 * K + 1);
     const unsigned hardware = std::thread::hardware_concurrency();

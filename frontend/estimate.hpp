@@ -14,17 +14,21 @@
 namespace vesk4 {
 namespace frontend {
 
-enum class element { real, extended, complex, complex_extended };
+// The library's element types: real, extended, complex, complex_extended.
+using element = vesk4::element_type;
 
 // "double", "long-double", "complex", "complex-long-double"
 const char* element_name(element type);
 
 struct cost {
-    double bytes = 0.0;      // peak memory of the analyzer and its input copies
+    double bytes = 0.0;      // peak memory of the analyzer (as the library describes it)
+                             // and the front end's copies of the samples
     double divisions = 0.0;  // smoothing terms, N x (2K + 1)
     double seconds = 0.0;    // expected time of the whole construction
 };
 
+// The plan's description counts the memory of the element type it was made
+// for (plan_analysis): make it for `type`.
 cost estimate_cost(element type, const analysis_plan& plan);
 
 // Memory this process may still use: the system's available memory, or less

@@ -1,18 +1,16 @@
-// Strict mode texts and the meaning of the constructor's trailing values.
+// Strict mode texts and the meaning of the constructor's trailing values, on
+// the library's own reading of a mode text.
 #include "frontend/mode.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <stdexcept>
 
 namespace vesk4 {
 namespace frontend {
 
-const std::vector<std::string>& known_tags()
-{
-    static const std::vector<std::string> tags = {"F0", "F1", "F2", "F4", "F8", "F16",
-                                                  "GX", "FC", "FX", "FE", "FW"};
-    return tags;
-}
+const std::vector<std::string>& known_tags() { return vesk4::mode_tags(); }
 
 std::string known_tags_text()
 {
@@ -23,20 +21,24 @@ std::string known_tags_text()
 
 namespace {
 
-family family_of(const std::string& tag)
-{
-    if (tag == "F0") return family::plain;
-    if (tag == "F8" || tag == "F16") return family::windowed;
-    if (tag == "GX") return family::gaussian;
-    if (tag == "F1" || tag == "F2" || tag == "F4") return family::derivative;
-    return family::segmented;
-}
-
 bool is_tag(const std::string& word)
 {
-    for (const std::string& tag : known_tags())
-        if (word == tag) return true;
-    return false;
+    const std::vector<std::string>& tags = known_tags();
+    return std::find(tags.begin(), tags.end(), word) != tags.end();
+}
+
+// The field of `values` that holds the value of a role (null for none).
+double* field(mode_values& v, value_role role)
+{
+    switch (role) {
+    case value_role::inner_width: return &v.inner;
+    case value_role::outer_width: return &v.outer;
+    case value_role::gauss_width: return &v.gauss;
+    case value_role::freq: return &v.freq;
+    case value_role::sigma: return &v.sigma;
+    case value_role::unused: break;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -63,21 +65,20 @@ mode_choice check_mode(const std::string& text)
     }
     if (choice.tag.empty()) refuse("no tag");
     if (raws > 1) refuse("\"raw\" more than once");
-    choice.raw = raws == 1;
-    choice.kind = family_of(choice.tag);
+    choice.reading = vesk4::describe_mode(text);
+    choice.raw = choice.reading.raw;
+    choice.kind = choice.reading.family;
     return choice;
 }
 
 std::vector<double> constructor_values(const mode_choice& mode, const mode_values& v)
 {
-    switch (mode.kind) {
-    case family::gaussian:
-        return {v.gauss, v.inner, v.outer};
-    case family::segmented:
-        return {v.freq, v.sigma, v.inner, v.outer};
-    default:
-        return {v.inner, v.outer};
-    }
+    std::vector<double> values;
+    mode_values copy = v;
+    for (value_role role : mode.reading.roles)
+        if (const double* value = field(copy, role)) values.push_back(*value);
+    values.resize(std::max<std::size_t>(values.size(), 2), 0.0);
+    return values;
 }
 
 mode_values named_values(const mode_choice& mode, const std::vector<double>& values)
@@ -85,20 +86,20 @@ mode_values named_values(const mode_choice& mode, const std::vector<double>& val
     if (values.size() > 4)
         throw std::invalid_argument("at most 4 mode values, got " +
                                     std::to_string(values.size()));
-    double q[4] = {0.0, 0.0, 0.0, 0.0};
-    for (std::size_t i = 0; i < values.size(); ++i) q[i] = values[i];
     mode_values v;
-    switch (mode.kind) {
-    case family::gaussian:
-        v.gauss = q[0], v.inner = q[1], v.outer = q[2];
-        break;
-    case family::segmented:
-        v.freq = q[0], v.sigma = q[1], v.inner = q[2], v.outer = q[3];
-        break;
-    default:
-        v.inner = q[0], v.outer = q[1];
-    }
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (double* value = field(v, mode.reading.roles[i])) *value = values[i];
     return v;
+}
+
+void check_values(const mode_choice& mode, const mode_values& v)
+{
+    if (mode.kind == family::gaussian && !(std::isfinite(v.gauss) && v.gauss > 0.0)) {
+        std::ostringstream text;
+        text << "the Gaussian window width " << v.gauss
+             << " must be a positive, finite number of samples";
+        throw std::invalid_argument(text.str());
+    }
 }
 
 }  // namespace frontend

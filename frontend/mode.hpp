@@ -3,12 +3,15 @@
 //
 // The library itself searches the text for substrings and silently does
 // nothing without a tag; a user at a prompt or in a notebook is better served
-// by a refusal that lists what is valid.
+// by a refusal that lists what is valid.  The tags, their families and the
+// meaning of each value come from the library (vesk/describe.hpp).
 #ifndef VESK4_FRONTEND_MODE_HPP
 #define VESK4_FRONTEND_MODE_HPP
 
 #include <string>
 #include <vector>
+
+#include "vesk/describe.hpp"
 
 namespace vesk4 {
 namespace frontend {
@@ -18,12 +21,13 @@ const std::vector<std::string>& known_tags();
 // "F0 F1 F2 F4 F8 F16 GX FC FX FE FW"
 std::string known_tags_text();
 
-enum class family { plain, windowed, gaussian, derivative, segmented };
+using family = vesk4::mode_family;
 
 struct mode_choice {
     std::string tag;  // one of known_tags()
     bool raw = false;
     family kind = family::plain;
+    vesk4::mode_reading reading;  // the library's reading of the text
 };
 
 // Throws std::invalid_argument, naming the text and the valid tags, unless the
@@ -39,12 +43,16 @@ struct mode_values {
     double sigma = 0.0;  // segmented modes: segment scale in samples
 };
 
-// The constructor's trailing values for this mode, in order: (inner, outer);
-// "GX": (gauss, inner, outer); segmented: (freq, sigma, inner, outer).
+// The constructor's trailing values for this mode, in the library's order
+// (as many as the mode reads, at least two).
 std::vector<double> constructor_values(const mode_choice& mode, const mode_values& values);
-// The reverse reading of 2 to 4 positional values (missing ones count as 0).
-// Throws std::invalid_argument for fewer than 0 or more than 4 values.
+// The reverse reading of up to 4 positional values (missing ones count as 0).
+// Throws std::invalid_argument for more than 4 values.
 mode_values named_values(const mode_choice& mode, const std::vector<double>& values);
+
+// Throws std::invalid_argument for values that no analysis can take: a
+// Gaussian width that is not positive and finite.
+void check_values(const mode_choice& mode, const mode_values& values);
 
 }  // namespace frontend
 }  // namespace vesk4

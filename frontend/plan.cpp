@@ -1,25 +1,16 @@
-// The finishing stage's view of a construction, worked out ahead of it.
+// The library's description of a construction, and the warnings it calls for.
 #include "frontend/plan.hpp"
 
-#include <cmath>
+#include "frontend/construct.hpp"
+
+#include <climits>
 #include <sstream>
+#include <vector>
 
 namespace vesk4 {
 namespace frontend {
 
 namespace {
-
-// Segment transform length of the segmented modes: 2^f with
-// f = trunc(log2(D * pad) + 0.5), D = sigma * 6.4 (5.0 for "FE"); 0 when the
-// library would refuse it (f above 30, or D * pad not finite).
-std::size_t segment_length(const std::string& tag, double sigma, double pad)
-{
-    const double d = sigma * (tag == "FE" ? 5.0 : 6.4);
-    const double exponent = std::log(d * pad) / 0.6931471805599453 + 0.5;
-    if (std::isnan(exponent) || exponent >= 31.0) return 0;
-    const int f = exponent >= 1.0 ? static_cast<int>(exponent) : 0;
-    return std::size_t(1) << f;
-}
 
 std::string number(double v)
 {
@@ -28,47 +19,56 @@ std::string number(double v)
     return text.str();
 }
 
+// Why the finishing stage will leave the output as computed (or zero), or "".
+std::string warning_of(const vesk4::description& d)
+{
+    const std::string widths =
+        "widths inner = " + number(d.finish_inner) + ", outer = " + number(d.finish_outer);
+    const std::string effect = ": the output is neither smoothed nor scaled";
+    switch (d.finish) {
+    case vesk4::finishing::ratio_refused:
+        return widths + ": the ratio outer / inner lies outside [" +
+               number(vesk4::lowest_width_ratio) + ", " + number(vesk4::highest_width_ratio) +
+               "]" + effect;
+    case vesk4::finishing::no_kernel: return widths + " define no smoothing kernel" + effect;
+    case vesk4::finishing::smoothed:
+        if (!d.blanks_every_bin) return "";
+        return widths + " give a smoothing kernel of half-width " +
+               std::to_string(d.half_width) + " bins, which covers all " +
+               std::to_string(d.out_length) + " bins: every bin is blanked and the output is zero";
+    default: return "";
+    }
+}
+
 }  // namespace
 
+// The library takes an int count; a longer block is described at the
+// largest one it can take.
+vesk4::description describe_as(const analysis_plan& plan, vesk4::element_type type)
+{
+    const long long n = plan.samples;
+    const int count = n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : static_cast<int>(n);
+    return describe_values(type, count, plan.exponent, plan.mode_text, plan.values);
+}
+
 analysis_plan plan_analysis(const mode_choice& mode, const mode_values& values, long long n,
-                            int p)
+                            int p, vesk4::element_type type)
 {
     analysis_plan plan;
     plan.samples = n;
     plan.exponent = p;
-    const std::size_t transform = p >= 1 && p <= 30 ? std::size_t(1) << p : 1;
-    double inner = values.inner, outer = values.outer;
-    plan.segmented = mode.kind == family::segmented;
-    if (plan.segmented) {
-        plan.pad_factor = static_cast<double>(transform);
-        plan.length = segment_length(mode.tag, values.sigma, plan.pad_factor);
-    } else {
-        plan.length = transform;
-        plan.pad_factor = static_cast<double>(transform) > static_cast<double>(n)
-                              ? static_cast<double>(transform) / static_cast<double>(n)
-                              : 1.0;
-    }
-    if (mode.raw) return plan;
-
-    const std::string widths =
-        "widths inner = " + number(inner) + ", outer = " + number(outer);
-    const std::string effect = ": the output is neither smoothed nor scaled";
-    if (outer < 1.472 * inner || outer > 4.684 * inner) {
-        plan.warning = widths + ": the ratio outer / inner lies outside [1.472, 4.684]" + effect;
-        return plan;
-    }
-    const double alpha = plan.pad_factor * inner;
-    const double beta = plan.pad_factor * outer;
-    // An inner width far below one bin overflows the kernel's d^8 coefficient.
-    if (!(std::isfinite(alpha) && alpha > 1e-30 && std::isfinite(beta))) {
-        plan.warning = widths + " define no smoothing kernel" + effect;
-        return plan;
-    }
-    plan.smooths = true;
-    const double half = beta * 1.2;
-    const double bins = static_cast<double>(plan.length);
-    plan.half_width = half >= bins ? static_cast<long long>(plan.length)
-                                   : static_cast<long long>(half);
+    plan.type = type;
+    plan.mode_text = mode.tag + (mode.raw ? " raw" : "");
+    plan.values = constructor_values(mode, values);
+    plan.about = describe_as(plan, type);
+    const vesk4::description& d = plan.about;
+    plan.segmented = d.mode.family == vesk4::mode_family::segmented;
+    plan.pad_factor = d.finish_pad_factor;
+    // A refused segment plan has no length of its own: the requested one stands.
+    plan.length = d.out_length > 0 ? d.out_length : plan.segmented ? 0 : d.work_length;
+    plan.smooths = d.smooths;
+    plan.half_width = d.half_width;
+    plan.warning = warning_of(d);
     return plan;
 }
 

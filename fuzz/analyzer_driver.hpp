@@ -100,47 +100,11 @@ inline duon4::duon<long double> element<duon4::duon<long double>>(const std::uin
     return duon4::duon<long double>(re, element<long double>(b, size, next));
 }
 
-// The tag the constructor reads from a mode text: the last one found in the
-// fixed order.
-inline std::string tag_of(const std::string& mode)
-{
-    std::string tag;
-    for (const char* t : {"F0", "F1", "F2", "F4", "F8", "F16", "GX", "FC", "FX", "FE", "FW"})
-        if (mode.find(t) != std::string::npos) tag = t;
-    return tag;
-}
-
+// Whether a finish() tag (an exact tag text) is a segmented one.
 inline bool is_segmented(const std::string& tag)
 {
-    return tag == "FC" || tag == "FX" || tag == "FE" || tag == "FW";
-}
-
-// The constructor's cost, from the quantities it forms; false when the input
-// is merely too slow to be worth running.
-inline bool construction_affordable(int n, int p, const std::string& mode, const double (&par)[4])
-{
-    if (n < 0 || p > 30) return true;  // refused before any work
-    if (p > 16) return false;
-    const long long size = p >= 1 ? 1LL << p : 1;
-    const bool raw = mode.find("raw") != std::string::npos;
-    const std::string tag = tag_of(mode);
-    const bool segmented = is_segmented(tag);
-    if (!segmented) {
-        const double pad = size > n ? static_cast<double>(size) / n : 1.0;
-        double inner = raw ? 1.0 : par[0], outer = raw ? 1.5 : par[1];
-        if (tag == "GX") inner = raw ? 1.0 : par[1], outer = raw ? 1.5 : par[2];
-        const double work = tag.empty() ? 0
-                                        : transform_work(size) +
-                                              smoothing_work(size, pad, inner, outer, raw);
-        return work <= max_work;
-    }
-    if (par[1] > static_cast<double>(n)) return true;  // sigma check refuses
-    const segment_cost cost =
-        segmented_cost(tag == "FE", par[0], par[1], static_cast<double>(size), n);
-    if (cost.length > max_length) return false;
-    const double smoothing = smoothing_work(cost.length, static_cast<double>(size),
-                                            raw ? 1.0 : par[2], raw ? 1.5 : par[3], raw);
-    return cost.work + smoothing <= max_work;
+    const vesk4::mode_reading m = vesk4::describe_mode(tag);
+    return m.tag == tag && m.family == vesk4::mode_family::segmented;
 }
 
 template <class T>
@@ -343,7 +307,8 @@ void direct_call(vesk4::vesk<T>& v, input_bytes& in, array_lengths& lengths)
         const double freq = parameter(in);
         const double sigma = parameter(in);
         if (!in_range) break;
-        const segment_cost cost = segmented_cost(what == 7, freq, sigma, v.pad_factor, n);
+        const char* const tags[] = {"FC", "FX", "FE", "FW"};
+        const segment_cost cost = segmented_cost(tags[what - 5], freq, sigma, v.pad_factor, n);
         // The plain sum costs as much again.
         if (cost.length > max_length || 2 * cost.work > max_work) break;
         checked_segmented(v, what, freq, sigma, cost.length, lengths);
@@ -375,9 +340,11 @@ template <class T>
 void run_analyzer(int form, int n, int p, const std::string& mode, const double (&par)[4],
                   input_bytes& in)
 {
-    // p > 30 is refused; such an object never exists.
-    const long long length = p > 30 ? 0 : p >= 1 ? 1LL << p : 1;
-    array_lengths lengths{is_segmented(tag_of(mode)) ? n : length, 0};
+    // The length of re/im as the library describes it (0 for refused
+    // arguments: such an object never exists).
+    const long long work = static_cast<long long>(
+        vesk4::describe(vesk4::element_type::real, n, p, mode, 0.0, 0.0).work_length);
+    array_lengths lengths{work, 0};
     const int calls = in.byte() % 5;
     std::vector<std::uint8_t> actions;
     // The calls' bytes come before the samples; take a generous slice for them.

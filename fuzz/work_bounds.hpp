@@ -1,12 +1,15 @@
-// What a call would cost, worked out from its arguments with the same
-// quantities the library forms, so that the drivers can skip the calls that
-// are merely slow (long segment transforms, wide smoothing kernels) while
-// every cheap call, refusals included, still runs.
+// What a call would cost, worked out from its arguments by the library's own
+// description of it (vesk/describe.hpp), so that the drivers can skip the
+// calls that are merely slow (long segment transforms, wide smoothing
+// kernels) while every cheap call, refusals included, still runs.
 #ifndef VESK4_FUZZ_WORK_BOUNDS_HPP
 #define VESK4_FUZZ_WORK_BOUNDS_HPP
 
 #include <cmath>
 #include <cstdint>
+#include <string>
+
+#include "vesk/describe.hpp"
 
 namespace vesk4_fuzz {
 
@@ -20,19 +23,22 @@ inline double transform_work(long long n)
     return static_cast<double>(n) * (std::log2(static_cast<double>(n)) + 4);
 }
 
-// Kernel terms of the finishing smoothing over n bins: (n - 2K)(2K + 1), or
-// 0 when the widths leave the output unsmoothed.
+// Kernel terms of a smoothing of n bins with half-width K: (n - 2K)(2K + 1),
+// n when the kernel blanks every bin, 0 when it does not smooth.
+inline double kernel_work(long long n, const vesk4::finish_description& f)
+{
+    if (f.finish != vesk4::finishing::smoothed || n < 1) return 0;
+    if (f.blanks_every_bin) return static_cast<double>(n);
+    const long long k = f.half_width;
+    return static_cast<double>(n - 2 * k) * static_cast<double>(2 * k + 1) + 4.0 * n;
+}
+
+// The smoothing of a finish() call over n bins.
 inline double smoothing_work(long long n, double pad_factor, double inner, double outer, bool raw)
 {
-    if (raw || n < 1) return 0;
-    if (outer < 1.472 * inner || outer > 4.684 * inner) return 0;
-    const double alpha = pad_factor * inner;
-    const double beta = pad_factor * outer;
-    if (!(std::isfinite(alpha) && alpha > 0.0 && std::isfinite(beta))) return 0;
-    const double half = beta * 1.2;
-    const long long k = half >= static_cast<double>(n) ? n : static_cast<long long>(half);
-    if (2 * k >= n) return static_cast<double>(n);
-    return static_cast<double>(n - 2 * k) * static_cast<double>(2 * k + 1) + 4.0 * n;
+    if (n < 1 || n > max_length) return n < 1 ? 0 : HUGE_VAL;
+    return kernel_work(n, vesk4::describe_finish(static_cast<int>(n), pad_factor, inner, outer,
+                                                 raw));
 }
 
 // A segmented call: its transform length L (0 when the library refuses the
@@ -42,35 +48,41 @@ struct segment_cost {
     double work;
 };
 
-// Factors of fc, fx, fw (wide = false) and fe (wide = true).
-inline segment_cost segmented_cost(bool fe, double freq, double sigma, double pad_factor, long long n)
+inline segment_cost segmented_cost(const std::string& tag, double freq, double sigma,
+                                   double pad_factor, long long n)
 {
-    const double k1 = fe ? 5.0 : 6.4;
-    const double k2 = fe ? 0.12 : 0.45;
-    const double hop = sigma * k2;
-    if (!(hop >= 1.0) || n < 0) return {0, 0};
-    const double d = sigma * k1;
-    const double scaled = d * pad_factor;
-    if (!std::isfinite(scaled)) return {0, 0};
-    const double exponent = std::log(scaled) / 0.6931471805599453 + 0.5;
-    if (exponent >= 31.0) return {0, 0};
-    const int f = exponent >= 1.0 ? static_cast<int>(exponent) : 0;
-    const long long length = 1LL << f;
-    if (d >= static_cast<double>(length) + 1.0) return {0, 0};
-    const double offset = std::trunc((freq * static_cast<double>(length)) * 0.5 + 0.5);
-    const long long half = length / 2;
-    if (!(offset >= -static_cast<double>(half) &&
-          offset <= static_cast<double>(length - 1 - half)))
-        return {0, 0};
+    if (n < 0 || n > (1LL << 31) - 1) return {0, 0};
+    const vesk4::segments_description s =
+        vesk4::describe_segments(tag, freq, sigma, pad_factor, static_cast<int>(n));
+    if (!s.formed) return {0, 0};
+    const double length = static_cast<double>(s.length);
+    const double per_segment = transform_work(s.length) + 4.0 * length;
+    return {s.length, static_cast<double>(s.count) * per_segment + length};
+}
 
-    // The positions the segment loop visits.
-    const double last = static_cast<double>(n - 1) - hop;
-    long long segments = 0;
-    for (double p = std::trunc(hop); p < static_cast<double>(n) && p <= last;
-         p = std::trunc(p + hop))
-        ++segments;
-    const double per_segment = transform_work(length) + 4.0 * static_cast<double>(length);
-    return {length, static_cast<double>(segments) * per_segment + static_cast<double>(length)};
+// The constructor's cost; false when the input is merely too slow to be
+// worth running.  What the constructor refuses costs nothing.
+inline bool construction_affordable(int n, int p, const std::string& mode, const double (&par)[4])
+{
+    if (p > 16 && p <= 30) return false;
+    const vesk4::description d =
+        vesk4::describe(vesk4::element_type::real, n, p, mode, par[0], par[1], par[2], par[3]);
+    if (d.refused != vesk4::refusal::none || d.mode.family == vesk4::mode_family::none)
+        return true;
+    const long long length = d.nfft;
+    if (length > max_length) return false;
+    vesk4::finish_description f;
+    f.finish = d.finish;
+    f.half_width = d.half_width;
+    f.blanks_every_bin = d.blanks_every_bin;
+    double work = kernel_work(length, f);
+    if (d.mode.family == vesk4::mode_family::segmented)
+        work += static_cast<double>(d.segment_count) *
+                    (transform_work(length) + 4.0 * static_cast<double>(length)) +
+                static_cast<double>(length);
+    else
+        work += transform_work(length);
+    return work <= max_work;
 }
 
 }  // namespace vesk4_fuzz

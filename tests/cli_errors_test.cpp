@@ -165,6 +165,9 @@ TEST(CliErrors, ValuesThatSkipTheSmoothingGiveAWarning)
     struct { std::vector<std::string> args; std::string warning; } cases[] = {
         {{"--mode", "F0"}, "widths inner = 0, outer = 0 define no smoothing kernel"},
         {{"--mode", "F0", "--widths", "1,5"}, "widths inner = 1, outer = 5: the ratio outer / inner lies outside [1.472, 4.684]"},
+        // Four bins: a kernel of half-width 2 reaches over all of them.
+        {{"--mode", "F0", "--widths", "1,2"}, "widths inner = 1, outer = 2 give a smoothing kernel of half-width 2 bins, which covers all 4 bins: every bin is blanked"},
+        {{"--mode", "F0", "--widths", "1e-300,2e-300"}, "widths inner = 1e-300, outer = 2e-300 define no smoothing kernel"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {path};
@@ -174,7 +177,28 @@ TEST(CliErrors, ValuesThatSkipTheSmoothingGiveAWarning)
         EXPECT_NE(r.err.find("vesk: " + path + ": warning: " + c.warning), std::string::npos) << r.err;
         EXPECT_NE(r.out.find("bin\t"), std::string::npos);
     }
-    EXPECT_EQ(run_vesk(dir, {path, "--mode", "F0", "--widths", "1,2"}).err, "");
+    EXPECT_EQ(run_vesk(dir, {path, "--mode", "F0", "--widths", "0.5,1"}).err, "");
+    // Widths of a few 1e-39 bins still define a kernel over 64 samples.
+    std::string samples;
+    for (int j = 0; j < 64; ++j) samples += std::to_string(j % 7) + "\n";
+    const std::string column = dir.write("column.txt", samples);
+    for (const char* widths : {"4e-39,8e-39", "1e-35,2e-35", "1e-31,2e-31"})
+        EXPECT_EQ(run_vesk(dir, {column, "--re", "1", "--exponent", "6", "--mode", "F0", "--widths",
+                                 widths}).err,
+                  "")
+            << widths;
+}
+
+TEST(CliErrors, GaussianWidthMustBePositiveAndFinite)
+{
+    temp_dir dir;
+    const std::string path = dir.write("data.txt", good);
+    for (const char* width : {"0", "-3"}) {
+        const run_result r = run_vesk(dir, {path, "--mode", "GX", "--gauss", width});
+        EXPECT_EQ(r.status, 2) << width << ": " << r.err;
+        EXPECT_NE(r.err.find("must be a positive, finite number of samples"), std::string::npos)
+            << width << ": " << r.err;
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "frontend/mode.hpp"
 #include "frontend/plan.hpp"
 #include "frontend/printable.hpp"
+#include "vesk/describe.hpp"
 
 using namespace vesk4::frontend;
 
@@ -103,6 +104,48 @@ TEST(FrontendPlan, WarnsWhereTheFinishingStageWillNotSmooth)
     EXPECT_EQ(plan.half_width, 4);
     const cost c = estimate_cost(element::real, plan);
     EXPECT_EQ(c.divisions, (256.0 - 8) * 9);
+}
+
+// The plan is the library's description: widths far below a bin that still
+// define a kernel do not warn, those that overflow it and those whose kernel
+// covers every bin do.
+TEST(FrontendPlan, WarningsFollowTheLibrarysDescription)
+{
+    struct row { double inner, outer; long long n; int p; bool smooths; const char* warning; };
+    const row rows[] = {
+        {4e-39, 8e-39, 64, 6, true, ""},
+        {1e-31, 2e-31, 64, 6, true, ""},
+        {1e-300, 2e-300, 64, 6, false, "define no smoothing kernel"},
+        {100, 200, 64, 6, true, "every bin is blanked and the output is zero"},
+        {1, 1.4, 64, 6, false, "lies outside [1.472, 4.684]"},
+    };
+    for (const row& r : rows) {
+        mode_values v;
+        v.inner = r.inner, v.outer = r.outer;
+        const analysis_plan plan = plan_analysis(check_mode("F0"), v, r.n, r.p);
+        EXPECT_EQ(plan.smooths, r.smooths) << r.inner;
+        if (*r.warning) {
+            EXPECT_NE(plan.warning.find(r.warning), std::string::npos) << r.inner << ": " << plan.warning;
+        } else {
+            EXPECT_EQ(plan.warning, "") << r.inner;
+        }
+        const vesk4::description d = vesk4::describe<double>(64, 6, "F0", r.inner, r.outer);
+        EXPECT_EQ(plan.half_width, d.half_width) << r.inner;
+        EXPECT_EQ(plan.length, d.out_length) << r.inner;
+    }
+    EXPECT_EQ(known_tags(), vesk4::mode_tags());
+}
+
+TEST(FrontendMode, GaussianWidthMustBePositiveAndFinite)
+{
+    mode_values v;
+    for (double width : {0.0, -1.0, HUGE_VAL, std::nan("")}) {
+        v.gauss = width;
+        EXPECT_THROW(check_values(check_mode("GX"), v), std::invalid_argument) << width;
+        EXPECT_NO_THROW(check_values(check_mode("F0"), v)) << width;
+    }
+    v.gauss = 1e-3;
+    EXPECT_NO_THROW(check_values(check_mode("GX raw"), v));
 }
 
 TEST(FrontendEstimate, RefusesOnlyWhatExceedsTheAvailableMemory)

@@ -98,6 +98,45 @@ enum class finishing {
                     ///< not finite, or so narrow that a coefficient overflows): left as computed
 };
 
+/// The smoothing's ratio test accepts lowest_width_ratio <= outer / inner <=
+/// highest_width_ratio.
+constexpr double lowest_width_ratio = 1.472;
+/// The upper end of the ratio test.
+constexpr double highest_width_ratio = 4.684;
+
+/// What one finishing call does to its output.
+struct finish_description {
+    finishing finish = finishing::none;  ///< raw, smoothed, or left as computed
+    long long half_width = 0;            ///< K of the kernel (0 unless smoothed)
+    bool blanks_every_bin = false;       ///< smoothed with 2K >= the bin count: the output is zero
+};
+
+/// What finish(inner_width, outer_width, tag) does to `bins` output bins of
+/// an object with this pad_factor and raw flag (a tag finish() knows).
+/// Never throws.
+VESK4_EXPORT finish_description describe_finish(int bins, double pad_factor, double inner_width,
+                                                double outer_width, bool raw);
+
+/// The segments of a segmented transform.
+struct segments_description {
+    bool formed = false;         ///< the segments can be formed (else refusal_text says why)
+    std::string refusal_text;    ///< the text of the std::runtime_error of a refused call
+    int exponent = 0;            ///< f: L = 2^f (31 when the exponent exceeds 30)
+    bool exponent_too_large = false;  ///< f > 30
+    int length = 0;              ///< L, the segment transform length (when formed)
+    int samples = 0;             ///< M, samples per segment
+    double hop = 0.0;            ///< distance between positions, in samples
+    long long count = 0;         ///< segments summed
+    int reference_bin = 0;       ///< t, the bin whose phase is locked to zero
+};
+
+/// The segments of fc, fx, fe or fw (tag "FC", "FX", "FE" or "FW") with these
+/// arguments on n samples at this padding factor (the requested transform
+/// length), as the direct calls and the constructor form them.  A tag that
+/// is not segmented forms none.  Never throws (but std::bad_alloc).
+VESK4_EXPORT segments_description describe_segments(const std::string& tag, double freq,
+                                                    double sigma, double pad_factor, int n);
+
 /// What the constructor refuses, by the exception it throws.
 enum class refusal {
     none,                ///< accepted

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "elements.hpp"
+#include "frontend/construct.hpp"
 #include "prepare.hpp"
 #include "vesk/vesk.hpp"
 
@@ -52,22 +53,6 @@ std::vector<T> copy_samples(const py::array_t<typename element_traits<T>::scalar
     return samples;
 }
 
-template <class T>
-std::unique_ptr<vesk4::vesk<T>> construct(const std::vector<T>& x, const std::vector<T>& y,
-                                          int p, const std::string& mode,
-                                          const std::vector<double>& q)
-{
-    const int n = static_cast<int>(x.size());
-    switch (q.size()) {
-    case 2: return std::make_unique<vesk4::vesk<T>>(x.data(), y.data(), n, p, mode, q[0], q[1]);
-    case 3:
-        return std::make_unique<vesk4::vesk<T>>(x.data(), y.data(), n, p, mode, q[0], q[1], q[2]);
-    default:
-        return std::make_unique<vesk4::vesk<T>>(x.data(), y.data(), n, p, mode, q[0], q[1], q[2],
-                                                q[3]);
-    }
-}
-
 // x and y: one-dimensional arrays of the element's numpy type and of equal
 // length (y may be None: zero imaginary parts); checked by the caller.
 template <class T>
@@ -88,10 +73,10 @@ analysis<T> analyze(const py::array_t<typename element_traits<T>::scalar, 0>& x,
                     : copy_samples<T>(y.cast<py::array_t<typename element_traits<T>::scalar, 0>>());
     {
         py::gil_scoped_release unlocked;
-        result.analyzer = construct(xs, ys, p, mode, ready.values);
+        result.analyzer = frontend::construct(xs.data(), ys.data(), static_cast<int>(xs.size()), p,
+                                              mode, ready.values);
     }
-    const std::size_t transform = p >= 1 ? std::size_t(1) << p : 1;
-    result.work_length = ready.segmented ? xs.size() : transform;
+    result.work_length = ready.work_length;
     return result;
 }
 

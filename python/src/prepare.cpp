@@ -40,7 +40,8 @@ prepared prepare(frontend::element type, const std::string& mode,
 {
     const frontend::mode_choice choice = frontend::check_mode(mode);
     const frontend::mode_values named = frontend::named_values(choice, values);
-    const frontend::analysis_plan plan = frontend::plan_analysis(choice, named, n, p);
+    frontend::check_values(choice, named);
+    const frontend::analysis_plan plan = frontend::plan_analysis(choice, named, n, p, type);
     if (!plan.warning.empty()) warn(plan.warning, stacklevel);
 
     // A sigma the library will refuse, with the largest that fits (in samples).
@@ -60,7 +61,7 @@ prepared prepare(frontend::element type, const std::string& mode,
 
     prepared ready;
     ready.values = frontend::constructor_values(choice, named);
-    ready.segmented = plan.segmented;
+    ready.work_length = plan.about.work_length;
     return ready;
 }
 

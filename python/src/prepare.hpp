@@ -4,6 +4,7 @@
 #ifndef VESK4_PYTHON_PREPARE_HPP
 #define VESK4_PYTHON_PREPARE_HPP
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ constexpr double long_construction_seconds = 10.0;
 
 struct prepared {
     std::vector<double> values;  // the constructor's 2 to 4 trailing values
-    bool segmented = false;      // re/im keep the n samples
+    std::size_t work_length = 0; // entries of re/im, as the library describes them
 };
 
 // Throws std::invalid_argument for a mode text or values the front ends

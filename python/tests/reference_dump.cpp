@@ -13,11 +13,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "frontend/mode.hpp"
+#include "frontend/construct.hpp"
 #include "vesk/vesk.hpp"
 
 namespace {
@@ -38,14 +39,11 @@ int dump(int n, int p, const std::string& mode, const std::string& input,
     in.read(reinterpret_cast<char*>(y.data()), static_cast<std::streamsize>(n * sizeof(T)));
     if (!in) throw std::runtime_error("cannot read " + std::to_string(n) + " samples from " + input);
 
-    using analyzer = vesk4::vesk<T>;
-    const analyzer a = q.size() == 2   ? analyzer(x.data(), y.data(), n, p, mode, q[0], q[1])
-                       : q.size() == 3 ? analyzer(x.data(), y.data(), n, p, mode, q[0], q[1], q[2])
-                                       : analyzer(x.data(), y.data(), n, p, mode, q[0], q[1],
-                                                  q[2], q[3]);
-    const bool segmented =
-        vesk4::frontend::check_mode(mode).kind == vesk4::frontend::family::segmented;
-    const std::int64_t work = segmented ? n : (p >= 1 ? std::int64_t(1) << p : 1);
+    const std::unique_ptr<vesk4::vesk<T>> made =
+        vesk4::frontend::construct(x.data(), y.data(), n, p, mode, q);
+    const vesk4::vesk<T>& a = *made;
+    const std::int64_t work =
+        static_cast<std::int64_t>(vesk4::frontend::work_length(n, p, mode));
     const std::int64_t header[3] = {a.nfft, work, a.nfft};
     const double levels[2] = {a.pad_factor, a.rms};
     const std::int64_t raw = a.raw;

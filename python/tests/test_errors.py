@@ -85,6 +85,8 @@ WARNINGS = [
     (("F0",), "widths inner = 0, outer = 0 define no smoothing kernel"),
     (("GX", 30.0, 1.0), "ratio outer / inner"),
     (("FX", 0.25, 10.0), "define no smoothing kernel"),
+    (("F0", 1e-300, 2e-300), "define no smoothing kernel"),
+    (("F0", 100.0, 200.0), "every bin is blanked and the output is zero"),
 ]
 
 
@@ -103,6 +105,20 @@ def test_values_that_smooth_or_scale_do_not_warn(mode_and_values):
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         vesk4.analyze(X, None, 3 if mode.startswith("FX") else None, mode, *values)
+
+
+@pytest.mark.parametrize("width", [0.0, -3.0, float("inf"), float("nan")])
+def test_a_gaussian_width_must_be_positive_and_finite(width):
+    with pytest.raises(ValueError, match="must be a positive, finite number of samples"):
+        vesk4.analyze(X, None, None, "GX", width, 1.0, 2.0)
+
+
+def test_widths_of_a_few_1e_39_bins_still_smooth():
+    x = numpy.arange(64.0) % 7
+    for widths in ((4e-39, 8e-39), (1e-35, 2e-35)):
+        with warnings.catch_warnings():
+            warnings.simplefilter("error")
+            vesk4.analyze(x, None, 6, "F0", *widths)
 
 
 def test_a_long_smoothing_warns_before_it_starts():

@@ -57,7 +57,7 @@ allowed=(
     '^vesk4::version\(\)$'
     '^vesk4::(thread_count\(\)|set_thread_count\(int\)|run_parallel\(unsigned long, void \(\*\)\(void\*, unsigned long\), void\*\))$'
     '^vesk4::window_weights\(std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > const&, int, double, double\*\)$'
-    "^vesk4::(describe\\(vesk4::element_type, int, int, $string const&, double, double, double, double\\)|describe_mode\\($string const&\\)|mode_tags(\\[abi:cxx11\\])?\\(\\))$"
+    '^vesk4::(describe(_mode|_finish|_segments)?\(.*\)|mode_tags(\[abi:cxx11\])?\(\))$'
     '^duon4::duon<(double|long double)>::'
     '^duon4::(PI|lim|lm2|LIM|LD2|AD2)$'
 )
@@ -138,6 +138,8 @@ symbols)
     require_symbol "$names" "vesk4::describe(vesk4::element_type, int, int, $string const&, double, double, double, double)"
     require_symbol "$names" "vesk4::describe_mode($string const&)"
     require_symbol "$names" 'vesk4::mode_tags[abi:cxx11]()'
+    require_symbol "$names" 'vesk4::describe_finish(int, double, double, double, bool)'
+    require_symbol "$names" "vesk4::describe_segments($string const&, double, double, double, int)"
     names=$(exported "$libdir/libduon4.so.$VESK4_VERSION")
     for R in double 'long double'; do
         require_symbol "$names" "duon4::duon<$R>::duon($R, $R)"

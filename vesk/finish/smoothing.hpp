@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <memory>
 
+#include "vesk/describe.hpp"
+
 namespace vesk4 {
 namespace detail {
 
@@ -21,7 +23,8 @@ struct kernel {
 // comparisons strict (a NaN passes).
 inline bool widths_pass_ratio(double inner_width, double outer_width)
 {
-    return !(outer_width < 1.472 * inner_width || outer_width > 4.684 * inner_width);
+    return !(outer_width < lowest_width_ratio * inner_width ||
+             outer_width > highest_width_ratio * inner_width);
 }
 
 // The kernel of the widths (in bins of pad_factor) over n bins; false when the

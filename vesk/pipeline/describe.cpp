@@ -78,33 +78,68 @@ void refuse(description& d, refusal why, std::string text)
     d.refusal_text = std::move(text);
 }
 
+// The segments of tag t (a segmented one) and their plan.
+segments_description segments_of(tag t, double freq, double sigma, double pad, int n,
+                                 segment_plan& plan)
+{
+    const segment_factors k = factors_of(t);
+    segments_description s;
+    const double e = segment_exponent(k, sigma, pad);
+    s.exponent_too_large = e >= 31.0;
+    s.exponent = e >= 31.0 ? 31 : e >= 1.0 ? static_cast<int>(e) : 0;
+    s.formed = plan_segments(k, freq, sigma, pad, n, plan, s.refusal_text);
+    if (!s.formed) return s;
+    s.length = plan.length;
+    s.samples = plan.samples;
+    s.hop = plan.hop;
+    s.reference_bin = plan.reference;
+    s.count = count_segments(plan, n, LLONG_MAX);
+    return s;
+}
+
 // The segments of a segmented tag: refused when sigma exceeds n (the
 // constructor's own check, first) or when they cannot be formed.
 void plan_segmented(construction& c, int n, const double (&par)[4])
 {
     description& d = c.about;
-    const segment_factors k = factors_of(c.kind);
     const double requested = static_cast<double>(d.transform_length);
-    sigma_limits(k, n, requested, d);
+    sigma_limits(factors_of(c.kind), n, requested, d);
     d.finish_pad_factor = requested;
     d.pad_factor = 1.0;
-    const double e = segment_exponent(k, par[1], requested);
-    d.segment_exponent_too_large = e >= 31.0;
-    d.segment_exponent = e >= 31.0 ? 31 : e >= 1.0 ? static_cast<int>(e) : 0;
     d.sigma_too_large = par[1] > static_cast<double>(n);
+    const segments_description s = segments_of(c.kind, par[0], par[1], requested, n, c.segments);
+    d.segment_exponent = s.exponent;
+    d.segment_exponent_too_large = s.exponent_too_large;
     if (d.sigma_too_large) return refuse(d, refusal::sigma_too_large, "VESK4: sigma too large");
-    std::string why;
-    if (!plan_segments(k, par[0], par[1], requested, n, c.segments, why))
-        return refuse(d, refusal::segments, why);
-    const segment_plan& s = c.segments;
+    if (!s.formed) return refuse(d, refusal::segments, s.refusal_text);
     d.segment_length = d.nfft = s.length;
     d.segment_samples = s.samples;
     d.hop = s.hop;
-    d.reference_bin = s.reference;
-    d.segment_count = count_segments(s, n, LLONG_MAX);
+    d.reference_bin = s.reference_bin;
+    d.segment_count = s.count;
 }
 
-// The treatment of the output: raw, smoothed, or left as it is.
+// The treatment of `bins` output bins, and the kernel when it smooths.
+finish_description finish_of(int bins, double pad, double inner, double outer, bool raw,
+                             kernel& k)
+{
+    finish_description f;
+    if (raw)
+        f.finish = finishing::raw;
+    else if (!widths_pass_ratio(inner, outer))
+        f.finish = finishing::ratio_refused;
+    else if (!make_kernel(pad, inner, outer, bins, k))
+        f.finish = finishing::no_kernel;
+    else
+        f.finish = finishing::smoothed;
+    if (f.finish != finishing::smoothed) return f;
+    f.half_width = k.half_width;
+    f.blanks_every_bin = 2 * f.half_width >= bins;
+    return f;
+}
+
+// The finishing of the construction: its widths (1 and 1.5 with "raw") and
+// what it does with them.
 void plan_finishing(construction& c, const double (&par)[4])
 {
     description& d = c.about;
@@ -115,23 +150,13 @@ void plan_finishing(construction& c, const double (&par)[4])
     d.finish_inner = raw ? 1.0 : par[first];
     d.finish_outer = raw ? 1.5 : par[first + 1];
     d.edge = c.kind == tag::f4 ? 5 : c.kind == tag::f1 || c.kind == tag::f2 ? 4 : 0;
-    if (raw) {
-        d.finish = finishing::raw;
-        return;
-    }
-    if (!widths_pass_ratio(d.finish_inner, d.finish_outer)) {
-        d.finish = finishing::ratio_refused;
-        return;
-    }
-    if (!make_kernel(d.finish_pad_factor, d.finish_inner, d.finish_outer,
-                     static_cast<int>(d.out_length), c.smoothing_kernel)) {
-        d.finish = finishing::no_kernel;
-        return;
-    }
-    d.finish = finishing::smoothed;
-    d.smooths = true;
-    d.half_width = c.smoothing_kernel.half_width;
-    d.blanks_every_bin = 2 * d.half_width >= static_cast<long long>(d.out_length);
+    const finish_description f =
+        finish_of(static_cast<int>(d.out_length), d.finish_pad_factor, d.finish_inner,
+                  d.finish_outer, raw, c.smoothing_kernel);
+    d.finish = f.finish;
+    d.smooths = f.finish == finishing::smoothed;
+    d.half_width = f.half_width;
+    d.blanks_every_bin = f.blanks_every_bin;
 }
 
 // The bytes the pipeline holds at its peak: re/im throughout; beside them
@@ -224,6 +249,26 @@ template construction plan_construction<duon4::duon<long double>>(int, int, cons
                                                                   const double (&)[4]);
 
 }  // namespace detail
+
+finish_description describe_finish(int bins, double pad_factor, double inner_width,
+                                   double outer_width, bool raw)
+{
+    detail::kernel k;
+    return detail::finish_of(bins, pad_factor, inner_width, outer_width, raw, k);
+}
+
+segments_description describe_segments(const std::string& tag, double freq, double sigma,
+                                       double pad_factor, int n)
+{
+    const detail::tag t = detail::read_mode(tag).kind;
+    if (tag != detail::tag_name(t) || !detail::is_segmented(t)) {
+        segments_description s;
+        s.refusal_text = "\"" + tag + "\" is not a segmented tag";
+        return s;
+    }
+    detail::segment_plan plan;
+    return detail::segments_of(t, freq, sigma, pad_factor, n, plan);
+}
 
 description describe(element_type type, int n, int p, const std::string& mode, double par1,
                      double par2, double par3, double par4)
