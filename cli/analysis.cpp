@@ -20,6 +20,7 @@
 #include "frontend/axis.hpp"
 #include "frontend/construct.hpp"
 #include "frontend/estimate.hpp"
+#include "frontend/memory_bound.hpp"
 #include "frontend/plan.hpp"
 #include "frontend/segment_advice.hpp"
 #include "vesk/vesk.hpp"
@@ -190,12 +191,13 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     if (!sigma.empty()) throw data_error(name + ": the library refused the analysis: " + library_text + ": " + sigma);
 
     const frontend::cost cost = frontend::estimate_cost(o.type, setup.plan);
-    const std::uint64_t memory = o.max_memory ? *o.max_memory : frontend::available_memory();
-    const std::string refusal = frontend::memory_refusal(cost, memory);
+    const frontend::memory_bound bound = frontend::current_bound(o.max_memory, "--max-memory");
+    const std::string refusal =
+        frontend::memory_refusal(cost.bytes, cost.bytes + frontend::thread_address_space(), bound);
     if (!refusal.empty()) {
         const std::string advice = frontend::memory_advice(o.type, o.mode, setup.values, n, p, s.interval,
-                                                           static_cast<double>(memory));
-        throw data_error(name + ": " + refusal + (o.max_memory ? " (--max-memory)" : "") + "; " +
+                                                           static_cast<double>(bound.bytes));
+        throw data_error(name + ": " + refusal + "; " +
                          (advice.empty() ? "use a smaller --exponent or a shorter block" : advice));
     }
 
@@ -219,6 +221,7 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
         throw data_error(name + ": the library refused the analysis: " + e.what());
     }
     status.finished(cost.seconds);
+    frontend::note_workers_started();
     x = std::vector<T>();
     y = std::vector<T>();
 

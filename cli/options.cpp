@@ -103,24 +103,6 @@ quantity parse_quantity(const std::string& option, const std::string& text)
     return q;
 }
 
-std::uint64_t parse_size(const std::string& option, const std::string& text)
-{
-    std::string number = trimmed(text);
-    double scale = 1.0;
-    if (!number.empty()) {
-        const char unit = static_cast<char>(std::toupper(static_cast<unsigned char>(number.back())));
-        const std::string units = "KMGT";
-        const auto u = units.find(unit);
-        if (u != std::string::npos) {
-            scale = std::ldexp(1.0, 10 * static_cast<int>(u + 1));
-            number.pop_back();
-        }
-    }
-    const double value = parse_plain(option, number) * scale;
-    if (!(value >= 0) || value > 1.8e19) throw usage_error(option + ": \"" + text + "\" is not a size");
-    return static_cast<std::uint64_t>(value);
-}
-
 namespace {
 
 // Option values read as text, interpreted once all are known.
@@ -235,7 +217,8 @@ void define_options(CLI::App& app, options& o, option_texts& t)
                  "Logarithmic frequency axis (positive frequencies). Example: --plot-log-freq");
 
     app.add_option("--max-memory", t.memory,
-                   "Refuse analyses estimated to need more. Default: the available memory. "
+                   "Refuse analyses estimated to need more: bytes, or K M G T and KiB MiB GiB TiB "
+                   "(1024s), KB MB GB TB (1000s). Default: the available memory. "
                    "Example: --max-memory 4G")->type_name("SIZE");
     app.add_option("-j,--jobs", o.jobs,
                    "Files analysed at once in a batch. Default: from the processor count. "

@@ -98,7 +98,7 @@ std::optional<options> parse_options(int argc, char** argv, int& exit_status);
 
 // "50", "50Hz", "0.1s", "2e-3 s": throws usage_error naming the option.
 quantity parse_quantity(const std::string& option, const std::string& text);
-// "2G", "512M", "1048576": bytes.
+// "2G", "512 MiB", "4GB", "1048576": bytes, at least one (cli/sizes.cpp).
 std::uint64_t parse_size(const std::string& option, const std::string& text);
 
 }  // namespace cli

@@ -9,6 +9,7 @@
 #include "cli/short_time_output.hpp"
 #include "frontend/axis.hpp"
 #include "frontend/estimate.hpp"
+#include "frontend/memory_bound.hpp"
 #include "frontend/short_time_spectra.hpp"
 
 namespace vesk4 {
@@ -49,14 +50,13 @@ void run_short_time(const options& o, const file_job& job, const std::string& na
     // at work, and the table's text when it goes to standard output.
     const std::size_t bins = frontend::periodogram_bins(ps);
     const std::size_t rows = average ? 1 : result.cut.frames;
-    frontend::cost c;
-    c.bytes = static_cast<double>(rows) * static_cast<double>(bins) *
-                  (sizeof(R) + (job.table_path.empty() ? table_bytes_per_row : 0.0)) +
-              frontend::short_time_work_bytes(result.cut, ps, sizeof(R), average);
-    const std::uint64_t memory = o.max_memory ? *o.max_memory : frontend::available_memory();
-    const std::string refusal = frontend::memory_refusal(c, memory);
+    const double bytes = static_cast<double>(rows) * static_cast<double>(bins) *
+                             (sizeof(R) + (job.table_path.empty() ? table_bytes_per_row : 0.0)) +
+                         frontend::short_time_work_bytes(o.type, result.cut, ps, average);
+    const std::string refusal = frontend::memory_refusal(
+        bytes, bytes + frontend::thread_address_space(), frontend::current_bound(o.max_memory, "--max-memory"));
     if (!refusal.empty())
-        throw data_error(name + ": " + refusal + (o.max_memory ? " (--max-memory)" : "") + "; use " +
+        throw data_error(name + ": " + refusal + "; use " +
                          (average ? "a smaller NPERSEG or a shorter file"
                                   : std::string(job.table_path.empty() ? "-o FILE for the table, " : "") +
                                         "a smaller NOVERLAP (fewer frames) or NPERSEG (fewer bins)"));
@@ -74,7 +74,7 @@ void run_short_time(const options& o, const file_job& job, const std::string& na
             frontend::spectrogram(view, result.cut, ps, result.values.data());
     } catch (const std::bad_alloc&) {
         status.finished(seconds);
-        throw data_error(name + ": out of memory in the analysis (estimated " + frontend::byte_text(c.bytes) + ")");
+        throw data_error(name + ": out of memory in the analysis (estimated " + frontend::byte_text(bytes) + ")");
     } catch (const std::exception& e) {
         status.finished(seconds);
         throw data_error(name + ": the analysis failed: " + e.what());

@@ -36,6 +36,7 @@ add_library(vesk4_objects OBJECT
   vesk/version.cpp
   vesk/parallel.cpp
   vesk/window.cpp
+  vesk/cancel.cpp
   vesk/pipeline/pipeline.cpp
   vesk/pipeline/mode.cpp
   vesk/pipeline/cooley.cpp

@@ -1,36 +1,38 @@
-// Memory and time of a construction, from per-entry figures measured on the
-// library (peak resident memory of large constructions, divided by the
-// transform length) and its rate of smoothing divisions.
+// Memory and time of a construction: the memory from the library's own
+// description of it (vesk4::describe), the time from rates measured on the
+// library (bench/resource_costs: divisions per second and thread of "F0"
+// smoothed with four threads, entries per second of raw constructions).
 #include "frontend/estimate.hpp"
 
 #include "frontend/construct.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "vesk/describe.hpp"
+#include "vesk/parallel.hpp"
 
 namespace vesk4 {
 namespace frontend {
 
 namespace {
 
-// Measured by bench/resource_costs (divisions per second and thread of "F0"
-// smoothed with four threads) and raw construction entries per second.
-struct figures {
-    double element_bytes;      // one element of the front end's sample copies
-    double divisions_per_second;
-    double entries_per_second;
+struct rates {
+    double divisions_per_second;  // per thread
+    double entries_per_second;    // of a transform and its finishing
 };
 
-figures measured(element type)
+rates measured(element type)
 {
     switch (type) {
-    case element::real: return {8, 2.98e9, 7.7e6};
-    case element::extended: return {16, 2.28e9, 4.7e6};
-    case element::complex: return {16, 2.93e9, 1.1e7};
-    default: return {32, 2.71e9, 2.8e6};
+    case element::real: return {2.98e9, 7.7e6};
+    case element::extended: return {2.28e9, 4.7e6};
+    case element::complex: return {2.93e9, 1.1e7};
+    default: return {2.71e9, 2.8e6};
     }
 }
 
@@ -54,22 +56,38 @@ const char* element_name(element type)
     }
 }
 
+std::size_t element_bytes(element type)
+{
+    switch (type) {
+    case element::real: return sizeof(double);
+    case element::extended: return sizeof(long double);
+    case element::complex: return 2 * sizeof(double);
+    default: return 2 * sizeof(long double);
+    }
+}
+
 cost estimate_cost(element type, const analysis_plan& plan)
 {
-    const figures f = measured(type);
-    const double length = static_cast<double>(plan.length);
+    const vesk4::description d = type == plan.type ? plan.about : describe_as(plan, type);
+    const double element = static_cast<double>(element_bytes(type));
     const double samples = static_cast<double>(std::max(plan.samples, 0LL));
-    // The library's peak for the plan's element type; beside it the front
-    // end's copy of the samples (real and imaginary parts).
-    const double library = static_cast<double>(
-        type == plan.type ? plan.about.peak_bytes : describe_as(plan, type).peak_bytes);
     cost c;
-    c.bytes = library + 2 * f.element_bytes * samples;
-    const double K = static_cast<double>(plan.half_width);
-    if (plan.smooths && 2 * K < length) c.divisions = (length - 2 * K) * (2 * K + 1);
-    const unsigned hardware = std::thread::hardware_concurrency();
-    const double threads = std::min(4u, std::max(1u, hardware));
-    c.seconds = c.divisions / (f.divisions_per_second * threads) + length / f.entries_per_second;
+    c.nfft = d.out_length;
+    c.work = d.work_length;
+    // The library's peak; beside it the front end's copy of the samples
+    // (real and imaginary parts).
+    c.bytes = static_cast<double>(d.peak_bytes) + 2 * element * samples;
+    c.retained = 2 * element * static_cast<double>(d.work_length + d.out_length);
+    const double length = static_cast<double>(d.out_length);
+    const double K = static_cast<double>(d.half_width);
+    if (d.smooths && 2 * K < length) c.divisions = (length - 2 * K) * (2 * K + 1);
+    // The segmented modes transform every segment at the segment length.
+    const double entries = d.segment_count > 0
+                               ? static_cast<double>(d.segment_count) * d.segment_length
+                               : static_cast<double>(d.transform_length);
+    const rates r = measured(type);
+    const double threads = std::max(1, vesk4::thread_count());
+    c.seconds = c.divisions / (r.divisions_per_second * threads) + entries / r.entries_per_second;
     return c;
 }
 
@@ -108,12 +126,6 @@ std::string byte_text(double bytes)
     return text;
 }
 
-std::string memory_refusal(const cost& estimate, std::uint64_t available)
-{
-    if (available == 0 || estimate.bytes <= static_cast<double>(available)) return "";
-    return "the analysis needs about " + byte_text(estimate.bytes) + " of memory, but only " +
-           byte_text(static_cast<double>(available)) + " are available";
-}
 
 }  // namespace frontend
 }  // namespace vesk4

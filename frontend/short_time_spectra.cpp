@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "frontend/axis.hpp"
+#include "frontend/mode.hpp"
+#include "frontend/plan.hpp"
 
 namespace vesk4 {
 namespace frontend {
@@ -23,21 +25,20 @@ void check_short_time(const frame_cut& cut, const periodogram_settings& s)
                                     std::to_string(default_exponent(static_cast<long long>(cut.length))));
 }
 
-double short_time_work_bytes(const frame_cut& cut, const periodogram_settings& s,
-                             std::size_t element_bytes, bool average)
+double short_time_work_bytes(element type, const frame_cut& cut, const periodogram_settings& s,
+                             bool average)
 {
-    // A frame at work: its two staged copies and the periodogram's own (n
-    // each), the analyzer's four arrays and plan (about 5 N), its window and a row.
-    const double n = static_cast<double>(cut.length);
-    const double length = static_cast<double>(periodogram_length(s));
-    const double bins = static_cast<double>(periodogram_bins(s));
-    const double frame = (4 * n + 5 * length + bins) * static_cast<double>(element_bytes) + 8 * n;
-    const double threads = static_cast<double>(std::min<std::size_t>(
-        static_cast<std::size_t>(vesk4::thread_count()), std::max<std::size_t>(1, frame_blocks(cut.frames))));
-    const double sums = average ? static_cast<double>(frame_blocks(cut.frames)) * bins *
-                                      static_cast<double>(element_bytes)
-                                : 0.0;
-    return threads * frame + sums;
+    mode_choice mode = check_mode(s.mode);
+    mode.raw = true;  // the periodogram's construction
+    const analysis_plan frame = plan_analysis(mode, named_values(mode, s.values),
+                                              static_cast<long long>(cut.length), s.exponent, type);
+    const double element = static_cast<double>(element_bytes(type));
+    const double n = static_cast<double>(cut.length), bins = static_cast<double>(periodogram_bins(s));
+    const double at_work = estimate_cost(type, frame).bytes + 8 * n + (2 * n + bins) * element;
+    const double threads = static_cast<double>(
+        std::min<std::size_t>(static_cast<std::size_t>(vesk4::thread_count()), frame_blocks(cut.frames)));
+    const double sums = average ? static_cast<double>(frame_blocks(cut.frames)) * bins * element : 0.0;
+    return threads * at_work + sums;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 
+#include "frontend/estimate.hpp"
 #include "frontend/periodogram.hpp"
 #include "frontend/short_time.hpp"
 
@@ -30,10 +31,12 @@ struct sample_view {
 /// as scipy requires nfft >= nperseg.
 void check_short_time(const frame_cut& cut, const periodogram_settings& s);
 
-/// Bytes a short-time analysis holds beyond its input and output: the frame
-/// copies and analyses of the threads at work, and the block sums of an average.
-double short_time_work_bytes(const frame_cut& cut, const periodogram_settings& s,
-                             std::size_t element_bytes, bool average);
+/// Bytes a short-time analysis holds beyond its input and output: for each
+/// thread at work a frame's periodogram (the estimate of its construction,
+/// estimate_cost, with its window) and the frame's own copy, and the block
+/// sums of an average.
+double short_time_work_bytes(element type, const frame_cut& cut, const periodogram_settings& s,
+                             bool average);
 
 /// The periodogram of every frame: out[frame * bins + k] for
 /// bins = periodogram_bins(s), frame < cut.frames.  `done`, when given, counts

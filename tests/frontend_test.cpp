@@ -9,10 +9,12 @@
 
 #include "frontend/axis.hpp"
 #include "frontend/estimate.hpp"
+#include "frontend/memory_bound.hpp"
 #include "frontend/mode.hpp"
 #include "frontend/plan.hpp"
 #include "frontend/printable.hpp"
 #include "vesk/describe.hpp"
+#include "vesk/parallel.hpp"
 
 using namespace vesk4::frontend;
 
@@ -148,37 +150,71 @@ TEST(FrontendMode, GaussianWidthMustBePositiveAndFinite)
     EXPECT_NO_THROW(check_values(check_mode("GX raw"), v));
 }
 
-TEST(FrontendEstimate, RefusesOnlyWhatExceedsTheAvailableMemory)
+TEST(FrontendEstimate, RefusesOnlyWhatExceedsTheBound)
 {
-    cost c;
-    c.bytes = 3.0 * 1024 * 1024 * 1024;
-    const std::string refusal = memory_refusal(c, std::uint64_t(1) << 30);
-    EXPECT_NE(refusal.find("3.0 GiB"), std::string::npos) << refusal;
-    EXPECT_NE(refusal.find("1.0 GiB"), std::string::npos) << refusal;
-    EXPECT_EQ(memory_refusal(c, std::uint64_t(4) << 30), "");
+    const double gib = 1024.0 * 1024 * 1024;
+    memory_bound available;
+    available.bytes = std::uint64_t(1) << 30;
+    const std::string refusal = memory_refusal(3 * gib, 3 * gib, available);
+    EXPECT_NE(refusal.find("needs about 3.0 GiB of memory, but only 1.0 GiB are available"),
+              std::string::npos) << refusal;
+    EXPECT_EQ(memory_refusal(0.5 * gib, 0.5 * gib, available), "");
+    memory_bound user = available;
+    user.name = "--max-memory";
+    EXPECT_NE(memory_refusal(3 * gib, 3 * gib, user).find("more than --max-memory 1.0 GiB"),
+              std::string::npos);
+    // Under an address-space limit the address space counts, threads included.
+    memory_bound limited;
+    limited.space = address_space{std::uint64_t(2) << 30, std::uint64_t(1) << 29};
+    EXPECT_EQ(memory_refusal(gib, 1.2 * gib, limited), "");
+    const std::string space = memory_refusal(gib, 1.6 * gib, limited);
+    EXPECT_NE(space.find("the address-space limit of 2.0 GiB (ulimit -v) leaves only 1.5 GiB"),
+              std::string::npos) << space;
     EXPECT_GT(available_memory(), 0u);
 }
 
-TEST(FrontendEstimate, MatchesTheMeasuredFiguresOfLargeConstructions)
+// The plan's cost of a mode with the values in the constructor's order.
+cost cost_of(element type, const char* mode, const std::vector<double>& values, long long n, int p)
+{
+    const mode_choice m = check_mode(mode);
+    return estimate_cost(type, plan_analysis(m, named_values(m, values), n, p, type));
+}
+
+TEST(FrontendEstimate, TakesTheLibrarysDescriptionOfTheConstruction)
 {
     // 100 samples at exponent 21, "F0" smoothed with widths 1, 2: K = 50331,
     // about 2.0e11 divisions, some 17 s on four threads.
-    mode_values widths;
-    widths.inner = 1.0, widths.outer = 2.0;
-    const analysis_plan smoothed = plan_analysis(check_mode("F0"), widths, 100, 21);
-    EXPECT_EQ(smoothed.half_width, 50331);
-    const cost c = estimate_cost(element::real, smoothed);
+    const cost c = cost_of(element::real, "F0", {1.0, 2.0}, 100, 21);
     EXPECT_EQ(c.divisions, (2097152.0 - 2 * 50331) * (2 * 50331 + 1));
-    if (std::thread::hardware_concurrency() >= 4) {
+    if (vesk4::thread_count() == 4) {
         EXPECT_NEAR(c.seconds, 17.0, 2.0);
     }
-    const double entries = 1 << 21;
-    EXPECT_NEAR(c.bytes / entries, 56.0, 1.0);
-    // From about 40 bytes an entry raw in double to about 200 smoothed in
-    // complex long double.
-    const analysis_plan raw = plan_analysis(check_mode("F0 raw"), widths, 100, 21);
-    EXPECT_NEAR(estimate_cost(element::real, raw).bytes / entries, 40.0, 1.0);
-    EXPECT_NEAR(estimate_cost(element::complex_extended, smoothed).bytes / entries, 200.0, 1.0);
+    const struct {
+        element type;
+        int n, p;
+        const char* mode;
+        std::vector<double> values;
+    } rows[] = {
+        {element::real, 100, 21, "F0", {1.0, 2.0}},
+        {element::extended, 5000, 12, "F16 raw", {0, 0}},
+        {element::complex_extended, 2500, 12, "FX raw", {0.1, 100.0}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.mode);
+        const cost k = cost_of(r.type, r.mode, r.values, r.n, r.p);
+        const vesk4::description d =
+            vesk4::describe(r.type, r.n, r.p, r.mode, r.values[0], r.values[1], 0.0, 0.0);
+        // The library's peak and the front end's two arrays of samples.
+        const double element = static_cast<double>(element_bytes(r.type));
+        EXPECT_EQ(k.bytes, static_cast<double>(d.peak_bytes) + 2 * element * r.n);
+        EXPECT_EQ(k.retained, 2 * element * static_cast<double>(d.work_length + d.out_length));
+        EXPECT_EQ(k.nfft, d.out_length);
+    }
+    // The segmented modes transform every segment: 2500 samples at exponent
+    // 12, sigma 100, segments of 2^21 entries.
+    const cost segmented = cost_of(element::real, "FX raw", {0.1, 100.0}, 2500, 12);
+    EXPECT_EQ(segmented.nfft, std::size_t(1) << 21);
+    EXPECT_GT(segmented.seconds, 20 * cost_of(element::real, "F0 raw", {0, 0}, 2500, 12).seconds);
 }
 
 TEST(FrontendAxis, PhysicalUnitsConvertToTheLibrarysUnits)

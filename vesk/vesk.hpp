@@ -22,6 +22,7 @@
 #include <string>
 
 #include "duon/duon.hpp"
+#include "vesk/cancel.hpp"
 #include "vesk/export.hpp"
 #include "vesk/version.hpp"
 

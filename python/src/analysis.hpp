@@ -1,7 +1,8 @@
 // One analysis as a Python object: the analyzer, owned, and read-only numpy
 // views of its four arrays that keep it alive.  analyze<T> copies the samples
 // into arrays of its own while it holds the GIL, then constructs without it,
-// so the library never reads memory that Python may free or change meanwhile.
+// so the library never reads memory that Python may free or change meanwhile;
+// Ctrl-C stops a long construction (interrupt.hpp).
 #ifndef VESK4_PYTHON_ANALYSIS_HPP
 #define VESK4_PYTHON_ANALYSIS_HPP
 
@@ -15,6 +16,9 @@
 
 #include "elements.hpp"
 #include "frontend/construct.hpp"
+#include "frontend/memory_bound.hpp"
+#include "interrupt.hpp"
+#include "padding.hpp"
 #include "prepare.hpp"
 #include "vesk/vesk.hpp"
 
@@ -58,7 +62,7 @@ std::vector<T> copy_samples(const py::array_t<typename element_traits<T>::scalar
 template <class T>
 analysis<T> analyze(const py::array_t<typename element_traits<T>::scalar, 0>& x,
                     const py::object& y, int p, const std::string& mode,
-                    const std::vector<double>& values, int stacklevel)
+                    const std::vector<double>& values, int stacklevel, stop_flag* stop)
 {
     analysis<T> result;
     result.samples = x.shape(0);
@@ -67,16 +71,30 @@ analysis<T> analyze(const py::array_t<typename element_traits<T>::scalar, 0>& x,
     const prepared ready =
         prepare(element_traits<T>::kind, mode, values, result.samples, p, stacklevel);
 
-    const std::vector<T> xs = copy_samples<T>(x);
-    const std::vector<T> ys =
-        y.is_none() ? std::vector<T>(xs.size(), T(0))
-                    : copy_samples<T>(y.cast<py::array_t<typename element_traits<T>::scalar, 0>>());
-    {
-        py::gil_scoped_release unlocked;
-        result.analyzer = frontend::construct(xs.data(), ys.data(), static_cast<int>(xs.size()), p,
-                                              mode, ready.values);
+    // An allocation that fails is reported with the estimate beside what is available.
+    try {
+        const std::vector<T> xs = copy_samples<T>(x);
+        const std::vector<T> ys =
+            y.is_none() ? std::vector<T>(xs.size(), T(0))
+                        : copy_samples<T>(y.cast<py::array_t<typename element_traits<T>::scalar, 0>>());
+        result.work_length = ready.work_length;
+        result.analyzer = run_interruptible(
+            [&] {
+                std::unique_ptr<vesk4::vesk<T>> a = frontend::construct(
+                    xs.data(), ys.data(), static_cast<int>(xs.size()), p, mode, ready.values);
+                zero_padding(a->re, result.work_length);
+                zero_padding(a->im, result.work_length);
+                zero_padding(a->out_re, static_cast<std::size_t>(a->nfft));
+                zero_padding(a->out_im, static_cast<std::size_t>(a->nfft));
+                return a;
+            },
+            ready.seconds, stop);
+        frontend::note_workers_started();
+    } catch (const std::bad_array_new_length&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        raise_out_of_memory(ready.bytes);
     }
-    result.work_length = ready.work_length;
     return result;
 }
 
@@ -118,8 +136,10 @@ void bind_element(py::module_& m)
 
     m.def(("analyze_" + name).c_str(), &analyze<T>, py::arg("x"), py::arg("y"), py::arg("p"),
           py::arg("mode"), py::arg("values"), py::arg("stacklevel"),
+          py::arg("stop") = static_cast<stop_flag*>(nullptr),
           ("One construction on elements of type " + name +
-           " (vesk4.analyze checks and converts the arguments).")
+           " (vesk4.analyze checks and converts the arguments); a StopFlag, when"
+           " given, stops it once set.")
               .c_str());
 }
 

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "vesk/cancel.hpp"
+
 namespace py = pybind11;
 
 namespace vesk4 {
@@ -19,6 +21,9 @@ void register_translations()
             if (thrown) std::rethrow_exception(thrown);
         } catch (const py::builtin_exception& e) {
             e.set_error();
+        } catch (const vesk4::cancelled&) {
+            // Only a caller that was asked to stop raises the flag.
+            PyErr_SetNone(PyExc_KeyboardInterrupt);
         } catch (const std::bad_array_new_length& e) {
             PyErr_SetString(PyExc_ValueError, e.what());
         } catch (const std::bad_alloc& e) {

@@ -9,6 +9,8 @@
 
 #include "bindings.hpp"
 #include "errors.hpp"
+#include "interrupt.hpp"
+#include "prepare.hpp"
 #include "frontend/axis.hpp"
 #include "frontend/estimate.hpp"
 #include "frontend/mode.hpp"
@@ -28,17 +30,47 @@ py::array_t<double> centred_frequencies(std::size_t nfft, double d)
     return axis;
 }
 
+// The checks and warnings of one analysis without the analysis; element as
+// the analyze_* functions name it.
+void check(const std::string& name, const std::string& mode, const std::vector<double>& values,
+           long long n, int p, int stacklevel)
+{
+    using frontend::element;
+    const element type = name == "long_double"           ? element::extended
+                         : name == "complex"             ? element::complex
+                         : name == "complex_long_double" ? element::complex_extended
+                                                         : element::real;
+    python::prepare(type, mode, values, n, p, stacklevel);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_vesk4, m)
 {
     m.doc() = "The analyzer vesk4::vesk<T> for numpy arrays; use the package vesk4.";
     python::register_translations();
+    python::remember_main_thread();
+    py::class_<python::stop_flag>(m, "StopFlag",
+                                  "A flag that stops the constructions given it once set.")
+        .def(py::init<>())
+        .def("set", [](python::stop_flag& f) { f.raised = true; }, "Stop the constructions.")
+        .def("is_set", [](const python::stop_flag& f) { return f.raised.load(); },
+             "Whether set() was called.");
     python::bind_real(m);
     python::bind_complex(m);
     python::bind_spectra(m);
     python::bind_short_time(m);
 
+    m.def("check", &check, py::arg("element"), py::arg("mode"), py::arg("values"), py::arg("n"),
+          py::arg("p"), py::arg("stacklevel"),
+          "The refusals and warnings of an analysis (warnings at stacklevel), without it.");
+    m.def(
+        "check_mode",
+        [](const std::string& text) {
+            const frontend::mode_choice choice = frontend::check_mode(text);
+            return py::make_tuple(choice.tag, choice.raw);
+        },
+        py::arg("text"), "(tag, raw) of a mode text; ValueError unless it is one tag and raw.");
     m.def("known_tags", &frontend::known_tags, "The valid mode tags, in the library's order.");
     m.def("default_exponent", &frontend::default_exponent, py::arg("n"),
           "The smallest p with 2**p >= n (0 for n <= 1).");

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "errors.hpp"
+#include "frontend/memory_bound.hpp"
 #include "frontend/mode.hpp"
 #include "frontend/plan.hpp"
 #include "frontend/segment_advice.hpp"
@@ -20,6 +21,7 @@ namespace {
 
 void warn(const std::string& text, int stacklevel)
 {
+    if (stacklevel < 1) return;
     if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), stacklevel) < 0)
         throw py::error_already_set();  // warnings turned into errors
 }
@@ -49,20 +51,35 @@ prepared prepare(frontend::element type, const std::string& mode,
     const std::string sigma = frontend::sigma_advice(type, choice, named, n, p, 0.0, &library_text);
     if (!sigma.empty()) raise(PyExc_RuntimeError, library_text + ": " + sigma);
 
-    const frontend::cost c = frontend::estimate_cost(type, plan);
-    const std::uint64_t available = frontend::available_memory();
-    const std::string refusal = frontend::memory_refusal(c, available);
-    if (!refusal.empty()) {
-        const std::string advice =
-            frontend::memory_advice(type, choice, named, n, p, 0.0, static_cast<double>(available));
-        raise(PyExc_MemoryError, refusal + (advice.empty() ? "" : "; " + advice));
-    }
-    if (plan.smooths && c.seconds > long_construction_seconds) warn(long_run_text(plan, c), stacklevel);
-
     prepared ready;
     ready.values = frontend::constructor_values(choice, named);
     ready.work_length = plan.about.work_length;
+    // The library's peak and the module's two arrays of samples.
+    const frontend::cost c = frontend::estimate_cost(type, plan);
+    ready.bytes = c.bytes;
+    ready.seconds = c.seconds;
+    const std::string refusal = frontend::memory_refusal(
+        ready.bytes, ready.bytes + frontend::thread_address_space(1), frontend::current_bound());
+    if (!refusal.empty()) {
+        const frontend::memory_bound bound = frontend::current_bound();
+        const std::string advice =
+            frontend::memory_advice(type, choice, named, n, p, 0.0, static_cast<double>(bound.bytes));
+        raise(PyExc_MemoryError, refusal + (advice.empty() ? "" : "; " + advice));
+    }
+    if (plan.smooths && c.seconds > long_construction_seconds) warn(long_run_text(plan, c), stacklevel);
     return ready;
+}
+
+void raise_out_of_memory(double bytes)
+{
+    const frontend::memory_bound bound = frontend::current_bound();
+    std::string text = "out of memory in the analysis, estimated to need about " +
+                       frontend::byte_text(bytes);
+    if (bound.bytes != 0) text += "; " + frontend::byte_text(static_cast<double>(bound.bytes)) + " are available";
+    if (bound.space)
+        text += "; the address-space limit of " + frontend::byte_text(static_cast<double>(bound.space->limit)) +
+                " (ulimit -v) leaves " + frontend::byte_text(static_cast<double>(bound.space->left()));
+    raise(PyExc_MemoryError, text);
 }
 
 }  // namespace python

@@ -12,6 +12,7 @@
 
 #include "errors.hpp"
 #include "frontend/estimate.hpp"
+#include "frontend/memory_bound.hpp"
 #include "frontend/short_time_spectra.hpp"
 
 namespace py = pybind11;
@@ -65,10 +66,12 @@ py::tuple short_time(const py::array& x, const py::object& y, double fs, const s
 
     const std::size_t bins = frontend::periodogram_bins(s);
     const std::size_t rows = average ? 1 : cut.frames;
-    frontend::cost c;
-    c.bytes = static_cast<double>(rows) * static_cast<double>(bins) * sizeof(R) +
-              frontend::short_time_work_bytes(cut, s, sizeof(R), average);
-    const std::string refusal = frontend::memory_refusal(c, frontend::available_memory());
+    const frontend::element type = sizeof(R) == sizeof(double) ? frontend::element::real
+                                                                : frontend::element::extended;
+    const double bytes = static_cast<double>(rows) * static_cast<double>(bins) * sizeof(R) +
+                         frontend::short_time_work_bytes(type, cut, s, average);
+    const std::string refusal = frontend::memory_refusal(
+        bytes, bytes + frontend::thread_address_space(1), frontend::current_bound());
     if (!refusal.empty()) raise(PyExc_MemoryError, refusal);
 
     py::array_t<double> f(static_cast<py::ssize_t>(bins));

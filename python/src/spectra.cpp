@@ -13,6 +13,7 @@
 
 #include "errors.hpp"
 #include "frontend/estimate.hpp"
+#include "frontend/memory_bound.hpp"
 #include "frontend/mode.hpp"
 #include "frontend/peaks.hpp"
 #include "frontend/periodogram.hpp"
@@ -82,7 +83,8 @@ void check_memory(frontend::element type, const frontend::periodogram_settings& 
     frontend::cost c = frontend::estimate_cost(type, plan);
     const std::size_t at_once = std::min<std::size_t>(rows, static_cast<std::size_t>(thread_count()));
     c.bytes *= static_cast<double>(at_once == 0 ? 1 : at_once);
-    const std::string refusal = frontend::memory_refusal(c, frontend::available_memory());
+    const std::string refusal = frontend::memory_refusal(
+        c.bytes, c.bytes + frontend::thread_address_space(1), frontend::current_bound());
     if (!refusal.empty()) raise(PyExc_MemoryError, refusal);
 }
 

@@ -2,6 +2,7 @@
 recipe of the README on a local cluster of two worker processes."""
 
 import functools
+import sys
 
 import numpy
 import pytest
@@ -36,6 +37,32 @@ def test_analyze_many_passes_the_first_failure_on():
     with pytest.raises(ValueError, match="workers"):
         vesk4.analyze_many(signals(2), workers=0)
     assert vesk4.analyze_many([]) == []
+
+
+def test_analyze_many_takes_as_many_workers_as_the_process_has_processors(monkeypatch):
+    # As on a machine of 15 processors of which this process may use 4.
+    sizes = []
+
+    class Recording(vesk4.batch.ThreadPoolExecutor):
+        def __init__(self, max_workers=None):
+            sizes.append(max_workers)
+            super().__init__(max_workers=max_workers)
+
+    monkeypatch.setattr(vesk4.batch, "ThreadPoolExecutor", Recording)
+    monkeypatch.setattr(vesk4.batch.os, "sched_getaffinity", lambda pid: {0, 3, 5, 7})
+    monkeypatch.setattr(vesk4.batch.os, "cpu_count", lambda: 15)
+    vesk4.analyze_many(signals(8, n=100))
+    vesk4.analyze_many(signals(2, n=100))
+    vesk4.analyze_many(signals(8, n=100), workers=6)
+    assert sizes == [4, 2, 6]
+
+
+def test_analyze_many_warns_at_the_line_that_called_it():
+    with pytest.warns(UserWarning, match="outside") as record:
+        vesk4.analyze_many(signals(3, n=100), None, "F0", 1.0, 10.0, workers=2)
+    line = sys._getframe().f_lineno - 1
+    assert len(record) == 3
+    assert {(w.filename, w.lineno) for w in record} == {(__file__, line)}
 
 
 def test_analyze_file_reads_npy_npz_and_text(tmp_path):

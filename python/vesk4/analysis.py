@@ -59,24 +59,46 @@ def split_samples(x, y=None):
     return x.astype(dtype, copy=False), y.astype(dtype, copy=False), _ELEMENT_OF_DTYPE[dtype]
 
 
+class Call:
+    """The checked arguments of one construction: samples, element name,
+    exponent, mode text and values."""
+
+    __slots__ = ("x", "y", "element", "p", "mode", "values")
+
+    def __init__(self, x, y, p, mode, values):
+        self.x, self.y, self.element = split_samples(x, y)
+        n = self.x.shape[0]
+        if n >= _INT_LIMIT:
+            raise ValueError(f"{n} samples exceed the limit of {_INT_LIMIT - 1}")
+        if p is None:
+            p = _vesk4.default_exponent(n)
+        else:
+            p = operator.index(p)
+            if not -_INT_LIMIT <= p < _INT_LIMIT:
+                raise ValueError(f"transform exponent p = {p} is out of range")
+        if not isinstance(mode, str):
+            raise TypeError(f"mode must be a str, got {type(mode).__name__}")
+        self.p, self.mode, self.values = p, mode, [float(v) for v in values]
+
+    def check(self, stacklevel):
+        """The refusals and warnings of the construction, without it; the
+        warnings attributed `stacklevel` frames above the caller."""
+        _vesk4.check(self.element, self.mode, self.values, self.x.shape[0], self.p,
+                     stacklevel + 1)
+
+    def construct(self, stacklevel, stop=None):
+        """The construction (its warnings as check's; none for stacklevel 0);
+        a ``_vesk4.StopFlag`` stops it once set."""
+        construct = getattr(_vesk4, "analyze_" + self.element)
+        level = stacklevel + 1 if stacklevel > 0 else 0
+        real_input = self.y is None and self.element in ("double", "long_double")
+        return Result._from_analysis(construct(self.x, self.y, self.p, self.mode, self.values,
+                                               level, stop), real_input)
+
+
 def run(x, y, p, mode, values, stacklevel):
     """analyze() with its warnings attributed `stacklevel` frames above this one."""
-    x, y, element = split_samples(x, y)
-    n = x.shape[0]
-    if n >= _INT_LIMIT:
-        raise ValueError(f"{n} samples exceed the limit of {_INT_LIMIT - 1}")
-    if p is None:
-        p = _vesk4.default_exponent(n)
-    else:
-        p = operator.index(p)
-        if not -_INT_LIMIT <= p < _INT_LIMIT:
-            raise ValueError(f"transform exponent p = {p} is out of range")
-    if not isinstance(mode, str):
-        raise TypeError(f"mode must be a str, got {type(mode).__name__}")
-    values = [float(v) for v in values]
-    construct = getattr(_vesk4, "analyze_" + element)
-    real_input = y is None and element in ("double", "long_double")
-    return Result._from_analysis(construct(x, y, p, mode, values, stacklevel + 1), real_input)
+    return Call(x, y, p, mode, values).construct(stacklevel + 1)
 
 
 def analyze(x, y=None, p=None, mode="F0 raw", *values):

@@ -6,7 +6,8 @@ from concurrent.futures import ThreadPoolExecutor
 
 import numpy
 
-from .analysis import run
+from . import _vesk4
+from .analysis import Call, run
 
 
 def _pair(signal):
@@ -16,25 +17,49 @@ def _pair(signal):
     return signal, None
 
 
+def _default_workers():
+    """The processors this process may run on (its CPU affinity)."""
+    try:
+        return len(os.sched_getaffinity(0))
+    except (AttributeError, OSError):
+        return os.cpu_count() or 1
+
+
 def analyze_many(signals, p=None, mode="F0 raw", *values, workers=None):
     """Analyse every signal of the iterable with the same p, mode and values;
     returns the list of ``vesk4.Result`` in the order of the signals.
 
     A signal is what ``analyze`` takes as x, or a tuple (x, y) of real and
-    imaginary parts.  The analyses run on a pool of ``workers`` threads
-    (default: the number of processors); the library runs without the GIL,
-    so they proceed in parallel.  The first signal that fails raises its
-    exception; the results are bit for bit those of ``analyze``.
+    imaginary parts.  Every signal is checked first, on the calling thread:
+    bad arguments raise before any analysis starts, and the warnings of
+    ``analyze`` point at the line that called ``analyze_many``.  The analyses
+    then run on a pool of ``workers`` threads (default: the processors this
+    process may run on, ``len(os.sched_getaffinity(0))``); the library runs
+    without the GIL, so they proceed in parallel.  The first signal that
+    fails raises its exception and stops the analyses still running, as
+    Ctrl-C (KeyboardInterrupt) does; the results are bit for bit those of
+    ``analyze``.
     """
     if workers is not None and workers < 1:
         raise ValueError(f"workers = {workers} must be at least 1")
-
-    def one(signal):
+    calls = []
+    for signal in signals:
         x, y = _pair(signal)
-        return run(x, y, p, mode, values, stacklevel=4)
-
-    with ThreadPoolExecutor(max_workers=workers or os.cpu_count() or 1) as pool:
-        return list(pool.map(one, signals))
+        call = Call(x, y, p, mode, values)
+        call.check(stacklevel=2)
+        calls.append(call)
+    if not calls:
+        return []
+    stop = _vesk4.StopFlag()
+    pool = ThreadPoolExecutor(max_workers=min(workers or _default_workers(), len(calls)))
+    try:
+        futures = [pool.submit(call.construct, 0, stop) for call in calls]
+        return [future.result() for future in futures]
+    except BaseException:
+        stop.set()
+        raise
+    finally:
+        pool.shutdown(wait=True, cancel_futures=True)
 
 
 def load_samples(path):

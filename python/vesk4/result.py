@@ -2,7 +2,7 @@
 
 import numpy
 
-from . import _vesk4
+from . import _vesk4, pickling
 
 _COMPLEX_OF_PART = {
     numpy.dtype(numpy.float64): numpy.complex128,
@@ -41,7 +41,8 @@ class Result:
     ``analyze`` they are read-only views of the analyzer's own arrays (no
     copy), and each keeps the analyzer alive for as long as it exists.  A
     Result pickles as its arrays and scalars, and a restored one holds
-    copies.
+    copies.  Pickles, like every pickle, must come from a trusted source;
+    a restored result is checked field against field (``vesk4.pickling``).
     """
 
     __slots__ = ("re", "im", "out_re", "out_im", "nfft", "pad_factor", "rms", "raw", "mode",
@@ -49,6 +50,13 @@ class Result:
 
     def __init__(self, re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode, element,
                  real_input=False):
+        """A result from its fields, checked against each other (ValueError
+        when they do not fit); the arrays become read-only copies."""
+        self._set(*pickling.checked_fields(re, im, out_re, out_im, nfft, pad_factor, rms, raw,
+                                           mode, element), real_input)
+
+    def _set(self, re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode, element,
+             real_input=False):
         self.re, self.im, self.out_re, self.out_im = re, im, out_re, out_im
         self.nfft, self.pad_factor, self.rms, self.raw = int(nfft), float(pad_factor), \
             float(rms), bool(raw)
@@ -57,14 +65,13 @@ class Result:
 
     @classmethod
     def _from_analysis(cls, a, real_input=False):
-        return cls(a.re, a.im, a.out_re, a.out_im, a.nfft, a.pad_factor, a.rms, a.raw, a.mode,
-                   a.element, real_input)
+        result = cls.__new__(cls)
+        result._set(a.re, a.im, a.out_re, a.out_im, a.nfft, a.pad_factor, a.rms, a.raw, a.mode,
+                    a.element, real_input)
+        return result
 
     def __reduce__(self):
-        return (Result, (numpy.asarray(self.re), numpy.asarray(self.im),
-                         numpy.asarray(self.out_re), numpy.asarray(self.out_im), self.nfft,
-                         self.pad_factor, self.rms, self.raw, self.mode, self.element,
-                         self.real_input))
+        return (pickling.restore, (pickling.state(self),))
 
     def __repr__(self):
         return (f"vesk4.Result(mode={self.mode!r}, element={self.element!r}, nfft={self.nfft}, "
@@ -75,7 +82,7 @@ class Result:
         if kind is None:
             raise TypeError(f"{what} is defined for real elements; with {self.element} elements "
                             "use the arrays of their parts")
-        z = numpy.empty(re.shape, dtype=kind)
+        z = numpy.zeros(re.shape, dtype=kind)  # long double padding stays zero
         z.real, z.imag = re, im
         return z
 

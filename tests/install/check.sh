@@ -48,8 +48,9 @@ pkgconfig_build() {
 # Names that libvesk4 and libduon4 may export, as extended regular
 # expressions over demangled names: the analyzer's instantiations (their
 # members, the private ones included, and what is local to them), the version
-# function, the thread API, the description of a construction, the complex
-# type's instantiations and the six constants.
+# function, the thread API, the cancellation's exception and watch, the
+# description of a construction, the complex type's instantiations and the six
+# constants.
 element='(double|long double|duon4::duon<double> ?|duon4::duon<long double> ?)'
 string='std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >'
 allowed=(
@@ -57,6 +58,8 @@ allowed=(
     '^vesk4::version\(\)$'
     '^vesk4::(thread_count\(\)|set_thread_count\(int\)|run_parallel\(unsigned long, void \(\*\)\(void\*, unsigned long\), void\*\))$'
     '^vesk4::window_weights\(std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > const&, int, double, double\*\)$'
+    '^vesk4::(cancelled::|cancel_watch::)'
+    '^(typeinfo|typeinfo name|vtable) for vesk4::cancelled$'
     '^vesk4::(describe(_mode|_finish|_segments)?\(.*\)|mode_tags(\[abi:cxx11\])?\(\))$'
     '^duon4::duon<(double|long double)>::'
     '^duon4::(PI|lim|lm2|LIM|LD2|AD2)$'
@@ -135,6 +138,8 @@ symbols)
     require_symbol "$names" 'vesk4::version()'
     require_symbol "$names" 'vesk4::run_parallel(unsigned long, void (*)(void*, unsigned long), void*)'
     require_symbol "$names" "vesk4::window_weights($string const&, int, double, double*)"
+    require_symbol "$names" 'vesk4::cancel_watch::cancel_watch(std::atomic<bool> const&)'
+    require_symbol "$names" 'typeinfo for vesk4::cancelled'
     require_symbol "$names" "vesk4::describe(vesk4::element_type, int, int, $string const&, double, double, double, double)"
     require_symbol "$names" "vesk4::describe_mode($string const&)"
     require_symbol "$names" 'vesk4::mode_tags[abi:cxx11]()'
@@ -169,7 +174,7 @@ deb)
         "$VESK4_LIBDIR/libvesk4.so" "$VESK4_LIBDIR/libduon4.so.$VESK4_VERSION" \
         "$VESK4_LIBDIR/libduon4.so.4" "$VESK4_LIBDIR/libduon4.so" \
         include/vesk/vesk.hpp include/vesk/describe.hpp include/vesk/version.hpp include/vesk/export.hpp \
-        include/vesk/parallel.hpp include/vesk/window.hpp \
+        include/vesk/parallel.hpp include/vesk/window.hpp include/vesk/cancel.hpp \
         include/duon/duon.hpp include/duon/export.hpp \
         "$VESK4_LIBDIR/cmake/vesk4/vesk4-config.cmake" \
         "$VESK4_LIBDIR/cmake/vesk4/vesk4-config-version.cmake" \

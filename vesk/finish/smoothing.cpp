@@ -7,6 +7,7 @@
 
 #include "vesk/finish/kernel_sums.hpp"
 #include "vesk/support/precision.hpp"
+#include "vesk/support/stop_point.hpp"
 #include "vesk/support/threads.hpp"
 
 namespace vesk4 {
@@ -89,6 +90,7 @@ smoothing<T>::smoothing(const T* out_re, const T* out_im, int n, const kernel& k
         constexpr std::size_t block = 256;
         double sums[block];
         for (std::size_t b = begin; b < end; b += block) {
+            stop_point();
             const std::size_t count = std::min(block, end - b);
             // sums[i] belongs to bin j = K + b + i, whose terms start at mag[b + i].
             kernel_sums(mag + b, denominator.data(), terms, count, sums);

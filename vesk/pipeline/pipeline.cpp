@@ -19,6 +19,7 @@
 #include "vesk/transform/permutations.hpp"
 #include "vesk/transform/plan.hpp"
 #include "vesk/support/precision.hpp"
+#include "vesk/support/stop_point.hpp"
 #include "vesk/vesk.hpp"
 #include "vesk/spectra/windows.hpp"
 
@@ -55,6 +56,9 @@ void stage(T* re, T* im, std::size_t size, const T* x, const T* y, int n)
     }
 }
 
+// The windows check the cancellation flag once every this many samples.
+constexpr int check_every = 1 << 16;
+
 // Weighted samples w_j x_j, w_j y_j.  A block longer than the arrays is
 // weighted over all n samples and then folded exactly as the plain staging folds.
 template <class T, class Weight>
@@ -63,6 +67,7 @@ void apply_window(T* re, T* im, std::size_t size, const T* x, const T* y, int n,
     const std::size_t count = static_cast<std::size_t>(n);
     if (count <= size) {
         for (int j = 0; j < n; ++j) {
+            if (j % check_every == 0) detail::stop_point();
             const double w = weight(j);
             re[j] = x[j] * w;
             im[j] = y[j] * w;
@@ -71,6 +76,7 @@ void apply_window(T* re, T* im, std::size_t size, const T* x, const T* y, int n,
     }
     for (std::size_t k = 0; k < size; ++k) re[k] = im[k] = T(0);
     for (int j = 0; j < n; ++j) {
+        if (j % check_every == 0) detail::stop_point();
         const double w = weight(j);
         re[static_cast<std::size_t>(j) % size] += x[j] * w;
         im[static_cast<std::size_t>(j) % size] += y[j] * w;
@@ -176,6 +182,7 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
     const detail::construction plan = detail::plan_construction<T>(n, p, mode, par);
     const description& d = plan.about;
     refuse_described(d, n, x, y);
+    detail::stop_point();  // a flag raised already stops the construction before it starts
 
     nfft = d.transform_length;
     raw = d.mode.raw;

@@ -7,6 +7,7 @@
 #include "vesk/support/precision.hpp"
 #include "vesk/spectra/derivative_length.hpp"
 #include "vesk/support/instances.hpp"
+#include "vesk/support/stop_point.hpp"
 #include "vesk/vesk.hpp"
 
 namespace vesk4 {
@@ -32,6 +33,9 @@ T stencil(const T* x, const int (&c)[W], int divisor)
         if (c[k] != 0) sum = sum + c[k] * x[k - half];
     return sum / divisor;
 }
+
+// The cancellation flag is checked once every this many positions.
+constexpr int check_every = 1 << 16;
 
 // Factors that depend only on the length and the padding factor.
 struct factors {
@@ -89,6 +93,7 @@ void vesk<T>::f1()
     const factors f = make_factors(n, pad_factor);
     const double c = -2 / f.j;
     for (int i = 4; i <= n - 5; ++i) {
+        if (i % check_every == 0) detail::stop_point();
         const T r = re[i], q = im[i];
         out_re[i] = (stencil(im + i, a1, 840) / f.e - f.j * r) * c;
         out_im[i] = (-stencil(re + i, a1, 840) / f.e - f.j * q) * c;
@@ -107,6 +112,7 @@ void vesk<T>::f2()
     const double l = f.j * f.j;
     const double e2 = f.e * f.e;
     for (int i = 4; i <= n - 5; ++i) {
+        if (i % check_every == 0) detail::stop_point();
         const T r = re[i], q = im[i];
         const T g = stencil(im + i, a1, 840) / f.e - f.j * r;
         out_re[i] = (((l * r + stencil(re + i, a2, 5040) / e2) + g * a2f) - f.j * g) * h;
@@ -135,6 +141,7 @@ void vesk<T>::f4()
     const double v = (-30 / u) / (1 - 19 / s / s);
     const double jl = j * l, ll = l * l, e4 = e2 * e2, j2 = 2 * j;
     for (int i = 5; i <= n - 6; ++i) {
+        if (i % check_every == 0) detail::stop_point();
         const T r = re[i], q = im[i];
         const T b1r = stencil(re + i, b1, 2520), b1q = stencil(im + i, b1, 2520);
         const T b2r = stencil(re + i, b2, 25200), b2q = stencil(im + i, b2, 25200);

@@ -16,6 +16,7 @@
 #include "vesk/spectra/segment_plan.hpp"
 #include "vesk/support/large_array.hpp"
 #include "vesk/support/precision.hpp"
+#include "vesk/support/stop_point.hpp"
 #include "vesk/support/threads.hpp"
 #include "vesk/transform/plan.hpp"
 #include "vesk/support/instances.hpp"
@@ -265,6 +266,7 @@ void vesk<T>::segmented(double sigma, taper kind, int samples, const detail::seg
     const std::uint32_t t = static_cast<std::uint32_t>(plan.reference);
 
     for (double position = first; admissible(position); position = next(position)) {
+        detail::stop_point();
         const int p = static_cast<int>(position);
         const int s = static_cast<int>(std::trunc(static_cast<double>(p) - plan.half));
         const int j0 = s > 0 ? s : 0;

@@ -9,6 +9,8 @@
 #include <exception>
 #include <vector>
 
+#include "vesk/support/stop_point.hpp"
+
 namespace vesk4 {
 namespace detail {
 
@@ -28,7 +30,8 @@ void run_chunks(std::size_t chunks, std::size_t helpers, void (*task)(void*, std
 // body(begin, end) over [0, count) in at most thread_count() chunks of at least
 // min_chunk items.  The chunks are fixed by count, min_chunk and thread_count()
 // alone; which thread runs which changes nothing.  An exception from any
-// chunk is rethrown (the first by chunk) after all have finished.
+// chunk is rethrown (the first by chunk) after all have finished.  Each chunk
+// watches the caller's cancellation flag, and none starts once it is raised.
 template <class Body>
 void parallel_chunks(std::size_t count, std::size_t min_chunk, Body body)
 {
@@ -40,8 +43,11 @@ void parallel_chunks(std::size_t count, std::size_t min_chunk, Body body)
         return;
     }
     std::vector<std::exception_ptr> errors(chunks);
+    const std::atomic<bool>* const flag = watched_flag();
     auto run = [&](std::size_t c) {
+        const watching caller(flag);
         try {
+            stop_point();
             body(count * c / chunks, count * (c + 1) / chunks);
         } catch (...) {
             errors[c] = std::current_exception();

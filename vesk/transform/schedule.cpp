@@ -11,6 +11,7 @@
 #include "vesk/transform/schedule.hpp"
 
 #include "duon/duon.hpp"
+#include "vesk/support/stop_point.hpp"
 #include "vesk/support/threads.hpp"
 #include "vesk/transform/forms.hpp"
 #include "vesk/transform/permutations.hpp"
@@ -73,6 +74,7 @@ struct stage_runner {
             if (stages::sparse_leaf(re + offset, im + offset, length, tb, holds_data)) return;
         }
         if (length == 1) return;
+        stop_point();  // between the blocks that do not fit in cache
         if constexpr (stages::two_stage) {
             // Four blocks, then the two stages that join them in one pass.
             if (tb.two_stage && length >= 4 * leaf_length<T>() && dense(offset, length)) {
@@ -162,6 +164,7 @@ struct stage_runner {
             for (std::size_t b = b0; b < b1; ++b) block(b * length, length);
         });
         for (std::size_t span = length; span < top; span *= 2) {
+            stop_point();
             const std::size_t run = 1024;  // divides span
             parallel_chunks(n / 2 / run, 4, [&](std::size_t u0, std::size_t u1) {
                 for (std::size_t u = u0; u < u1; ++u) {

@@ -1,0 +1,29 @@
+"""Resources that cannot be had: under an address-space limit (RLIMIT_AS,
+``ulimit -v``) an analysis that would not fit is refused before it starts
+with a MemoryError naming the estimate and what the limit leaves, and one
+that fits runs."""
+
+import subprocess
+import sys
+
+_CHILD = """
+import resource, numpy, vesk4
+with open("/proc/self/statm") as statm:
+    virtual = int(statm.read().split()[0]) * resource.getpagesize()
+resource.setrlimit(resource.RLIMIT_AS, (virtual + (300 << 20), resource.RLIM_INFINITY))
+x = numpy.cos(0.3 * numpy.arange(1000))
+assert vesk4.analyze(x, None, 16, "F0 raw").nfft == 65536
+try:
+    vesk4.analyze(x, None, 24, "F0 raw")
+except MemoryError as e:
+    print(e)
+"""
+
+
+def test_an_analysis_beyond_the_address_space_limit_is_refused_with_both_figures():
+    done = subprocess.run([sys.executable, "-c", _CHILD], capture_output=True, text=True,
+                          timeout=60)
+    assert done.returncode == 0, done.stderr
+    message = done.stdout.strip()
+    assert message.startswith("the analysis needs about 640.0 MiB of memory"), message
+    assert "the address-space limit of " in message and "(ulimit -v) leaves only" in message
