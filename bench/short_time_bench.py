@@ -27,6 +27,10 @@ import scipy.signal
 import vesk4
 
 
+def threads():
+    return vesk4.get_threads() if hasattr(vesk4, "get_threads") else "the default"
+
+
 def signal(seconds, rate):
     n = int(seconds * rate)
     t = numpy.arange(n) / rate
@@ -94,14 +98,15 @@ def main():
     parser.add_argument("--child", help=argparse.SUPPRESS)
     parser.add_argument("--mode", default="F0", help=argparse.SUPPRESS)
     args = parser.parse_args()
-    vesk4.set_threads(args.threads)
+    if hasattr(vesk4, "set_threads"):
+        vesk4.set_threads(args.threads)
     if args.child:
         memory_child(args)
         return
 
     x = signal(args.seconds, args.rate)
     print(f"{x.size} samples ({args.seconds:g} s at {args.rate:g} Hz), nperseg {args.nperseg}, "
-          f"noverlap {args.noverlap}, vesk4 on {vesk4.get_threads()} threads, scipy {scipy.__version__}")
+          f"noverlap {args.noverlap}, vesk4 on {threads()} threads, scipy {scipy.__version__}")
     rows = []
     for mode in args.modes:
         functions = calls(args, mode)
