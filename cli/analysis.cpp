@@ -11,6 +11,7 @@
 #include <new>
 
 #include "cli/conventions.hpp"
+#include "cli/input.hpp"
 #include "cli/numbers.hpp"
 #include "cli/plot.hpp"
 #include "cli/samples.hpp"
@@ -159,16 +160,11 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
 {
     using R = part_t<T>;
     const std::string name = display_name(job.input);
-    const bool audio = is_audio_path(job.input);
-    if (audio && (!o.re.empty() || !o.im.empty() || o.time.given()))
-        throw usage_error(name + ": --re, --im and --time choose columns of text files; audio "
-                                 "files take --channel");
-    if (audio && o.time_unit != "s")
+    frontend::readers::input_file input(job.input, input_request(o));
+    if (input.figures().kind == frontend::readers::input_kind::audio && o.time_unit != "s")
         throw usage_error(name + ": --time-unit " + o.time_unit + ": an audio file's rate counts samples per second");
-    samples<R> s = audio ? read_audio<R>(job.input, o) : read_text<R>(job.input, o);
-    if (s.skipped)
-        status.message(name + ": skipped " + std::to_string(s.skipped) +
-                       (s.skipped == 1 ? " line" : " lines") + " with fields that are not numbers");
+    samples<R> s = input.read<R>();
+    if (s.skipped) status.message(name + ": " + skipped_text(s.skipped, s.skipped_infinite));
     if (o.short_time) {
         // Frames of real parts (complex element types are refused with the options).
         if constexpr (!is_complex_v<T>) {
@@ -198,7 +194,7 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
         const std::string advice = frontend::memory_advice(o.type, o.mode, setup.values, n, p, s.interval,
                                                            static_cast<double>(bound.bytes));
         throw data_error(name + ": " + refusal + "; " +
-                         (advice.empty() ? "use a smaller --exponent or a shorter block" : advice));
+                         (advice.empty() ? "use a smaller --exponent or a shorter block (--start, --duration)" : advice));
     }
 
     std::vector<T> x(s.count), y(s.count);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "cli/input.hpp"
 #include "cli/numbers.hpp"
 #include "cli/short_time.hpp"
 #include "vesk/version.hpp"
@@ -110,12 +111,14 @@ struct option_texts {
     std::string re, im, time, rate, widths, gauss, freq, sigma, type = "double", size, range, memory;
     std::string detrend = "constant", sides, scaling, time_unit = "s";
     std::string spectrogram, average;
+    std::string channel, start, duration, delimiter;
 };
 
 void define_options(CLI::App& app, options& o, option_texts& t)
 {
     app.add_option("files", o.inputs,
-                   "Text files of columns, audio files (.wav .flac .aiff ...), or - for standard "
+                   "Text or CSV files of columns, audio files (.wav .flac .aiff .iff ...), numpy "
+                   ".npy or .npz files, or - for standard "
                    "input; several files form a batch. Example: data.txt b.wav")
         ->required()->type_name("FILE...");
 
@@ -135,10 +138,21 @@ void define_options(CLI::App& app, options& o, option_texts& t)
     app.add_option("--time-unit", t.time_unit,
                    "Unit of the time column and of --rate: names the frequency and period columns "
                    "and axes. Default: s. Example: --time-unit year")->type_name("WORD");
-    app.add_option("--channel", o.channel, "Audio channel, 1-based. Example: --channel 2")
-        ->type_name("K")->check(CLI::PositiveNumber);
+    app.add_option("--channel", t.channel,
+                   "Audio channel, 1-based, or mix for the mean of the channels. Default: 1. "
+                   "Example: --channel 2  or  --channel mix")->type_name("K|mix");
+    app.add_option("--start", t.start,
+                   "Start of the block read: seconds where the sample rate is known (audio, "
+                   "--rate, --time), else samples. Default: 0. Example: --start 1.5")->type_name("T");
+    app.add_option("--duration", t.duration,
+                   "Length of the block read, in the units of --start. Default: to the end. "
+                   "Example: --duration 0.5")->type_name("T");
+    app.add_option("--delimiter", t.delimiter,
+                   "Field separator of text files: comma, semicolon, tab, blank or auto. "
+                   "Default: auto (from the first line). Example: --delimiter semicolon")
+        ->type_name("SEP");
     app.add_flag("--skip-bad", o.skip_bad,
-                 "Skip lines whose fields are not numbers and report how many. Example: --skip-bad");
+                 "Skip text lines whose fields are not finite numbers and report how many. Example: --skip-bad");
 
     app.add_option("--mode", o.mode_text,
                    "Mode: one tag of " + frontend::known_tags_text() +
@@ -272,6 +286,7 @@ void check_analysis(options& o, const option_texts& t)
     if (!t.re.empty()) o.re = column_list("--re", t.re, complex);
     if (!t.im.empty()) o.im = column_list("--im", t.im, complex);
     o.time.text = trimmed(t.time);
+    read_input_options(o, t.channel, t.start, t.duration, t.delimiter);
     if (!t.rate.empty()) {
         const double rate = parse_plain("--rate", t.rate);
         if (!(rate > 0.0) || !usable_interval(1.0 / rate))

@@ -14,14 +14,14 @@
 #include "frontend/mode.hpp"
 #include "frontend/periodogram.hpp"
 #include "frontend/short_time.hpp"
+#include "frontend/readers/request.hpp"
 
 namespace vesk4 {
 namespace cli {
 
-// A mistake on the command line (exit status 2).
-struct usage_error : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+// A mistake on the command line (exit status 2); the readers' refusals of
+// what was asked of a file are of the same kind.
+using usage_error = frontend::readers::request_error;
 
 // A mode value as typed: a number, optionally with a unit ("50Hz", "0.1s")
 // that needs the sample interval to be converted.
@@ -41,10 +41,7 @@ struct short_time_request {
 };
 
 // A column chosen by 1-based number or by header name.
-struct column_ref {
-    std::string text;  // "" when not given
-    bool given() const { return !text.empty(); }
-};
+using column_ref = frontend::readers::column_ref;
 
 struct options {
     std::vector<std::string> inputs;
@@ -54,7 +51,9 @@ struct options {
     column_ref time;
     std::optional<double> rate;      // samples per time unit
     std::string time_unit = "s";     // unit of the time column and of --rate
-    int channel = 1;                 // audio channel, 1-based
+    std::optional<int> channel;      // audio channel, 1-based; 0 the mean of all; none the first
+    std::optional<frontend::readers::span> start, duration;  // the block read
+    frontend::readers::delimiter separator = frontend::readers::delimiter::detect;
     bool skip_bad = false;
 
     // Analysis

@@ -1,8 +1,8 @@
 // One fuzz input run against the command-line tool's reader of text files:
 // the first bytes choose a command line (column options by number or header
-// name, --skip-bad, --rate, the element type), which the tool's own option
-// parser reads; the rest is the contents of the file, parsed by the tool's
-// text reader.  Shared by the libFuzzer target and the corpus replay test.
+// name, --skip-bad, --rate, the element type, the delimiter), which the
+// tool's own option parser reads; the rest is the contents of the file,
+// parsed by the text reader the front ends share.  Shared by the libFuzzer target and the corpus replay test.
 //
 // Input layout (missing bytes read as zero):
 //   byte 0      bit 0 --skip-bad, bits 1-2 --type (double, long-double,
@@ -10,6 +10,7 @@
 //               bit 4 --rate given
 //   bytes 1-3   --re, --im, --time: an entry of column_texts (0: not given)
 //   byte 4      the --rate text when bit 4 is set: an entry of rate_texts
+//               (bits 5-7 of byte 0: --delimiter, an entry of delimiter_texts)
 //   the rest    the file's contents (with bit 3, every run of blanks and
 //               tabs is one comma)
 //
@@ -27,8 +28,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/input.hpp"
 #include "cli/options.hpp"
 #include "cli/samples.hpp"
+#include "frontend/readers/text_reader.hpp"
 #include "fuzz/input_bytes.hpp"
 
 namespace vesk4_fuzz {
@@ -61,6 +64,12 @@ inline const std::vector<std::string>& rate_texts()
     return texts;
 }
 
+inline const std::vector<std::string>& delimiter_texts()
+{
+    static const std::vector<std::string> texts = {"", "comma", "semicolon", "tab", "blank", ";", "auto", "pipe"};
+    return texts;
+}
+
 inline std::string pick(const std::vector<std::string>& texts, std::uint8_t b)
 {
     return texts[b % texts.size()];
@@ -88,8 +97,11 @@ void check_samples(const vesk4::cli::samples<R>& s, const vesk4::cli::options& o
     promise(s.skipped == 0 || o.skip_bad, "lines skipped without --skip-bad");
     promise(!s.re[0].empty(), "no real parts");
     const std::vector<R>* parts[4] = {&s.re[0], &s.re[1], &s.im[0], &s.im[1]};
-    for (const std::vector<R>* part : parts)
+    for (const std::vector<R>* part : parts) {
         promise(part->empty() || part->size() == s.count, "a component without one value per sample");
+        for (R value : *part) promise(std::isfinite(value), "a sample that is not finite");
+    }
+    promise(s.skipped_infinite <= s.skipped, "more lines skipped as not finite than skipped");
     promise(s.re[1].empty() == (o.re.size() < 2), "a second real column other than --re named");
     promise(s.im[0].empty() == o.im.empty(), "imaginary parts other than --im named");
     promise(s.im[1].empty() == (o.im.size() < 2), "a second imaginary column other than --im named");
@@ -116,6 +128,8 @@ inline void run_cli_text_input(const std::uint8_t* data, std::size_t size)
     }
     const std::string rate = pick(rate_texts(), in.byte());
     if (flags & 16) args.insert(args.end(), {"--rate", rate});
+    const std::string separator = pick(delimiter_texts(), static_cast<std::uint8_t>(flags >> 5));
+    if (!separator.empty()) args.insert(args.end(), {"--delimiter", separator});
     std::string text(reinterpret_cast<const char*>(in.rest()), in.rest_size());
     if (flags & 8) text = with_commas(text);
 
@@ -129,10 +143,11 @@ inline void run_cli_text_input(const std::uint8_t* data, std::size_t size)
                              o->type == vesk4::frontend::element::complex_extended;
         const bool extended = o->type == vesk4::frontend::element::extended ||
                               o->type == vesk4::frontend::element::complex_extended;
+        using vesk4::frontend::readers::parse_text;
         if (extended)
-            check_samples(parse_text<long double>("input.txt", text, *o), *o, complex);
+            check_samples(parse_text<long double>("input.txt", text, input_request(*o)), *o, complex);
         else
-            check_samples(parse_text<double>("input.txt", text, *o), *o, complex);
+            check_samples(parse_text<double>("input.txt", text, input_request(*o)), *o, complex);
     } catch (const usage_error& e) {
         promise(*e.what() != '\0', "a usage_error without a message");
     } catch (const data_error& e) {

@@ -218,12 +218,14 @@ COLUMNS = ["", "1", "2", "3", "4", "5", "0", "9", "999999999", "1000000000", "01
 RATES = ["44100", "1", "0.5", "0", "-1", "1e-320", "1e308", "1e400", "inf", "nan", "abc", "",
          "5e-324", "2.5e9", "1,2", " 8"]
 CLI_TYPES = ["double", "long-double", "complex", "complex-long-double"]
+DELIMITERS = ["", "comma", "semicolon", "tab", "blank", ";", "auto", "pipe"]
 
 
 def cli_text(contents, type="double", re="", im="", time="", rate=None, skip_bad=False,
-             commas=False):
+             commas=False, delimiter=""):
     """Flags byte, the three column selectors, the rate selector, the file."""
-    flags = skip_bad | CLI_TYPES.index(type) << 1 | commas << 3 | (rate is not None) << 4
+    flags = skip_bad | CLI_TYPES.index(type) << 1 | commas << 3 | (rate is not None) << 4 | \
+        DELIMITERS.index(delimiter) << 5
     selectors = [COLUMNS.index(re), COLUMNS.index(im), COLUMNS.index(time),
                  RATES.index(rate) if rate is not None else 0]
     return bytes([flags] + selectors) + contents
@@ -256,6 +258,14 @@ def cli_text_seeds():
         "column-zero": cli_text(demo, re="0"),
         "column-missing": cli_text(demo, im="9"),
         "inf-nan": cli_text(b"1 inf\n2 -nan\n3 +2\n4 +-1\n", im="1"),
+        "inf-nan-skipped": cli_text(b"1 inf\n2 -nan\n3 +2\n4 +-1\n", skip_bad=True),
+        "quoted-header": cli_text(b'"time","value"\r\n"0","1.5"\r\n"1","2"\r\n', re="value", time="time"),
+        "bom-semicolons": cli_text(b"\xef\xbb\xbft;re\n0;1\n1;2\n", re="re", time="t"),
+        "quoted-line-ends": cli_text(b'"t\nx","re"\n"0",""""\n1,"2,3"\n2,4\n', re="2", skip_bad=True),
+        "quote-not-closed": cli_text(b'0,"1\n2,3\n'),
+        "utf16": cli_text(b"\xff\xfe0\x00 \x001\x00\n\x00"),
+        "delimiter-given": cli_text(b"1;2,3\n4;5,6\n", re="3", delimiter="comma"),
+        "delimiter-tab": cli_text(b"0\t\t1\n1\t\t2\n", re="3", delimiter="tab"),
     }
 
 

@@ -6,6 +6,7 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -124,6 +125,46 @@ const std::vector<error_case>& error_cases()
          1, "too many samples: 1073741825 exceed the limit of 1073741824"},
         {"audio channel", [](const temp_dir& d) { return std::vector<std::string>{huge_wav(d), "--channel", "2"}; },
          1, "channel 2 does not exist (the file has 1 channel)"},
+        {"delimiter that is none", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--delimiter", "|"}; },
+         2, "--delimiter: \"|\" is not a delimiter (comma, semicolon, tab, blank or auto)"},
+        {"channel 0", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--channel", "0"}; },
+         2, "--channel: \"0\" is not a channel"},
+        {"channel of a text file", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--channel", "2"}; },
+         2, "--channel chooses a channel of an audio file"},
+        {"seconds without a rate", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--start", "1s"}; },
+         2, "--start 1s: seconds need the sample rate"},
+        {"start after the end", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--start", "4"}; },
+         1, "--start 4 starts after the end: the file holds 4 samples"},
+        {"NaN", [](const temp_dir& d) { return std::vector<std::string>{file(d, "0 1\n1 NaN\n2 3\n")}; },
+         1, "data.txt:2: column 2: \"NaN\" is not a finite number (--skip-bad skips such lines)"},
+        {"infinity in a time column", [](const temp_dir& d) { return std::vector<std::string>{file(d, "0 1\ninf 2\n"), "--time", "1"}; },
+         1, "data.txt:2: column 1: \"inf\" is not a finite number"},
+        {"control characters escaped", [](const temp_dir& d) { return std::vector<std::string>{file(d, "0 1\n1 \x1b]0;x\x07\n")}; },
+         1, "column 2: \"\\x1b]0;x\\x07\" is not a number"},
+        {"binary file", [](const temp_dir& d) { return std::vector<std::string>{d.write("b.bin", std::string("\x01\0\x02", 3))}; },
+         1, "b.bin: not a readable audio file"},
+        {"stereo channel 3", [](const temp_dir& d) {
+             const std::string path = d.file("s.wav");
+             SF_INFO info{};
+             info.samplerate = 8000, info.channels = 2, info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+             SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+             const short frames[4] = {1, 2, 3, 4};
+             sf_writef_short(f, frames, 2);
+             sf_close(f);
+             return std::vector<std::string>{path, "--channel", "3"}; },
+         1, "channel 3 does not exist (the file has 2 channels)"},
+        {"malformed Ogg Vorbis", [](const temp_dir& d) {
+             const std::string path = d.file("cut.ogg");
+             SF_INFO info{};
+             info.samplerate = 8000, info.channels = 1, info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+             SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+             std::vector<double> tone(8000);
+             for (int j = 0; j < 8000; ++j) tone[j] = 0.5 * std::sin(0.05 * j);
+             sf_writef_double(f, tone.data(), 8000);
+             sf_close(f);
+             if (truncate(path.c_str(), 200) != 0) throw std::runtime_error("truncate");
+             return std::vector<std::string>{path}; },
+         1, "cut.ogg: not a readable audio file: Supported file format but file is malformed"},
         {"sigma the library refuses", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "FC raw", "--sigma", "9"}; },
          1, "the library refused the analysis: VESK4: sigma too large"},
         {"frequency the library refuses", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "FC raw", "--sigma", "3", "--freq", "1.5"}; },
@@ -156,6 +197,11 @@ TEST(CliErrors, SkipBadSkipsAndCountsTheLines)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("data.txt: skipped 2 lines with fields that are not numbers"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("n = 4 samples"), std::string::npos) << r.out;
+    const run_result infinite = run_vesk(dir, {dir.write("nan.txt", "0 1\n1 nan\n2 3\n3 -inf\n4 x\n5 6\n"), "--skip-bad"});
+    EXPECT_EQ(infinite.status, 0) << infinite.err;
+    EXPECT_NE(infinite.err.find("nan.txt: skipped 3 lines with fields that are not numbers (2 of them not finite: NaN or infinity)"),
+              std::string::npos) << infinite.err;
+    EXPECT_NE(infinite.out.find("n = 3 samples"), std::string::npos) << infinite.out;
 }
 
 TEST(CliErrors, ValuesThatSkipTheSmoothingGiveAWarning)

@@ -11,6 +11,7 @@
 #include "errors.hpp"
 #include "interrupt.hpp"
 #include "prepare.hpp"
+#include "readers.hpp"
 #include "frontend/axis.hpp"
 #include "frontend/estimate.hpp"
 #include "frontend/mode.hpp"
@@ -60,6 +61,7 @@ PYBIND11_MODULE(_vesk4, m)
     python::bind_complex(m);
     python::bind_spectra(m);
     python::bind_short_time(m);
+    python::bind_readers(m);
 
     m.def("check", &check, py::arg("element"), py::arg("mode"), py::arg("values"), py::arg("n"),
           py::arg("p"), py::arg("stacklevel"),

@@ -11,18 +11,21 @@ the same in every build.  This package gives it numpy's conventions:
 
 ``analyze`` runs one analysis, ``analyze_many`` many on a thread pool,
 ``analyze_file`` one on the samples of a file (for dask.distributed, see the
-README); each returns a ``Result``.
+README); each returns a ``Result``.  ``read_file`` reads a file's samples
+(text, CSV, numpy's files, audio) as the command-line tool ``vesk`` does.
 """
 
 from ._vesk4 import known_tags as _known_tags
 from .analysis import analyze
-from .batch import analyze_file, analyze_many, load_samples
+from .batch import analyze_many
+from .files import FileSamples, analyze_file, load_samples, read_file
 from .result import Result
 from .short_time import spectrogram, welch
 from .spectra import find_peaks, periodogram, window
 
-__all__ = ["analyze", "analyze_many", "analyze_file", "load_samples", "Result", "window", "periodogram",
-           "find_peaks", "spectrogram", "welch", "TAGS", "__version__"]
+__all__ = ["analyze", "analyze_many", "analyze_file", "read_file", "load_samples", "FileSamples",
+           "Result", "window", "periodogram", "find_peaks", "spectrogram", "welch", "TAGS",
+           "__version__"]
 
 __version__ = "4.0.0"
 

@@ -1,6 +1,6 @@
 # Type stubs of the package vesk4, for editors and type checkers.
 from os import PathLike
-from typing import Any, Iterable, List, Optional, Tuple, Union
+from typing import Any, Iterable, List, NamedTuple, Optional, Tuple, Union
 
 import numpy
 import numpy.typing as npt
@@ -45,9 +45,28 @@ def analyze(x: Samples, y: Optional[Samples] = None, p: Optional[int] = None,
             mode: str = "F0 raw", *values: float) -> Result: ...
 def analyze_many(signals: Iterable[Signal], p: Optional[int] = None, mode: str = "F0 raw",
                  *values: float, workers: Optional[int] = None) -> List[Result]: ...
-def load_samples(path: Path) -> Tuple[numpy.ndarray, Optional[numpy.ndarray]]: ...
-def analyze_file(path: Path, p: Optional[int] = None, mode: str = "F0 raw",
-                 *values: float) -> Result: ...
+class FileSamples(NamedTuple):
+    x: numpy.ndarray
+    y: Optional[numpy.ndarray]
+    d: float
+    skipped: int
+
+Column = Union[int, str]
+Columns = Union[Column, Tuple[Column, Column]]
+Span = Union[float, str]
+
+def read_file(path: Path, *, re: Optional[Columns] = None, im: Optional[Columns] = None,
+              time: Optional[Column] = None, rate: Optional[float] = None,
+              channel: Optional[Union[int, str]] = None, start: Optional[Span] = None,
+              duration: Optional[Span] = None, skip_bad: bool = False,
+              delimiter: Optional[str] = None, dtype: Optional[Any] = None) -> FileSamples: ...
+def load_samples(path: Path, **options: Any) -> Tuple[numpy.ndarray, Optional[numpy.ndarray]]: ...
+def analyze_file(path: Path, p: Optional[int] = None, mode: str = "F0 raw", *values: float,
+                 re: Optional[Columns] = None, im: Optional[Columns] = None,
+                 time: Optional[Column] = None, rate: Optional[float] = None,
+                 channel: Optional[Union[int, str]] = None, start: Optional[Span] = None,
+                 duration: Optional[Span] = None, skip_bad: bool = False,
+                 delimiter: Optional[str] = None, dtype: Optional[Any] = None) -> Result: ...
 def window(mode: str, n: int, *values: float) -> npt.NDArray[numpy.float64]: ...
 def periodogram(x: Samples, fs: float = 1.0, mode: str = "F0", *values: float,
                 p: Optional[int] = None, detrend: Any = "constant",

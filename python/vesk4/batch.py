@@ -1,13 +1,12 @@
-"""Many analyses: on a thread pool of this process (``analyze_many``), or one
-per file (``analyze_file``), the unit of work to hand to dask.distributed."""
+"""Many analyses on a thread pool of this process (``analyze_many``); one per
+file, the unit of work to hand to dask.distributed, is ``analyze_file``
+(vesk4.files)."""
 
 import os
 from concurrent.futures import ThreadPoolExecutor
 
-import numpy
-
 from . import _vesk4
-from .analysis import Call, run
+from .analysis import Call
 
 
 def _pair(signal):
@@ -61,23 +60,3 @@ def analyze_many(signals, p=None, mode="F0 raw", *values, workers=None):
     finally:
         pool.shutdown(wait=True, cancel_futures=True)
 
-
-def load_samples(path):
-    """The samples of a file: a .npy array (real or complex, any dtype), the
-    arrays "x" and, if present, "y" of a .npz archive, or a text file of one
-    number per line (read as float64).  Returns (x, y), y None when absent."""
-    path = os.fspath(path)
-    if path.endswith(".npy"):
-        return numpy.load(path), None
-    if path.endswith(".npz"):
-        with numpy.load(path) as archive:
-            return archive["x"], archive["y"] if "y" in archive else None
-    return numpy.loadtxt(path, ndmin=1), None
-
-
-def analyze_file(path, p=None, mode="F0 raw", *values):
-    """``analyze`` on the samples of one file (see ``load_samples``); reading
-    the file where the analysis runs spares sending the samples around, so
-    it is the unit of work to map over many files with dask.distributed."""
-    x, y = load_samples(path)
-    return run(x, y, p, mode, values, stacklevel=2)

@@ -1,0 +1,173 @@
+// Recognising an input and handing it to its reader (see input_file.hpp).
+#include "frontend/readers/input_file.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include "frontend/printable.hpp"
+#include "frontend/readers/array_reader.hpp"
+#include "frontend/readers/audio_reader.hpp"
+#include "frontend/readers/source.hpp"
+#include "frontend/readers/text_reader.hpp"
+
+namespace vesk4 {
+namespace frontend {
+namespace readers {
+
+namespace {
+
+constexpr std::size_t head_bytes = std::size_t(1) << 16;
+
+// Names under which a user expects audio: a file that libsndfile refuses
+// is then reported as audio rather than read as text.
+bool audio_name(const std::string& path)
+{
+    static const std::set<std::string> extensions = {
+        "wav", "wave", "flac", "aif", "aiff", "aifc", "au", "snd", "caf", "w64", "rf64", "ogg",
+        "oga", "opus", "mp3", "voc", "paf", "svx", "iff", "8svx", "nist", "sph", "ircam", "sf",
+        "mat", "mat4", "mat5", "pvf", "xi", "htk", "sds", "avr", "wve", "mpc", "sd2"};
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+    std::string ext = path.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extensions.count(ext) > 0;
+}
+
+bool starts_with(const std::string& bytes, const char* magic, std::size_t length)
+{
+    return bytes.size() >= length && std::memcmp(bytes.data(), magic, length) == 0;
+}
+
+}  // namespace
+
+struct input_file::parts {
+    std::FILE* file = nullptr;
+    bool owned = false;
+    bool seekable = false;        // a regular file
+    std::string head;             // the first bytes, read to recognise the kind
+    byte_source source;
+    std::unique_ptr<audio_file> audio;
+    std::unique_ptr<array_file> arrays;
+    ~parts()
+    {
+        audio.reset();
+        arrays.reset();
+        if (owned && file) std::fclose(file);
+    }
+};
+
+input_file::input_file(const std::string& path, const read_request& q)
+    : parts_(std::make_unique<parts>()), name_(path == "-" ? "standard input" : path), request_(q)
+{
+    parts& p = *parts_;
+    const std::string shown = printable(name_);
+    if (path == "-") {
+        p.file = stdin;
+    } else {
+        p.file = std::fopen(path.c_str(), "rb");
+        if (!p.file) throw open_error(shown + ": cannot open: " + std::strerror(errno), errno);
+        p.owned = true;
+    }
+    struct stat info {};
+    if (fstat(fileno(p.file), &info) == 0 && S_ISREG(info.st_mode)) {
+        p.seekable = true;
+        figures_.bytes = static_cast<std::uint64_t>(info.st_size);
+    }
+    p.head.resize(head_bytes);
+    p.head.resize(std::fread(&p.head[0], 1, head_bytes, p.file));
+    if (std::ferror(p.file)) throw open_error(shown + ": cannot read: " + std::strerror(errno), errno);
+    const bool whole = p.head.size() < head_bytes;  // the head is all there is
+
+    // Audio and numpy files are read from where they lie, or from memory.
+    auto binary_source = [&]() {
+        if (p.seekable) {
+            p.source.file = p.file;
+            p.source.size = *figures_.bytes;
+        } else {
+            p.source.memory = p.head;
+            if (!whole) {
+                char chunk[1 << 16];
+                for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, p.file)) > 0;)
+                    p.source.memory.append(chunk, got);
+                if (std::ferror(p.file)) throw open_error(shown + ": cannot read: " + std::strerror(errno), errno);
+            }
+            p.source.size = p.source.memory.size();
+            figures_.bytes = p.source.size;
+        }
+    };
+    auto window_of = [&](long long total, double rate) {
+        try {
+            const window w = resolve_window(q, rate);
+            const long long rest = std::max(0LL, total - w.first);
+            return w.count < 0 ? rest : std::min(rest, w.count);
+        } catch (const request_error&) {
+            return total;  // the read says what is wrong
+        }
+    };
+
+    if (starts_with(p.head, "\x93NUMPY", 6) || starts_with(p.head, "PK\x03\x04", 4) ||
+        starts_with(p.head, "PK\x05\x06", 4)) {
+        const bool archive = p.head[0] == 'P';
+        figures_.kind = archive ? input_kind::npz : input_kind::npy;
+        binary_source();
+        p.arrays = array_file::open(p.source, archive, name_, q);
+        figures_.extended = p.arrays->extended();
+        figures_.complex_elements = p.arrays->complex_elements();
+        figures_.most_samples = window_of(p.arrays->length(), q.rate ? *q.rate : 0.0);
+        return;
+    }
+    // libsndfile looks at the contents; from a pipe, at the head first.
+    std::string why;
+    if (p.seekable) {
+        binary_source();
+        p.audio = audio_file::open(p.source, why);
+    } else {
+        byte_source probe;
+        probe.memory = p.head;
+        probe.size = p.head.size();
+        if (audio_file::open(probe, why)) {
+            binary_source();
+            p.audio = audio_file::open(p.source, why);
+        }
+    }
+    if (p.audio) {
+        figures_.kind = input_kind::audio;
+        figures_.rate = p.audio->rate();
+        figures_.channels = p.audio->channels();
+        figures_.most_samples = window_of(p.audio->frames(), q.rate ? *q.rate : p.audio->rate());
+        return;
+    }
+    const bool utf16 = starts_with(p.head, "\xFF\xFE", 2) || starts_with(p.head, "\xFE\xFF", 2);
+    if (audio_name(path) || (!utf16 && p.head.find('\0') != std::string::npos))
+        throw input_error(shown + ": not a readable audio file: " + why);
+    figures_.kind = input_kind::text;
+    if (figures_.bytes) figures_.most_samples = static_cast<long long>((*figures_.bytes + 1) / 2);
+    if (p.seekable && fseeko(p.file, static_cast<off_t>(p.head.size()), SEEK_SET) != 0)
+        throw open_error(shown + ": cannot read: " + std::strerror(errno), errno);
+}
+
+input_file::~input_file() = default;
+
+template <class R>
+samples<R> input_file::read()
+{
+    parts& p = *parts_;
+    if (p.arrays) return p.arrays->read<R>(name_, request_);
+    if (p.audio) return p.audio->read<R>(name_, request_);
+    const bool whole = p.head.size() < head_bytes;
+    text_records records(std::move(p.head), whole ? nullptr : p.file, request_.separator, name_);
+    return read_text<R>(records, name_, request_);
+}
+
+template samples<double> input_file::read<double>();
+template samples<long double> input_file::read<long double>();
+
+}  // namespace readers
+}  // namespace frontend
+}  // namespace vesk4

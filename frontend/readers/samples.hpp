@@ -1,0 +1,41 @@
+// Samples read from one input, in the part type R of the element type
+// (double or long double), with what is known of their sample interval.
+#ifndef VESK4_FRONTEND_READERS_SAMPLES_HPP
+#define VESK4_FRONTEND_READERS_SAMPLES_HPP
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace vesk4 {
+namespace frontend {
+namespace readers {
+
+/// The largest block the analyzer takes: 2^30 samples, the largest transform.
+constexpr long long max_samples = 1LL << 30;
+
+template <class R>
+struct samples {
+    /// Sample j is the element (re[0][j], re[1][j]) for the real parts and
+    /// (im[0][j], im[1][j]) for the imaginary parts; an empty vector is
+    /// zeros.  Real element types use only re[0] and im[0].
+    std::vector<R> re[2], im[2];
+    std::size_t count = 0;
+    double interval = 0.0;          ///< seconds per sample; 0 when unknown
+    long long skipped = 0;          ///< text lines left out by skip-bad
+    long long skipped_infinite = 0; ///< of those, lines whose values were NaN or infinite
+    std::string source;             ///< where in the file: "column 2", "channel 1", "array x"
+};
+
+/// "skipped 3 lines with fields that are not numbers (1 of them not finite:
+/// NaN or infinity)": what skip-bad left out.
+std::string skipped_text(long long skipped, long long infinite);
+
+/// Refuses a block larger than the analyzer takes (input_error naming the file).
+void check_sample_count(const std::string& name, long long count);
+
+}  // namespace readers
+}  // namespace frontend
+}  // namespace vesk4
+
+#endif
