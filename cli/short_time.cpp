@@ -65,20 +65,25 @@ void run_short_time(const options& o, const file_job& job, const std::string& na
     view.x = s.re[0].data();
     view.y = s.im[0].empty() ? nullptr : s.im[0].data();
     const double seconds = static_cast<double>(result.cut.frames) * 3e-5 / vesk4::thread_count();
+    std::atomic<std::size_t> done{0};
     status.started(seconds);
+    status.parts_started(done, result.cut.frames);
     try {
         result.values.resize(rows * bins);
         if (average)
-            frontend::welch(view, result.cut, ps, result.values.data());
+            frontend::welch(view, result.cut, ps, result.values.data(), &done);
         else
-            frontend::spectrogram(view, result.cut, ps, result.values.data());
+            frontend::spectrogram(view, result.cut, ps, result.values.data(), &done);
     } catch (const std::bad_alloc&) {
+        status.parts_finished(done);
         status.finished(seconds);
         throw data_error(name + ": out of memory in the analysis (estimated " + frontend::byte_text(bytes) + ")");
     } catch (const std::exception& e) {
+        status.parts_finished(done);
         status.finished(seconds);
         throw data_error(name + ": the analysis failed: " + e.what());
     }
+    status.parts_finished(done);
     status.finished(seconds);
     s = samples<R>();
 
