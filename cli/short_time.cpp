@@ -26,6 +26,7 @@ void run_short_time(const options& o, const file_job& job, const std::string& na
     result.source = s.source;
     result.interval = s.interval;
     result.samples = s.count;
+    result.first = s.first;
     try {
         result.cut = frontend::cut_frames(static_cast<long long>(s.count), request.nperseg,
                                           request.noverlap, request.kind);
@@ -89,7 +90,7 @@ void run_short_time(const options& o, const file_job& job, const std::string& na
 
     result.frequencies.resize(bins);
     frontend::periodogram_frequencies(ps, result.frequencies.data());
-    if (!average) result.times = frontend::frame_times(result.cut, ps.fs);
+    if (!average) result.times = frontend::frame_times(result.cut, ps.fs, result.first);
     write_short_time_table(o, job, result, out);
     if (!job.plot_path.empty()) plot_short_time(o, job, result);
 }

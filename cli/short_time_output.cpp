@@ -129,7 +129,9 @@ std::vector<std::string> comment_lines(const options& o, const short_time_result
         lines.push_back(value + ": the mean of the frames' periodograms (Welch's method)");
     else
         lines.push_back("time_" + time_unit(o, r.interval) +
-                        ": the centre of each frame, (nperseg / 2 + frame * step) / fs");
+                        ": the centre of each frame from the file's first sample, (" +
+                        (r.first ? std::to_string(r.first) + " + " : std::string()) +
+                        "nperseg / 2 + frame * step) / fs");
     return lines;
 }
 

@@ -23,6 +23,7 @@ struct short_time_result {
     std::string name, source;      // the input as named in messages; "column 2", "channel 1"
     double interval = 0.0;         // seconds (or time units) per sample; 0 when unknown
     std::size_t samples = 0;
+    long long first = 0;           // the file's sample at which the samples start
     frontend::frame_cut cut;
     frontend::periodogram_settings settings;
     std::vector<double> frequencies;  // per bin, in periodogram order

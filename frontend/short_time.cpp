@@ -7,11 +7,11 @@
 namespace vesk4 {
 namespace frontend {
 
-double frame_cut::centre(std::size_t frame, double fs) const
+double frame_cut::centre(std::size_t frame, double fs, long long first) const
 {
     // numpy.arange(nperseg / 2, ..., step) / fs: each term exact below 2^53.
-    const double first = static_cast<double>(length) / 2.0;
-    return (first + static_cast<double>(frame) * static_cast<double>(step)) / fs;
+    const double half = static_cast<double>(first) + static_cast<double>(length) / 2.0;
+    return (half + static_cast<double>(frame) * static_cast<double>(step)) / fs;
 }
 
 long long default_overlap(short_time_kind kind, long long nperseg)
@@ -41,10 +41,10 @@ frame_cut cut_frames(long long samples, long long nperseg, std::optional<long lo
     return cut;
 }
 
-std::vector<double> frame_times(const frame_cut& cut, double fs)
+std::vector<double> frame_times(const frame_cut& cut, double fs, long long first)
 {
     std::vector<double> t(cut.frames);
-    for (std::size_t i = 0; i < cut.frames; ++i) t[i] = cut.centre(i, fs);
+    for (std::size_t i = 0; i < cut.frames; ++i) t[i] = cut.centre(i, fs, first);
     return t;
 }
 

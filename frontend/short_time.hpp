@@ -29,8 +29,8 @@ struct frame_cut {
     /// First sample of a frame.
     std::size_t start(std::size_t frame) const { return frame * step; }
     /// Time of a frame's centre in units of 1 / fs: (nperseg / 2 + frame * step) / fs,
-    /// formed as scipy forms it.
-    double centre(std::size_t frame, double fs) const;
+    /// formed as scipy forms it; `first` samples later for a block that starts there.
+    double centre(std::size_t frame, double fs, long long first = 0) const;
 };
 
 /// The two short-time analyses: every frame's periodogram, or their mean.
@@ -46,8 +46,9 @@ long long default_overlap(short_time_kind kind, long long nperseg);
 frame_cut cut_frames(long long samples, long long nperseg, std::optional<long long> noverlap,
                      short_time_kind kind);
 
-/// The frames' centre times, in seconds for a rate fs in Hz.
-std::vector<double> frame_times(const frame_cut& cut, double fs);
+/// The frames' centre times, in seconds for a rate fs in Hz, counted from
+/// `first` samples before the signal (the start of the file it was read from).
+std::vector<double> frame_times(const frame_cut& cut, double fs, long long first = 0);
 
 /// Frames per block of the frame loop: a block is one task on the threads,
 /// and the unit of the ordered sums of an average.

@@ -185,7 +185,7 @@ TEST(CliSpectrogram, TheReadersBlockAndStandardInput)
 {
     // 1000 of 3000 samples from 0.1 s on, read from standard input: 128-sample
     // frames sharing 16 give (1000 - 16) / 112 = 8 frames of 65 bins, timed
-    // from the block's start.
+    // from the file's first sample.
     temp_dir dir;
     const run_result r = run_vesk(dir, {"-", "--time", "1", "--start", "0.1", "--duration", "0.125",
                                         "--spectrogram", "128"},
@@ -193,7 +193,7 @@ TEST(CliSpectrogram, TheReadersBlockAndStandardInput)
     ASSERT_EQ(r.status, 0) << r.err;
     const table t = parse_table(r.out);
     ASSERT_EQ(t.rows.size(), 8u * 65);
-    EXPECT_EQ(number(t.at(0, "time_s")), 64 / 8000.0);
+    EXPECT_EQ(number(t.at(0, "time_s")), (800 + 64) / 8000.0);
 }
 
 TEST(CliSpectrogram, RefusalsNameTheLimit)

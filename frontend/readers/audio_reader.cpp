@@ -164,6 +164,7 @@ samples<R> audio_file::read(const std::string& name, const read_request& q)
     if (s.count == 0) throw input_error(shown + ": no numeric data (the file holds no samples)");
     s.source = channel == 0 ? "the mean of " + plural(channels, "channel", "channels") : "channel " + std::to_string(channel);
     s.interval = 1.0 / rate;
+    s.first = w.first;
     return s;
 }
 
