@@ -24,6 +24,7 @@
 #include "frontend/memory_bound.hpp"
 #include "frontend/plan.hpp"
 #include "frontend/segment_advice.hpp"
+#include "frontend/probes.hpp"
 #include "vesk/vesk.hpp"
 
 namespace vesk4 {

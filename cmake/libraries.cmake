@@ -50,6 +50,7 @@ add_library(vesk4_objects OBJECT
   vesk/finish/smoothing.cpp
   vesk/finish/kernel_sums.cpp
   vesk/transform/plan.cpp
+  vesk/transform/plan_cache.cpp
   vesk/transform/tables.cpp
   vesk/transform/schedule.cpp
   vesk/transform/permutations.cpp

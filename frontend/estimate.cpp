@@ -11,7 +11,8 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <thread>
+
+#include "frontend/probes.hpp"
 
 #include "vesk/describe.hpp"
 #include "vesk/parallel.hpp"

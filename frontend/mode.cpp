@@ -45,15 +45,24 @@ double* field(mode_values& v, value_role role)
 
 mode_choice check_mode(const std::string& text)
 {
-    const std::string rule = "expected one of the tags " + known_tags_text() +
-                             ", optionally with \"raw\", separated by blanks";
+    // The refusal's text is made only when it is needed: a front end checks
+    // the mode of every call, and most are valid.
     auto refuse = [&](const std::string& why) {
-        throw std::invalid_argument("mode \"" + text + "\": " + why + "; " + rule);
+        throw std::invalid_argument("mode \"" + text + "\": " + why + "; expected one of the tags " +
+                                    known_tags_text() +
+                                    ", optionally with \"raw\", separated by blanks");
     };
     mode_choice choice;
     int raws = 0;
-    std::istringstream words(text);
-    for (std::string word; words >> word;) {
+    // Words between blanks (the white space of the C locale).
+    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    for (std::size_t at = 0; at < text.size();) {
+        while (at < text.size() && blank(text[at])) ++at;
+        std::size_t end = at;
+        while (end < text.size() && !blank(text[end])) ++end;
+        if (end == at) break;
+        const std::string word = text.substr(at, end - at);
+        at = end;
         if (word == "raw") {
             ++raws;
         } else if (is_tag(word)) {

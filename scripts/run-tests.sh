@@ -58,14 +58,15 @@ for variant in release sanitize plain; do
     fi
 done
 
-# ThreadSanitizer: the concurrency test and the worker pool's own tests,
-# built with the library.
+# ThreadSanitizer: the concurrency test, the worker pool's own tests and the
+# plan cache's, built with the library.
 stage=tsan
 dir=build/tsan
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK4_SANITIZE_THREAD=ON >/dev/null
-cmake --build "$dir" -j "$(jobs)" --target concurrency_test threads_test
+cmake --build "$dir" -j "$(jobs)" --target concurrency_test threads_test plan_cache_test
 TSAN_OPTIONS=halt_on_error=1 "$dir/tests/concurrency_test" | tee "$dir/test.log"
 TSAN_OPTIONS=halt_on_error=1 "$dir/tests/threads_test" | tee -a "$dir/test.log"
+TSAN_OPTIONS=halt_on_error=1 "$dir/tests/plan_cache_test" | tee -a "$dir/test.log"
 passed[tsan]=$(awk '/\[  PASSED  \]/ { sum += $4 } END { print sum + 0 }' "$dir/test.log")
 [ "${passed[tsan]}" -gt 0 ] || { echo "no test was run in $stage" >&2; exit 1; }
 

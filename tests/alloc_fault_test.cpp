@@ -4,7 +4,8 @@
 // each direct call.  Whatever surfaces is std::bad_alloc; nothing that was
 // allocated during the call is left behind (counted here, and seen by
 // LeakSanitizer in the sanitizer build); an object whose direct call failed
-// can be called again and destroyed.
+// can be called again and destroyed.  Plans are made inside each run: the
+// plan cache is emptied around it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -24,6 +25,7 @@
 #include "support/element_types.hpp"
 #include "support/generators.hpp"
 #include "support/reference.hpp"
+#include "vesk/transform/plan_cache.hpp"
 #include "vesk/vesk.hpp"
 
 namespace {
@@ -142,8 +144,18 @@ run_result run_failing(const std::function<void()>& f, long k)
 // throws std::bad_alloc or (should the library do without that allocation)
 // ends normally; and every block counted during the run is released by its
 // end.
-void sweep(const std::string& what, const std::function<void()>& f)
+void sweep(const std::string& what, const std::function<void()>& run)
 {
+    // Every run starts and ends with no plan kept, so that its plans are made
+    // (and their allocations fail) inside it, and the plans the cache keeps
+    // are released by its end.
+    const auto f = [&] {
+        struct emptied {
+            emptied() { vesk4::detail::clear_plan_cache(); }
+            ~emptied() { vesk4::detail::clear_plan_cache(); }
+        } cache;
+        run();
+    };
     live = 0;
     const run_result dry = run_failing(f, 0);
     ASSERT_EQ(dry.what, outcome::done) << what << ": " << dry.text;

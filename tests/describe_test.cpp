@@ -23,6 +23,7 @@
 #include "support/generators.hpp"
 #include "support/reference.hpp"
 #include "vesk/describe.hpp"
+#include "vesk/transform/plan_cache.hpp"
 #include "vesk/vesk.hpp"
 
 namespace {
@@ -259,6 +260,8 @@ TYPED_TEST(Describe, EveryRowIsConstructedAsDescribed)
             continue;
         }
 
+        // No plan kept: the construction makes its own, as the description counts.
+        vesk4::detail::clear_plan_cache();
         live = 0;
         peak = 0;
         logged = 0;

@@ -25,6 +25,7 @@ TEST(FrontendMode, AcceptsOneTagAndOptionalRawInAnyOrder)
         {"F0 raw", "F0", true, family::plain},      {"raw F16", "F16", true, family::windowed},
         {"  F1  ", "F1", false, family::derivative}, {"GX\traw", "GX", true, family::gaussian},
         {"FE", "FE", false, family::segmented},      {"F4", "F4", false, family::derivative},
+        {"\nF8\v\f raw\r\n", "F8", true, family::windowed},  // every blank of the C locale
     };
     for (const row& r : rows) {
         const mode_choice m = check_mode(r.text);

@@ -1,8 +1,10 @@
 // The library's threads as its users reach them: every task runs exactly
-// once for any thread count, tasks may construct analyzers, and the count set
-// is the count read.
+// once for any thread count, tasks may construct analyzers, the count set is
+// the count read, and the default is the processors the process may use.
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -35,6 +37,15 @@ TEST(Parallel, EveryTaskRunsOnceForAnyThreadCount)
     }
     vesk4::set_thread_count(0);
     EXPECT_GE(vesk4::thread_count(), 1);
+}
+
+// Also run under "taskset -c 0" (tests/CMakeLists.txt), where it must be 1.
+TEST(Parallel, DefaultIsTheProcessorsOfTheAffinityMaskAtMostFour)
+{
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    vesk4::set_thread_count(0);
+    EXPECT_EQ(vesk4::thread_count(), std::min(CPU_COUNT(&allowed), 4));
 }
 
 TEST(Parallel, TasksConstructAnalyzersWithTheBitsOfOneCall)

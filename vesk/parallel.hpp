@@ -11,8 +11,9 @@
 namespace vesk4 {
 
 /// Threads one parallel loop of the library may use, the calling thread
-/// included: the count set by set_thread_count(), else the default (at most 4).
-/// No result of the library depends on it.
+/// included: the count set by set_thread_count(), else the default, the
+/// processors the process may run on (its affinity mask, counted at the first
+/// loop), at most 4.  No result of the library depends on it.
 VESK4_EXPORT int thread_count();
 
 /// Sets the thread count of every later parallel loop, for the whole process;

@@ -43,7 +43,9 @@ py::object view(const T* data, std::size_t length, py::handle owner)
     if (data == nullptr) return py::none();
     using scalar = typename element_traits<T>::scalar;
     py::array_t<scalar> a({length}, {sizeof(T)}, reinterpret_cast<const scalar*>(data), owner);
-    a.attr("setflags")(py::arg("write") = false);
+    // Read-only as numpy's own PyArray_CLEARFLAGS makes it: on the new array,
+    // which nothing else holds yet (a call of setflags costs more than the view).
+    py::detail::array_proxy(a.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
     return std::move(a);
 }
 
@@ -132,7 +134,17 @@ void bind_element(py::module_& m)
         .def_readonly("mode", &A::mode)
         .def_property_readonly_static("element", [](py::object) {
             return frontend::element_name(element_traits<T>::kind);
-        });
+        })
+        .def("fields", [](py::object self) {
+            const A& a = self.cast<const A&>();
+            const auto& v = *a.analyzer;
+            const std::size_t nfft = static_cast<std::size_t>(v.nfft);
+            return py::make_tuple(view(v.re, a.work_length, self), view(v.im, a.work_length, self),
+                                  view(v.out_re, nfft, self), view(v.out_im, nfft, self), v.nfft,
+                                  v.pad_factor, v.rms, v.raw, a.mode,
+                                  frontend::element_name(element_traits<T>::kind));
+        }, "re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode and element in one call "
+           "(each attribute read on its own costs a call of the binding).");
 
     m.def(("analyze_" + name).c_str(), &analyze<T>, py::arg("x"), py::arg("y"), py::arg("p"),
           py::arg("mode"), py::arg("values"), py::arg("stacklevel"),

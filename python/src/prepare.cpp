@@ -11,6 +11,7 @@
 #include "frontend/mode.hpp"
 #include "frontend/plan.hpp"
 #include "frontend/segment_advice.hpp"
+#include "frontend/probes.hpp"
 
 namespace py = pybind11;
 

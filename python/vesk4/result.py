@@ -66,8 +66,7 @@ class Result:
     @classmethod
     def _from_analysis(cls, a, real_input=False):
         result = cls.__new__(cls)
-        result._set(a.re, a.im, a.out_re, a.out_im, a.nfft, a.pad_factor, a.rms, a.raw, a.mode,
-                    a.element, real_input)
+        result._set(*a.fields(), real_input)
         return result
 
     def __reduce__(self):

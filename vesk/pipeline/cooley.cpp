@@ -1,12 +1,13 @@
 // cooley(): the forward transform of re/im in place, centred order, made by
-// the transform's plan (transform/plan.hpp) for the object's length.
+// the transform's plan for the object's length, kept for the process
+// (transform/plan_cache.hpp).
 #include <cstddef>
 #include <stdexcept>
 #include <string>
 
 #include "vesk/support/instances.hpp"
 #include "vesk/transform/permutations.hpp"
-#include "vesk/transform/plan.hpp"
+#include "vesk/transform/plan_cache.hpp"
 #include "vesk/vesk.hpp"
 
 namespace vesk4 {
@@ -24,15 +25,13 @@ void vesk<T>::cooley()
     // The permutation first, while the staged block is still in cache: a
     // long table would push it out.
     detail::bit_reverse(re, im, n, n);
-    const detail::transform_plan<T> plan(n);
-    plan.run_permuted(re, im, n);
+    detail::shared_plan<T>(n)->run_permuted(re, im, n);
 }
 
 template <class T>
 void vesk<T>::cooley_permuted(std::size_t filled, bool natural)
 {
-    const detail::transform_plan<T> plan(static_cast<std::size_t>(nfft));
-    plan.run_permuted(re, im, filled, natural);
+    detail::shared_plan<T>(static_cast<std::size_t>(nfft))->run_permuted(re, im, filled, natural);
 }
 
 #define VESK4_COOLEY_MEMBERS(T)       \

@@ -15,7 +15,7 @@
 #include "vesk/finish/smoothing.hpp"
 #include "vesk/pipeline/construction.hpp"
 #include "vesk/spectra/derivative_length.hpp"
-#include "vesk/transform/plan.hpp"
+#include "vesk/transform/plan_cache.hpp"
 
 namespace vesk4 {
 namespace detail {
@@ -162,7 +162,8 @@ void plan_finishing(construction& c, const double (&par)[4])
 // The bytes the pipeline holds at its peak: re/im throughout; beside them
 // first the transform (its plan, and for the segmented tags the segment
 // buffers, the turns and the output), then the output with the finishing
-// stage's scratch.
+// stage's scratch, and with the plan when the plan cache keeps it (counted
+// as made by this construction: a plan kept before is not made again).
 template <class T>
 std::size_t peak_bytes(const construction& c, int n)
 {
@@ -172,23 +173,22 @@ std::size_t peak_bytes(const construction& c, int n)
     if (c.kind == tag::none) return work;
     const std::size_t bins = d.out_length;
     const std::size_t output = 2 * bins * element;
-    std::size_t transform = 0;
+    const bool planned = !is_segmented(c.kind) || d.segment_count > 0;
+    const std::size_t plan = planned ? sizeof(transform_plan<T>) + transform_plan<T>::bytes(bins) : 0;
+    const std::size_t kept = plan_cache_keeps(plan) ? plan : 0;
+    std::size_t transform = plan;
     if (is_segmented(c.kind)) {
-        transform = output;
+        transform += output;
         if (d.segment_count > 0)
-            transform += 2 * bins * element + transform_plan<T>::bytes(bins) +
+            transform += 2 * bins * element +
                          (d.segment_count > 1 ? turn_table_bytes(d.segment_length) : 0);
-    } else {
-        // The plain tags hold their plan on the heap, the windowed ones on the stack.
-        const bool plain = c.finish_tag == c.kind;
-        transform = transform_plan<T>::bytes(bins) + (plain ? sizeof(transform_plan<T>) : 0);
     }
     std::size_t scratch = 0;
     const std::size_t samples = static_cast<std::size_t>(n);
     if (d.finish == finishing::raw && squares_apart<T>(bins, samples))
         scratch = squares_bytes(bins, samples);
     if (d.smooths) scratch = smoothing<T>::bytes(static_cast<int>(bins), c.smoothing_kernel);
-    return work + std::max(transform, output + scratch);
+    return work + std::max(transform, output + scratch + kept);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "vesk/support/large_array.hpp"
 #include "vesk/support/threads.hpp"
 #include "vesk/transform/permutations.hpp"
-#include "vesk/transform/plan.hpp"
+#include "vesk/transform/plan_cache.hpp"
 #include "vesk/support/precision.hpp"
 #include "vesk/support/stop_point.hpp"
 #include "vesk/vesk.hpp"
@@ -202,11 +202,12 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
                        d.mode.family == mode_family::derivative;
     const std::size_t count = static_cast<std::size_t>(n);
     const bool staged_reversed = plain && !d.folded;
-    // The plan of the plain tags' transform.  Its table (one long recurrence)
-    // does not depend on the samples: long transforms make it beside the
-    // staging copy when there are threads for both.
-    std::unique_ptr<detail::transform_plan<T>> transform;
-    auto make_plan = [&] { transform.reset(new detail::transform_plan<T>(size)); };
+    // The plan of the plain tags' transform, kept for the process (plan_cache.hpp).
+    // Its table (one long recurrence) does not depend on the samples: long
+    // transforms not yet kept make it beside the staging copy when there are
+    // threads for both.
+    detail::plan_handle<T> transform;
+    auto make_plan = [&] { transform = detail::shared_plan<T>(size); };
     if (staged_reversed)
         detail::side_by_side(
             size >= overlapped_plan_length, [&] { detail::bit_reverse_copy(re, im, x, y, count, size); },
@@ -235,9 +236,9 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
         if (!transform) make_plan();
         state.natural = kind == tag::f0;
         transform->run_permuted(re, im, staged_reversed ? count : size, state.natural);
-        // Its table goes before the output arrays come: a heap that holds
-        // both at once is trimmed after every construction and faulted in
-        // again at the next.
+        // A table the cache does not keep goes before the output arrays come:
+        // a heap that holds both at once is trimmed after every construction
+        // and faulted in again at the next.
         transform.reset();
         finish_pass(state, d.finish_inner, d.finish_outer);
     } else if (d.mode.family == mode_family::windowed || d.mode.family == mode_family::gaussian) {

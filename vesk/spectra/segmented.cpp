@@ -2,8 +2,8 @@
 // each windowed, transformed at a power-of-two length L, referred to absolute
 // sample time, turned so that a reference bin has zero phase, and summed.
 //
-// What depends only on L is made once per call: the transform plan and the
-// table of the turns' cosines and sines.  The bins of a segment are turned and
+// What depends only on L is taken once per call: the transform plan (kept
+// for the process) and the table of the turns' cosines and sines.  The bins of a segment are turned and
 // added in chunks on several threads; each bin still receives the segments one
 // after the other in order, so the sums are the same for any thread count.
 #include <algorithm>
@@ -18,7 +18,7 @@
 #include "vesk/support/precision.hpp"
 #include "vesk/support/stop_point.hpp"
 #include "vesk/support/threads.hpp"
-#include "vesk/transform/plan.hpp"
+#include "vesk/transform/plan_cache.hpp"
 #include "vesk/support/instances.hpp"
 #include "vesk/vesk.hpp"
 
@@ -249,12 +249,13 @@ void vesk<T>::segmented(double sigma, taper kind, int samples, const detail::seg
         return;
     }
 
-    // Everything that depends only on L is made once for all segments: the
-    // transform's twiddle table and, when more than one segment shares it,
-    // the cosines and sines of the turn.
+    // Everything that depends only on L is taken once for all segments: the
+    // transform's plan (kept for the process, plan_cache.hpp) and, when more
+    // than one segment shares it, the cosines and sines of the turn.
     std::unique_ptr<T[]> seg_re(new T[size]());
     std::unique_ptr<T[]> seg_im(new T[size]());
-    const detail::transform_plan<T> transform(size);
+    const detail::plan_handle<T> plan_of_length = detail::shared_plan<T>(size);
+    const detail::transform_plan<T>& transform = *plan_of_length;
     const turn_table turns(segments > 1 ? L : 0);
 
     ensure_output(L, fresh::zero);  // segments are added into it

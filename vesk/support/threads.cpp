@@ -21,6 +21,7 @@
 #include "vesk/support/threads.hpp"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -36,10 +37,19 @@ namespace {
 
 std::atomic<int> requested{0};
 
+// The processors this process may run on (its affinity mask, which taskset and
+// container limits narrow), at most 4; counted once, at the first loop.
 int default_count()
 {
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return hardware == 0 ? 1 : static_cast<int>(std::min(hardware, 4u));
+    static const int count = [] {
+        cpu_set_t allowed;
+        unsigned cpus = 0;
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+            cpus = static_cast<unsigned>(CPU_COUNT(&allowed));
+        if (cpus == 0) cpus = std::thread::hardware_concurrency();
+        return cpus == 0 ? 1 : static_cast<int>(std::min(cpus, 4u));
+    }();
+    return count;
 }
 
 // How long an idle worker or a waiting caller watches before it sleeps.

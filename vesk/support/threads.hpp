@@ -14,7 +14,8 @@
 namespace vesk4 {
 namespace detail {
 
-// Threads one call may use: by default the hardware's, at most 4.
+// Threads one call may use: by default the processors the process may run on
+// (its affinity), at most 4.
 int thread_count();
 // For tests and benchmarks; a count below 1 restores the default.
 void set_thread_count(int count);
