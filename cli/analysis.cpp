@@ -24,6 +24,7 @@
 #include "frontend/memory_bound.hpp"
 #include "frontend/plan.hpp"
 #include "frontend/segment_advice.hpp"
+#include "frontend/printable.hpp"
 #include "frontend/probes.hpp"
 #include "vesk/vesk.hpp"
 
@@ -201,7 +202,8 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     std::vector<T> x(s.count), y(s.count);
     for (std::size_t j = 0; j < s.count; ++j) x[j] = element<T>(s.re, j), y[j] = element<T>(s.im, j);
     const double interval = s.interval;
-    const std::string source = s.source;
+    // Header names come from the file: shown with their control characters escaped.
+    const std::string source = frontend::printable(s.source.empty() ? "samples" : s.source);
     s = samples<R>();
 
     status.started(cost.seconds);

@@ -10,6 +10,7 @@
 #include "frontend/axis.hpp"
 #include "frontend/estimate.hpp"
 #include "frontend/memory_bound.hpp"
+#include "frontend/printable.hpp"
 #include "frontend/short_time_spectra.hpp"
 
 namespace vesk4 {
@@ -23,7 +24,7 @@ void run_short_time(const options& o, const file_job& job, const std::string& na
     const bool average = request.kind == frontend::short_time_kind::average;
     short_time_result<R> result;
     result.name = name;
-    result.source = s.source;
+    result.source = frontend::printable(s.source.empty() ? "samples" : s.source);
     result.interval = s.interval;
     result.samples = s.count;
     result.first = s.first;

@@ -71,9 +71,9 @@ std::vector<double> periodogram_window(const periodogram_settings& s, std::size_
 /// j = 0 .. n-1, written to out[0 .. periodogram_bins(s) - 1].  R is double
 /// or long double, the element type of the transform.  Throws
 /// std::invalid_argument for settings check_periodogram() refuses, for no
-/// samples (n = 0), for more than 2^30 of them, and for one-sided settings
-/// with imaginary parts; the library's exceptions (std::bad_alloc included)
-/// pass through.
+/// samples (n = 0) and for one-sided settings with imaginary parts; the
+/// library's exceptions (std::bad_alloc included) pass through.  Only the
+/// first N samples are read.
 template <class R>
 void periodogram(const R* x, const R* y, std::size_t n, const periodogram_settings& s, R* out);
 

@@ -266,7 +266,6 @@ samples<R> array_file::read(const std::string& name, const read_request& q)
     }
     s.count = static_cast<std::size_t>(count);
     s.first = w.first;
-    s.source = "array " + re_[0]->label.substr(re_[0]->label.find_last_of(' ') + 1);
     if (q.rate) s.interval = 1.0 / *q.rate;
     return s;
 }

@@ -162,8 +162,8 @@ samples<R> audio_file::read(const std::string& name, const read_request& q)
     if (st.source->fault) throw open_error(shown + ": cannot read: " + std::strerror(st.source->fault), st.source->fault);
     if (sf_error(st.file) != SF_ERR_NO_ERROR) throw input_error(shown + ": cannot read: " + sf_strerror(st.file));
     if (s.count == 0) throw input_error(shown + ": no numeric data (the file holds no samples)");
-    s.source = channel == 0 ? "the mean of " + plural(channels, "channel", "channels") : "channel " + std::to_string(channel);
     s.interval = 1.0 / rate;
+    s.source = channel == 0 ? "channels mixed" : "channel " + std::to_string(channel);
     s.first = w.first;
     return s;
 }

@@ -24,7 +24,7 @@ struct samples {
     double interval = 0.0;          ///< seconds per sample; 0 when unknown
     long long skipped = 0;          ///< text lines left out by skip-bad
     long long skipped_infinite = 0; ///< of those, lines whose values were NaN or infinite
-    std::string source;             ///< where in the file: "column 2", "channel 1", "array x"
+    std::string source;             ///< what was read: "column 2", "channel 1", "" for arrays
     long long first = 0;            ///< the file's sample at which the block read starts
 };
 

@@ -77,7 +77,7 @@ layout resolve_layout(const std::string& name, const read_request& q, const std:
 }
 
 // The columns of the samples, for titles and comment lines: "column 2",
-// "column value", "columns a + i b".
+// "column value", "columns a + i b" (header names as they are).
 std::string column_names(const layout& l, const std::vector<std::string>& header)
 {
     auto one = [&](std::size_t c) { return c < header.size() ? header[c] : std::to_string(c + 1); };

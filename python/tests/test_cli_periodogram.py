@@ -11,7 +11,7 @@ import pytest
 import vesk4
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-CLI = os.environ.get("VESK4_CLI", str(ROOT / "build" / "release" / "cli" / "vesk"))
+CLI = os.environ.get("VESK4_CLI_PROGRAM", str(ROOT / "build" / "release" / "cli" / "vesk"))
 YEARLY = ROOT / "docs" / "examples" / "yearly.txt"
 
 pytestmark = pytest.mark.skipif(not os.path.exists(CLI), reason="vesk is not built")

@@ -60,3 +60,13 @@ def test_plot_is_one_sided_with_a_log_axis_and_peak_markers():
         assert "one-sided" in ax.get_title()
     finally:
         plt.close(ax.figure)
+
+
+@pytest.mark.parametrize("name", [vesk4.window, vesk4.periodogram, vesk4.find_peaks,
+                                  vesk4.Result.peaks, vesk4.Result.rfreqs,
+                                  vesk4.Result.onesided_spectrum],
+                         ids=lambda o: getattr(o, "__name__", repr(o)))
+def test_the_spectra_are_documented(name):
+    import inspect
+
+    assert len(inspect.getdoc(name) or "") > 40
