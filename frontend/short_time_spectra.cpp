@@ -48,7 +48,8 @@ namespace {
 template <class R>
 class frame_source {
 public:
-    frame_source(const sample_view<R>& samples, const frame_cut& cut) : samples_(samples), cut_(cut)
+    frame_source(const sample_view<R>& samples, const frame_cut& cut, const periodogram_plan<R>& plan)
+        : samples_(samples), cut_(cut), plan_(plan)
     {
         if (samples.stride != 1) {
             x_.resize(cut.length);
@@ -57,23 +58,24 @@ public:
     }
 
     // periodogram() of frame i into out.
-    void analyse(std::size_t i, const periodogram_settings& s, R* out)
+    void analyse(std::size_t i, R* out)
     {
         const std::size_t start = cut_.start(i) * samples_.stride;
         if (samples_.stride == 1) {
-            periodogram(samples_.x + start, samples_.y ? samples_.y + start : nullptr, cut_.length, s, out);
+            plan_.frame(samples_.x + start, samples_.y ? samples_.y + start : nullptr, out);
             return;
         }
         for (std::size_t j = 0; j < cut_.length; ++j) {
             x_[j] = samples_.x[start + j * samples_.stride];
             if (samples_.y) y_[j] = samples_.y[start + j * samples_.stride];
         }
-        periodogram(x_.data(), samples_.y ? y_.data() : nullptr, cut_.length, s, out);
+        plan_.frame(x_.data(), samples_.y ? y_.data() : nullptr, out);
     }
 
 private:
     const sample_view<R>& samples_;
     const frame_cut& cut_;
+    const periodogram_plan<R>& plan_;
     std::vector<R> x_, y_;
 };
 
@@ -89,10 +91,11 @@ void spectrogram(const sample_view<R>& samples, const frame_cut& cut, const peri
                  R* out, std::atomic<std::size_t>* done)
 {
     check_short_time(cut, s);
+    const periodogram_plan<R> plan(s, cut.length);
     const std::size_t bins = periodogram_bins(s);
     for_each_frame_block(cut.frames, [&](std::size_t, std::size_t first, std::size_t end) {
-        frame_source<R> source(samples, cut);
-        for (std::size_t i = first; i < end; ++i) source.analyse(i, s, out + i * bins);
+        frame_source<R> source(samples, cut, plan);
+        for (std::size_t i = first; i < end; ++i) source.analyse(i, out + i * bins);
         count(done, end - first);
     });
 }
@@ -102,15 +105,16 @@ void welch(const sample_view<R>& samples, const frame_cut& cut, const periodogra
            R* out, std::atomic<std::size_t>* done)
 {
     check_short_time(cut, s);
+    const periodogram_plan<R> plan(s, cut.length);
     const std::size_t bins = periodogram_bins(s);
     std::vector<R> sums(frame_blocks(cut.frames) * bins);
     for_each_frame_block(cut.frames, [&](std::size_t block, std::size_t first, std::size_t end) {
-        frame_source<R> source(samples, cut);
+        frame_source<R> source(samples, cut, plan);
         R* sum = sums.data() + block * bins;
-        source.analyse(first, s, sum);
+        source.analyse(first, sum);
         std::vector<R> frame(bins);
         for (std::size_t i = first + 1; i < end; ++i) {
-            source.analyse(i, s, frame.data());
+            source.analyse(i, frame.data());
             for (std::size_t k = 0; k < bins; ++k) sum[k] = sum[k] + frame[k];
         }
         count(done, end - first);

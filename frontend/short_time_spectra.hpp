@@ -1,5 +1,6 @@
 // Spectrograms and averaged (Welch) spectra: the periodogram of every frame
-// of a signal, each frame exactly frontend::periodogram() of its samples,
+// of a signal, each frame exactly frontend::periodogram() of its samples
+// (one periodogram_plan for all of them),
 // computed on the library's threads and written straight into the caller's
 // output.  The average sums the frames in fixed blocks and then the blocks,
 // in order, so its bits do not depend on the thread count.
