@@ -6,12 +6,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "cli/conventions.hpp"
+#include "cli/estimate_report.hpp"
+#include "cli/footprint.hpp"
+#include "cli/footprint_rows.hpp"
 #include "cli/input.hpp"
+#include "cli/memory_budget.hpp"
 #include "cli/numbers.hpp"
 #include "cli/plot.hpp"
 #include "cli/samples.hpp"
@@ -26,6 +32,7 @@
 #include "frontend/segment_advice.hpp"
 #include "frontend/printable.hpp"
 #include "frontend/probes.hpp"
+#include "frontend/refusal.hpp"
 #include "vesk/vesk.hpp"
 
 namespace vesk4 {
@@ -157,6 +164,91 @@ void write_file(const std::string& path, const std::string& text)
     if (!out) throw data_error(path + ": cannot write: " + std::strerror(errno));
 }
 
+// What the analysis of n samples of this input will hold, phase by phase:
+// `parts` arrays of parts collected by the reader.
+template <class T>
+run_figures run_shape(const options& o, const file_job& job,
+                      const frontend::readers::input_figures& input, long long n, int parts,
+                      double interval, const frontend::cost& cost)
+{
+    using frontend::readers::input_kind;
+    run_figures f;
+    f.type = o.type;
+    f.samples = n;
+    f.sample_parts = parts;
+    // Text is read in chunks into arrays that grow sample by sample; the
+    // readers of audio and numpy files reserve their arrays, and hold an
+    // input that comes through a pipe whole.
+    f.parts_reserved = input.kind != input_kind::text;
+    f.text = input.kind == input_kind::text;
+    if (input.kind != input_kind::text && job.input == "-" && input.bytes)
+        f.input_bytes = grown_vector_bytes(static_cast<double>(*input.bytes), 1);
+    f.rows = o.peaks ? std::min<std::size_t>(static_cast<std::size_t>(*o.peaks), cost.nfft) : cost.nfft;
+    table_layout layout;
+    layout.csv = o.table_format == "csv";
+    const units u = units_of(o, interval);
+    layout.frequency_column = u.frequency_column;
+    layout.period_column = u.period_column;
+    if (o.scaling) layout.scaled_column = "power";
+    f.row_bytes = longest_row_bytes<T>(cost.nfft, layout);
+    f.reserved_row_bytes = is_complex_v<T> ? 150 : 90;
+    f.peaks = o.peaks.has_value();
+    f.plot = !job.plot_path.empty();
+    f.plot_width = o.plot_width, f.plot_height = o.plot_height;
+    f.construction = cost;
+    return f;
+}
+
+// The estimate of the analysis of n samples beside the process's own memory,
+// and the refusal of the bound ("" when it fits).
+struct estimate {
+    footprint peak;
+    frontend::cost cost;
+    double seconds = 0.0;
+    std::string refusal;
+};
+
+template <class T>
+estimate estimate_run(const options& o, const file_job& job, const frontend::readers::input_figures& input,
+                      const prepared& setup, long long n, int parts, double interval)
+{
+    estimate e;
+    e.cost = frontend::estimate_cost(o.type, setup.plan);
+    const run_figures figures = run_shape<T>(o, job, input, n, parts, interval, e.cost);
+    e.peak = peak_of(figures);
+    e.seconds = seconds_of(figures);
+    const double bytes = base_memory() + e.peak.bytes;
+    e.refusal = frontend::memory_refusal(bytes, bytes + frontend::thread_address_space(),
+                                         memory_budget::of_run(o).bound());
+    return e;
+}
+
+// The estimate made before the samples are read, for as many as the input is
+// expected to hold (a text file's line length sampled at its start, an audio
+// or numpy file's header) and, where the options' units need it, the sample
+// interval it gives.  None when the input does not say.
+template <class T>
+std::optional<estimate> estimate_before_reading(const options& o, const file_job& job, const std::string& name,
+                                                const frontend::readers::input_figures& input)
+{
+    using frontend::readers::input_kind;
+    long long n = input.most_samples;
+    if (input.kind == input_kind::text)
+        n = input.bytes && job.input != "-" ? expected_text_samples(job.input, *input.bytes) : -1;
+    // A count the analyzer cannot take is refused by the reader, in its words.
+    if (n <= 0 || n > frontend::readers::max_samples) return std::nullopt;
+    const double interval = o.rate ? 1.0 / *o.rate : input.rate > 0 ? 1.0 / input.rate : 0.0;
+    const int p = o.exponent ? *o.exponent : frontend::default_exponent(n);
+    const int parts = input.kind == input_kind::text
+                          ? std::max<int>(1, static_cast<int>(o.re.size())) + static_cast<int>(o.im.size())
+                          : 1 + (input.complex_elements ? 1 : 0);
+    try {
+        return estimate_run<T>(o, job, input, prepare(o, name, n, p, interval), n, parts, interval);
+    } catch (const usage_error&) {
+        return std::nullopt;  // the values need the interval that the samples give
+    }
+}
+
 template <class T>
 void run(const options& o, const file_job& job, progress& status, table_sink& out)
 {
@@ -165,11 +257,11 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     frontend::readers::input_file input(job.input, input_request(o));
     if (input.figures().kind == frontend::readers::input_kind::audio && o.time_unit != "s")
         throw usage_error(name + ": --time-unit " + o.time_unit + ": an audio file's rate counts samples per second");
-    samples<R> s = input.read<R>();
-    if (s.skipped) status.message(name + ": " + skipped_text(s.skipped, s.skipped_infinite));
     if (o.short_time) {
         // Frames of real parts (complex element types are refused with the options).
         if constexpr (!is_complex_v<T>) {
+            samples<R> s = input.read<R>();
+            if (s.skipped) status.message(name + ": " + skipped_text(s.skipped, s.skipped_infinite));
             const long long frame = o.short_time->nperseg;
             const int frame_p = o.exponent ? *o.exponent : frontend::default_exponent(frame);
             const prepared setup = prepare(o, name, frame, frame_p, s.interval);
@@ -177,27 +269,55 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
         }
         return;
     }
+    const std::string advice = "; use a smaller --exponent or a shorter block (--start, --duration)";
+    // Work that cannot fit is refused before the samples are read.
+    if (const std::optional<estimate> ahead = estimate_before_reading<T>(o, job, name, input.figures());
+        ahead && !ahead->refusal.empty()) {
+        const std::string refusal = ahead->refusal + " (estimated before reading the file)" + advice;
+        if (!o.estimate) throw data_error(name + ": " + refusal);
+        estimates().add({job.input, name, ahead->peak.bytes, ahead->seconds, ahead->peak.phase, refusal});
+        return;
+    }
+    samples<R> s = input.read<R>();
+    if (s.skipped) status.message(name + ": " + skipped_text(s.skipped, s.skipped_infinite));
     const int p = o.exponent ? *o.exponent : frontend::default_exponent(static_cast<long long>(s.count));
     const std::vector<std::string> notes = condition_samples(o, s, p);
     const long long n = static_cast<long long>(s.count);
     const prepared setup = prepare(o, name, n, p, s.interval);
+    if (frontend::refused(setup.plan)) {
+        // A sigma too large for the library: also the largest that fits.
+        const std::string sigma = frontend::sigma_refusal_advice(setup.plan.about, s.interval);
+        const std::string refusal = "the library refused the analysis: " + frontend::refusal_text(setup.plan) +
+                                    (sigma.empty() ? "" : ": " + sigma);
+        if (!o.estimate) throw data_error(name + ": " + refusal);
+        estimates().add({job.input, name, 0.0, 0.0, "", refusal});
+        return;
+    }
     if (!setup.plan.warning.empty()) status.message(name + ": warning: " + setup.plan.warning);
 
-    // A sigma the library will refuse, with the largest that fits.
-    std::string library_text;
-    const std::string sigma = frontend::sigma_advice(o.type, o.mode, setup.values, n, p, s.interval, &library_text);
-    if (!sigma.empty()) throw data_error(name + ": the library refused the analysis: " + library_text + ": " + sigma);
-
-    const frontend::cost cost = frontend::estimate_cost(o.type, setup.plan);
-    const frontend::memory_bound bound = frontend::current_bound(o.max_memory, "--max-memory");
-    const std::string refusal =
-        frontend::memory_refusal(cost.bytes, cost.bytes + frontend::thread_address_space(), bound);
+    int parts = 0;
+    for (const auto* v : {&s.re[0], &s.re[1], &s.im[0], &s.im[1]}) parts += !v->empty();
+    const estimate e = estimate_run<T>(o, job, input.figures(), setup, n, parts, s.interval);
+    const frontend::cost& cost = e.cost;
+    std::string refusal = e.refusal;
     if (!refusal.empty()) {
-        const std::string advice = frontend::memory_advice(o.type, o.mode, setup.values, n, p, s.interval,
-                                                           static_cast<double>(bound.bytes));
-        throw data_error(name + ": " + refusal + "; " +
-                         (advice.empty() ? "use a smaller --exponent or a shorter block (--start, --duration)" : advice));
+        // A segmented mode: what its sigma needs and the largest that fits.
+        const std::string segments = frontend::sigma_memory_advice(
+            setup.plan.about, s.interval, memory_budget::of_run(o).limit(), [&](double sigma) {
+                prepared with = setup;
+                with.values.sigma = sigma;
+                with.plan = frontend::plan_analysis(o.mode, with.values, n, p, o.type);
+                return estimate_run<T>(o, job, input.figures(), with, n, parts, s.interval).peak.bytes;
+            });
+        refusal += segments.empty() ? advice : "; " + segments;
     }
+    if (o.estimate) {
+        estimates().add({job.input, name, e.peak.bytes, e.seconds, e.peak.phase, refusal});
+        return;
+    }
+    if (!refusal.empty()) throw data_error(name + ": " + refusal);
+    // In a batch the analyses side by side stay within the bound together.
+    const memory_budget::hold room(memory_budget::of_run(o), e.peak.bytes);
 
     std::vector<T> x(s.count), y(s.count);
     for (std::size_t j = 0; j < s.count; ++j) x[j] = element<T>(s.re, j), y[j] = element<T>(s.im, j);

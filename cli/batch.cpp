@@ -55,11 +55,16 @@ std::vector<file_job> plan_jobs(const options& o)
     return jobs;
 }
 
+int batch_workers(const options& o, std::size_t files)
+{
+    const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::min(static_cast<int>(files), o.jobs > 0 ? o.jobs : std::max(1, processors / 4));
+}
+
 int run_batch(const options& o, const std::vector<file_job>& jobs, table_sink& out, bool terminal)
 {
     const int files = static_cast<int>(jobs.size());
-    const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int workers = std::min(files, o.jobs > 0 ? o.jobs : std::max(1, processors / 4));
+    const int workers = batch_workers(o, jobs.size());
     progress status(files, !o.quiet && (terminal || o.progress), terminal);
     std::atomic<int> next{0}, worst{0};
     auto work = [&] {

@@ -15,6 +15,9 @@ namespace cli {
 // Throws usage_error when two inputs would write the same file.
 std::vector<file_job> plan_jobs(const options& o);
 
+// Files analysed at once: -j, else a quarter of the processors, at most one per file.
+int batch_workers(const options& o, std::size_t files);
+
 // Runs every job; the result is the highest exit status of any of them.
 int run_batch(const options& o, const std::vector<file_job>& jobs, table_sink& out, bool terminal);
 

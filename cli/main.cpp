@@ -12,6 +12,8 @@
 #include <exception>
 
 #include "cli/batch.hpp"
+#include "cli/estimate_report.hpp"
+#include "cli/footprint.hpp"
 #include "cli/options.hpp"
 
 namespace {
@@ -33,6 +35,7 @@ bool private_table_output(vesk4::cli::table_sink& out)
 int main(int argc, char** argv)
 {
     using namespace vesk4::cli;
+    return_freed_memory();
     try {
         int status = 0;
         const std::optional<options> o = parse_options(argc, argv, status);
@@ -44,6 +47,7 @@ int main(int argc, char** argv)
             return 1;
         }
         const int result = run_batch(*o, jobs, out, isatty(STDERR_FILENO) != 0);
+        if (o->estimate) estimates().print(out.file, *o, batch_workers(*o, jobs.size()));
         std::fclose(out.file);
         return result;
     } catch (const usage_error& e) {

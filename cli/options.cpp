@@ -234,6 +234,9 @@ void define_options(CLI::App& app, options& o, option_texts& t)
                    "Refuse analyses estimated to need more: bytes, or K M G T and KiB MiB GiB TiB "
                    "(1024s), KB MB GB TB (1000s). Default: the available memory. "
                    "Example: --max-memory 4G")->type_name("SIZE");
+    app.add_flag("--estimate", o.estimate,
+                 "Print the estimated peak memory and time of each analysis and of the whole run, "
+                 "and exit without analysing. Example: --estimate");
     app.add_option("-j,--jobs", o.jobs,
                    "Files analysed at once in a batch. Default: from the processor count. "
                    "Example: -j 2")->type_name("J")->check(CLI::PositiveNumber);
@@ -420,6 +423,7 @@ std::optional<options> parse_options(int argc, char** argv, int& exit_status)
 
     check_analysis(o, t);
     check_outputs(o, t);
+    if (o.estimate) o.quiet = true;
     return o;
 }
 

@@ -80,6 +80,7 @@ struct options {
 
     // Resources and progress
     std::optional<std::uint64_t> max_memory;
+    bool estimate = false;           // print the estimates, analyse nothing
     int jobs = 0;                    // 0 = chosen from the machine
     bool progress = false, quiet = false;
 };

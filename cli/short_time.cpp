@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "cli/conventions.hpp"
+#include "cli/estimate_report.hpp"
+#include "cli/memory_budget.hpp"
 #include "cli/short_time_output.hpp"
 #include "frontend/axis.hpp"
 #include "frontend/estimate.hpp"
@@ -48,25 +50,36 @@ void run_short_time(const options& o, const file_job& job, const std::string& na
         throw usage_error(name + ": " + request.text + ": " + e.what());
     }
 
-    // What the run adds to the samples already read: the result, the frames
-    // at work, and the table's text when it goes to standard output.
+    // The run at its peak: the samples read, the result, the frames at work,
+    // and the table's text (whole for standard output, a window of frames for
+    // a file); a long double heat map copies the result as double.
     const std::size_t bins = frontend::periodogram_bins(ps);
     const std::size_t rows = average ? 1 : result.cut.frames;
-    const double bytes = static_cast<double>(rows) * static_cast<double>(bins) *
-                             (sizeof(R) + (job.table_path.empty() ? table_bytes_per_row : 0.0)) +
+    double held = 0;
+    for (const auto* v : {&s.re[0], &s.re[1], &s.im[0], &s.im[1]}) held += static_cast<double>(v->capacity());
+    const double cells = static_cast<double>(rows) * static_cast<double>(bins);
+    const double text_rows = job.table_path.empty() ? cells : std::min(cells, static_cast<double>(window_rows(bins)));
+    const double bytes = held * sizeof(R) + cells * sizeof(R) + text_rows * table_bytes_per_row +
+                         (!average && !job.plot_path.empty() && sizeof(R) != sizeof(double) ? cells * 8 : 0) +
                          frontend::short_time_work_bytes(o.type, result.cut, ps, average);
-    const std::string refusal = frontend::memory_refusal(
-        bytes, bytes + frontend::thread_address_space(), frontend::current_bound(o.max_memory, "--max-memory"));
+    const double seconds = frontend::short_time_seconds(o.type, result.cut, ps) + cells * table_seconds_per_row;
+    const double total = base_memory() + bytes;
+    std::string refusal = frontend::memory_refusal(total, total + frontend::thread_address_space(),
+                                                   memory_budget::of_run(o).bound());
     if (!refusal.empty())
-        throw data_error(name + ": " + refusal + "; use " +
-                         (average ? "a smaller NPERSEG or a shorter file"
-                                  : std::string(job.table_path.empty() ? "-o FILE for the table, " : "") +
-                                        "a smaller NOVERLAP (fewer frames) or NPERSEG (fewer bins)"));
+        refusal += "; use " + std::string(average ? "a smaller NPERSEG or a shorter file"
+                                                  : std::string(job.table_path.empty() ? "-o FILE for the table, " : "") +
+                                                        "a smaller NOVERLAP (fewer frames) or NPERSEG (fewer bins)");
+    if (o.estimate) {
+        estimates().add({job.input, name, bytes, seconds, average ? "frames and their mean" : "frames and table", refusal});
+        return;
+    }
+    if (!refusal.empty()) throw data_error(name + ": " + refusal);
+    const memory_budget::hold room(memory_budget::of_run(o), bytes);
 
     frontend::sample_view<R> view;
     view.x = s.re[0].data();
     view.y = s.im[0].empty() ? nullptr : s.im[0].data();
-    const double seconds = static_cast<double>(result.cut.frames) * 3e-5 / vesk4::thread_count();
     std::atomic<std::size_t> done{0};
     status.started(seconds);
     status.parts_started(done, result.cut.frames);

@@ -164,6 +164,8 @@ void append_row(std::string& text, char sep, const double* time, double frequenc
 
 }  // namespace
 
+std::size_t window_rows(std::size_t bins) { return frames_per_window * bins; }
+
 template <class R>
 void write_short_time_table(const options& o, const file_job& job, const short_time_result<R>& r,
                             table_sink& out)

@@ -15,8 +15,12 @@ namespace vesk4 {
 namespace cli {
 
 /// Bytes of table text per row at most, for the estimate of a table kept
-/// whole for standard output.
+/// whole for standard output or a window of frames of it.
 constexpr double table_bytes_per_row = 96.0;
+/// Seconds a table row takes to format and write (about 4 million rows a second).
+constexpr double table_seconds_per_row = 2.5e-7;
+/// Rows of table text formatted at once for a file: a window of frames.
+std::size_t window_rows(std::size_t bins);
 
 template <class R>
 struct short_time_result {

@@ -1,7 +1,9 @@
 // Memory and time of a construction: the memory from the library's own
 // description of it (vesk4::describe), the time from rates measured on the
 // library (bench/resource_costs: divisions per second and thread of "F0"
-// smoothed with four threads, entries per second of raw constructions).
+// smoothed with four threads; entries per second of "F0 raw" constructions
+// of 2^18 to 2^22 entries, and of the segments of "FX raw" at 2^19 entries,
+// on four threads of a busy 15-core machine).
 #include "frontend/estimate.hpp"
 
 #include "frontend/construct.hpp"
@@ -25,15 +27,16 @@ namespace {
 struct rates {
     double divisions_per_second;  // per thread
     double entries_per_second;    // of a transform and its finishing
+    double segment_entries_per_second;
 };
 
 rates measured(element type)
 {
     switch (type) {
-    case element::real: return {2.98e9, 7.7e6};
-    case element::extended: return {2.28e9, 4.7e6};
-    case element::complex: return {2.93e9, 1.1e7};
-    default: return {2.71e9, 2.8e6};
+    case element::real: return {2.98e9, 5.5e7, 1.2e8};
+    case element::extended: return {2.28e9, 1.4e7, 2.5e7};
+    case element::complex: return {2.93e9, 8e6, 5.3e7};
+    default: return {2.71e9, 3.4e6, 7.5e6};
     }
 }
 
@@ -83,12 +86,13 @@ cost estimate_cost(element type, const analysis_plan& plan)
     const double K = static_cast<double>(d.half_width);
     if (d.smooths && 2 * K < length) c.divisions = (length - 2 * K) * (2 * K + 1);
     // The segmented modes transform every segment at the segment length.
-    const double entries = d.segment_count > 0
-                               ? static_cast<double>(d.segment_count) * d.segment_length
-                               : static_cast<double>(d.transform_length);
     const rates r = measured(type);
+    const double transforms =
+        d.segment_count > 0
+            ? static_cast<double>(d.segment_count) * d.segment_length / r.segment_entries_per_second
+            : static_cast<double>(d.transform_length) / r.entries_per_second;
     const double threads = std::max(1, vesk4::thread_count());
-    c.seconds = c.divisions / (r.divisions_per_second * threads) + entries / r.entries_per_second;
+    c.seconds = c.divisions / (r.divisions_per_second * threads) + transforms;
     return c;
 }
 

@@ -25,13 +25,23 @@ void check_short_time(const frame_cut& cut, const periodogram_settings& s)
                                     std::to_string(default_exponent(static_cast<long long>(cut.length))));
 }
 
-double short_time_work_bytes(element type, const frame_cut& cut, const periodogram_settings& s,
-                             bool average)
+namespace {
+
+// The construction of one frame, as the estimate plans it.
+analysis_plan frame_plan(element type, const frame_cut& cut, const periodogram_settings& s)
 {
     mode_choice mode = check_mode(s.mode);
     mode.raw = true;  // the periodogram's construction
-    const analysis_plan frame = plan_analysis(mode, named_values(mode, s.values),
-                                              static_cast<long long>(cut.length), s.exponent, type);
+    return plan_analysis(mode, named_values(mode, s.values), static_cast<long long>(cut.length), s.exponent,
+                         type);
+}
+
+}  // namespace
+
+double short_time_work_bytes(element type, const frame_cut& cut, const periodogram_settings& s,
+                             bool average)
+{
+    const analysis_plan frame = frame_plan(type, cut, s);
     const double element = static_cast<double>(element_bytes(type));
     const double n = static_cast<double>(cut.length), bins = static_cast<double>(periodogram_bins(s));
     const double at_work = estimate_cost(type, frame).bytes + 8 * n + (2 * n + bins) * element;
@@ -39,6 +49,12 @@ double short_time_work_bytes(element type, const frame_cut& cut, const periodogr
         std::min<std::size_t>(static_cast<std::size_t>(vesk4::thread_count()), frame_blocks(cut.frames)));
     const double sums = average ? static_cast<double>(frame_blocks(cut.frames)) * bins * element : 0.0;
     return threads * at_work + sums;
+}
+
+double short_time_seconds(element type, const frame_cut& cut, const periodogram_settings& s)
+{
+    const double frame = 2 * estimate_cost(type, frame_plan(type, cut, s)).seconds;
+    return static_cast<double>(cut.frames) * frame / std::max(1, vesk4::thread_count());
 }
 
 namespace {

@@ -39,6 +39,11 @@ void check_short_time(const frame_cut& cut, const periodogram_settings& s);
 double short_time_work_bytes(element type, const frame_cut& cut, const periodogram_settings& s,
                              bool average);
 
+/// Seconds the frames take on the library's threads: each the time of its
+/// construction's estimate (estimate_cost) and as long again for detrending,
+/// weighting and scaling.
+double short_time_seconds(element type, const frame_cut& cut, const periodogram_settings& s);
+
 /// The periodogram of every frame: out[frame * bins + k] for
 /// bins = periodogram_bins(s), frame < cut.frames.  `done`, when given, counts
 /// the frames finished (for progress).  Throws what check_short_time() and

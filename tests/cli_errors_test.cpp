@@ -170,7 +170,7 @@ const std::vector<error_case>& error_cases()
         {"frequency the library refuses", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "FC raw", "--sigma", "3", "--freq", "1.5"}; },
          1, "the library refused the analysis: fc: reference bin"},
         {"more memory than allowed", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--exponent", "24", "--max-memory", "100M"}; },
-         1, "of memory, more than --max-memory 100.0 MiB; use a smaller --exponent"},
+         1, "of memory, more than --max-memory 100.0 MiB"},
     };
     return cases;
 }

@@ -12,6 +12,7 @@
 #include "frontend/plan.hpp"
 #include "frontend/segment_advice.hpp"
 #include "frontend/probes.hpp"
+#include "frontend/refusal.hpp"
 
 namespace py = pybind11;
 
@@ -45,12 +46,15 @@ prepared prepare(frontend::element type, const std::string& mode,
     const frontend::mode_values named = frontend::named_values(choice, values);
     frontend::check_values(choice, named);
     const frontend::analysis_plan plan = frontend::plan_analysis(choice, named, n, p, type);
+    // The constructor's refusals come first, with its own message and
+    // exception type, before anything is copied or printed.
+    if (frontend::refused(plan)) {
+        // A sigma too large for the library: also the largest that fits (in samples).
+        const std::string sigma = frontend::sigma_refusal_advice(plan.about, 0.0);
+        raise(frontend::refused_as_invalid(plan) ? PyExc_ValueError : PyExc_RuntimeError,
+              frontend::refusal_text(plan) + (sigma.empty() ? "" : ": " + sigma));
+    }
     if (!plan.warning.empty()) warn(plan.warning, stacklevel);
-
-    // A sigma the library will refuse, with the largest that fits (in samples).
-    std::string library_text;
-    const std::string sigma = frontend::sigma_advice(type, choice, named, n, p, 0.0, &library_text);
-    if (!sigma.empty()) raise(PyExc_RuntimeError, library_text + ": " + sigma);
 
     prepared ready;
     ready.values = frontend::constructor_values(choice, named);

@@ -1,6 +1,8 @@
 """Every refusal and warning, and the translation of each C++ exception."""
 
 import re
+import subprocess
+import sys
 import warnings
 
 import numpy
@@ -46,10 +48,21 @@ def test_refusals(args, error, text, capfd):
             vesk4.analyze(*args)
 
 
-def test_the_sigma_refusal_comes_first_with_the_library_s_text_and_nothing_on_standard_output(capfd):
-    with pytest.raises(RuntimeError, match="VESK4: sigma too large: sigma = 301 samples exceeds"):
-        vesk4.analyze(X, None, 8, "FX raw", 0.25, 301.0)
-    assert capfd.readouterr().out == ""
+def test_a_sigma_too_large_is_refused_before_the_library_prints_anything():
+    # The library would print "VESK4: reduce sigma !" to standard output; the
+    # module refuses first, with the exception the library would throw.  The
+    # C library's buffer of standard output is flushed only when a process
+    # ends, so the test looks at a child's.
+    code = ("import sys, numpy, vesk4\n"
+            "try:\n"
+            "    vesk4.analyze(numpy.ones(300), None, 8, 'FX raw', 0.25, 301.0)\n"
+            "except RuntimeError as e:\n"
+            "    print(e, file=sys.stderr)\n")
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout == ""
+    assert done.stderr.startswith("VESK4: sigma too large: sigma = 301 samples exceeds the "
+                                  "signal's 300 samples: the largest sigma that fits is 300 samples")
 
 
 # Each C++ exception and the Python exception it becomes, with its text.
