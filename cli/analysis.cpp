@@ -6,8 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <optional>
@@ -19,7 +17,9 @@
 #include "cli/input.hpp"
 #include "cli/memory_budget.hpp"
 #include "cli/numbers.hpp"
+#include "cli/output_files.hpp"
 #include "cli/plot.hpp"
+#include "cli/plot_file.hpp"
 #include "cli/samples.hpp"
 #include "cli/short_time.hpp"
 #include "cli/table.hpp"
@@ -27,6 +27,7 @@
 #include "frontend/axis.hpp"
 #include "frontend/construct.hpp"
 #include "frontend/estimate.hpp"
+#include "frontend/gauss_width.hpp"
 #include "frontend/memory_bound.hpp"
 #include "frontend/plan.hpp"
 #include "frontend/segment_advice.hpp"
@@ -38,16 +39,12 @@
 namespace vesk4 {
 namespace cli {
 
-void table_sink::write(const std::string& text)
+std::string display_name(const std::string& path)
 {
-    std::lock_guard<std::mutex> hold(lock);
-    if (std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fflush(file) != 0)
-        throw data_error(std::string("standard output: cannot write: ") + std::strerror(errno));
+    return path == "-" ? "standard input" : frontend::printable(path);
 }
 
 namespace {
-
-std::string display_name(const std::string& path) { return path == "-" ? "standard input" : path; }
 
 // The mode values in the library's units, and the plan of the construction.
 struct prepared {
@@ -67,6 +64,9 @@ prepared prepare(const options& o, const std::string& name, long long n, int p, 
         needs_interval(*o.gauss, "--gauss");
         v.gauss = o.gauss->in == quantity::seconds ? frontend::samples_from_seconds(o.gauss->value, d)
                                                    : o.gauss->value;
+        if (!frontend::usable_gauss_width(v.gauss))
+            throw usage_error(name + ": --gauss " + o.gauss->text + " is " + number_text(v.gauss) +
+                              " samples at this sample interval; --gauss must be " + frontend::gauss_width_rule);
     }
     if (o.freq) {
         needs_interval(*o.freq, "--freq");
@@ -153,15 +153,6 @@ std::string base_name(const std::string& name)
 {
     const auto slash = name.find_last_of('/');
     return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
-void write_file(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    if (!out) throw data_error(path + ": cannot write: " + std::strerror(errno));
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) throw data_error(path + ": cannot write: " + std::strerror(errno));
 }
 
 // What the analysis of n samples of this input will hold, phase by phase:
@@ -380,9 +371,9 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     }
     const std::string table = format_table(sp, o.peaks ? &peaks : nullptr, layout);
     if (job.table_path.empty())
-        out.write(table);
+        out.deliver(job.index, table);
     else
-        write_file(job.table_path, table);
+        write_file_atomically(job.table_path, table);
 
     if (!job.plot_path.empty()) {
         plot_request request;
@@ -412,11 +403,10 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
             for (std::size_t k = 0; k < rows; ++k)
                 f[k] = sp.frequency[(k + rows - h) % rows], level[k] = (sp.scaled.empty() ? sp.power_db : level)[(k + rows - h) % rows];
         }
-        try {
+        write_plot(job.plot_path, [&](std::FILE* stream) {
+            request.stream = stream;
             plot_spectrum(request, f, level);
-        } catch (const std::runtime_error& e) {
-            throw data_error(e.what());
-        }
+        });
     }
 }
 
@@ -440,6 +430,9 @@ int analyse_file(const options& o, const file_job& job, progress& status, table_
         return 1;
     } catch (const std::bad_alloc&) {
         status.message(display_name(job.input) + ": out of memory");
+        return 1;
+    } catch (const std::exception& e) {
+        status.message(display_name(job.input) + ": " + e.what());
         return 1;
     }
 }

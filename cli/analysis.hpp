@@ -3,31 +3,30 @@
 #ifndef VESK4_CLI_ANALYSIS_HPP
 #define VESK4_CLI_ANALYSIS_HPP
 
-#include <cstdio>
-#include <mutex>
+#include <cstddef>
 #include <string>
 
 #include "cli/options.hpp"
 #include "cli/progress.hpp"
+#include "cli/table_sink.hpp"
 
 namespace vesk4 {
 namespace cli {
 
-// Standard output for tables: whole tables, one at a time.
-struct table_sink {
-    std::FILE* file = nullptr;
-    std::mutex lock;
-    void write(const std::string& text);
-};
-
 struct file_job {
+    std::size_t index = 0;   // position among the inputs
     std::string input;
-    std::string table_path;  // "" = the table sink
+    std::string table_path;  // "" = the table sink (standard output)
     std::string plot_path;   // "" = no plot
 };
 
-// Exit status of the job: 0, 1 for bad data, 2 for an option that does not fit
-// the file.  Messages go through the progress object.
+// An input as named in messages, comment lines and the "file" column:
+// "standard input" for "-", control characters escaped.
+std::string display_name(const std::string& path);
+
+// Exit status of the job: 0, 1 for bad data or an output that could not be
+// written, 2 for an option that does not fit the file.  Messages go through
+// the progress object.
 int analyse_file(const options& o, const file_job& job, progress& status, table_sink& out);
 
 }  // namespace cli

@@ -6,10 +6,8 @@
 #include <plstream.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <numeric>
 #include <stdexcept>
@@ -93,11 +91,6 @@ void set_colour_map(plstream& pls)
 
 void plot_heat_map(const heat_map_request& request, const heat_map_data& data)
 {
-    if (FILE* probe = std::fopen(request.path.c_str(), "wb"))
-        std::fclose(probe);
-    else
-        throw std::runtime_error(request.path + ": cannot write the plot: " + std::strerror(errno));
-
     const std::size_t bins = data.frequencies.size(), frames = data.times.size();
     // The bins shown, in ascending frequency; on a log axis only positive ones.
     std::vector<std::size_t> order(bins);
@@ -160,7 +153,7 @@ void plot_heat_map(const heat_map_request& request, const heat_map_data& data)
     const std::string device = request.format + "cairo";
     auto pls = std::make_unique<plstream>();
     pls->sdev(device.c_str());
-    pls->sfnam(request.path.c_str());
+    pls->sfile(request.stream);
     pls->spage(72.0, 72.0, request.width, request.height, 0, 0);
     pls->scolbg(255, 255, 255);
     pls->scol0(1, 0, 0, 0);

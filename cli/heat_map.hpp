@@ -4,6 +4,7 @@
 #define VESK4_CLI_HEAT_MAP_HPP
 
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,7 +14,8 @@ namespace vesk4 {
 namespace cli {
 
 struct heat_map_request {
-    std::string path;
+    std::string path;                // for messages
+    std::FILE* stream = nullptr;     // where PLplot writes the file; PLplot closes it
     std::string format;  // "png", "svg" or "pdf"
     int width = 1000, height = 600;
     std::string title, subtitle;  // two lines above the map, each shrunk to fit
@@ -31,9 +33,10 @@ struct heat_map_data {
     std::vector<double> times, frequencies;
 };
 
-/// Draws the heat map; each pixel cell shows the largest value of the frames
-/// and bins it covers, so narrow lines stay visible on long files.  Throws
-/// std::runtime_error when the file cannot be written.
+/// Draws the heat map into request.stream (see write_plot for the file around
+/// it); each pixel cell shows the largest value of the frames and bins it
+/// covers, so narrow lines stay visible on long files.  Throws
+/// std::runtime_error for a log axis without positive frequencies.
 void plot_heat_map(const heat_map_request& request, const heat_map_data& data);
 
 }  // namespace cli

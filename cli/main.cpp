@@ -3,31 +3,43 @@
 // Standard output carries only the tables: the tool writes them through its
 // own copy of descriptor 1 and points the C stream stdout, which the library
 // uses for a message of its own, at /dev/null.  The library's refusal still
-// reaches the user as the text of its exception.
+// reaches the user as the text of its exception.  Nothing it writes replaces
+// an input, and an interruption leaves no temporary behind.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 
 #include "cli/batch.hpp"
 #include "cli/estimate_report.hpp"
 #include "cli/footprint.hpp"
+#include "cli/interrupt.hpp"
 #include "cli/options.hpp"
+#include "frontend/printable.hpp"
 
 namespace {
 
-bool private_table_output(vesk4::cli::table_sink& out)
+std::FILE* private_table_output()
 {
     std::fflush(stdout);
     const int tables = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (tables < 0) return false;
-    out.file = fdopen(tables, "w");
+    if (tables < 0) return nullptr;
+    std::FILE* out = fdopen(tables, "w");
     const int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (!out.file || nothing < 0 || dup2(nothing, STDOUT_FILENO) < 0) return false;
+    if (!out || nothing < 0 || dup2(nothing, STDOUT_FILENO) < 0) return nullptr;
     close(nothing);
-    return true;
+    return out;
+}
+
+// A terminal that takes the progress line's carriage return and erase.
+bool progress_terminal()
+{
+    const char* term = std::getenv("TERM");
+    return isatty(STDERR_FILENO) != 0 && !(term && std::strcmp(term, "dumb") == 0);
 }
 
 }  // namespace
@@ -36,25 +48,31 @@ int main(int argc, char** argv)
 {
     using namespace vesk4::cli;
     return_freed_memory();
+    using vesk4::frontend::printable;
+    const bool terminal = progress_terminal();
+    handle_interruptions(terminal);
     try {
         int status = 0;
         const std::optional<options> o = parse_options(argc, argv, status);
         if (!o) return status;
         const std::vector<file_job> jobs = plan_jobs(*o);
-        table_sink out;
-        if (!private_table_output(out)) {
+        std::FILE* tables = private_table_output();
+        if (!tables) {
             std::fprintf(stderr, "vesk: cannot set up standard output: %s\n", std::strerror(errno));
             return 1;
         }
-        const int result = run_batch(*o, jobs, out, isatty(STDERR_FILENO) != 0);
-        if (o->estimate) estimates().print(out.file, *o, batch_workers(*o, jobs.size()));
-        std::fclose(out.file);
+        int result = run_batch(*o, jobs, tables, terminal);
+        if (o->estimate) estimates().print(tables, *o, batch_workers(*o, jobs.size()));
+        if (std::fclose(tables) != 0 && result == 0) {
+            std::fprintf(stderr, "vesk: standard output: cannot write: %s\n", std::strerror(errno));
+            result = 1;
+        }
         return result;
     } catch (const usage_error& e) {
-        std::fprintf(stderr, "vesk: %s (see vesk --help)\n", e.what());
+        std::fprintf(stderr, "vesk: %s (see vesk --help)\n", printable(e.what()).c_str());
         return 2;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "vesk: %s\n", e.what());
+        std::fprintf(stderr, "vesk: %s\n", printable(e.what()).c_str());
         return 1;
     }
 }

@@ -7,10 +7,13 @@
 #include <cctype>
 #include <cmath>
 #include <iostream>
+#include <limits>
 
 #include "cli/input.hpp"
 #include "cli/numbers.hpp"
 #include "cli/short_time.hpp"
+#include "cli/option_values.hpp"
+#include "frontend/gauss_width.hpp"
 #include "vesk/version.hpp"
 
 namespace vesk4 {
@@ -112,6 +115,7 @@ struct option_texts {
     std::string detrend = "constant", sides, scaling, time_unit = "s";
     std::string spectrogram, average;
     std::string channel, start, duration, delimiter;
+    std::string exponent, peaks, jobs, table_format, plot_format;
 };
 
 void define_options(CLI::App& app, options& o, option_texts& t)
@@ -171,9 +175,9 @@ void define_options(CLI::App& app, options& o, option_texts& t)
     app.add_option("--sigma", t.sigma,
                    "FC FX FE FW: segment scale in samples (at most the sample count), or in "
                    "seconds. Example: --sigma 100  or  --sigma 0.1s")->type_name("S");
-    app.add_option("--exponent", o.exponent,
-                   "Transform exponent: N = 2^P. Default: the smallest P with 2^P >= n. "
-                   "Example: --exponent 12")->type_name("P")->check(CLI::Range(0, 30));
+    app.add_option("--exponent", t.exponent,
+                   "Transform exponent: N = 2^P, P from 0 to 30. Default: the smallest P with 2^P >= n. "
+                   "Example: --exponent 12")->type_name("P");
     app.add_option("--detrend", t.detrend,
                    "Removed before the analysis: none, constant (the mean) or linear (the "
                    "least-squares line). Default: constant. Example: --detrend linear")
@@ -198,29 +202,29 @@ void define_options(CLI::App& app, options& o, option_texts& t)
         ->type_name("NPERSEG[,NOVERLAP]");
     app.add_option("--type", t.type,
                    "Element type: double, long-double, complex or complex-long-double. "
-                   "Example: --type long-double")->type_name("TYPE")
-        ->check(CLI::IsMember({"double", "long-double", "complex", "complex-long-double"}));
+                   "Example: --type long-double")->type_name("TYPE");
 
     app.add_option("-o,--output", o.output,
                    "Table file (.tsv or .csv), or a directory DIR/ for one table per input "
                    "named after it. Default: standard output. Example: -o spectrum.csv")
         ->type_name("PATH");
-    app.add_option("--table-format", o.table_format,
-                   "Table format on standard output and in DIR/. Default: tsv. Example: "
-                   "--table-format csv")->type_name("tsv|csv")->check(CLI::IsMember({"tsv", "csv"}));
+    app.add_option("--table-format", t.table_format,
+                   "Table format on standard output and in DIR/; CSV of several inputs on standard "
+                   "output begins each row with a file column. Default: tsv. Example: "
+                   "--table-format csv")->type_name("tsv|csv");
     app.add_flag("--natural", o.natural,
                  "Show the transform re/im (natural order) instead of the finished spectrum. "
                  "Example: --natural");
-    app.add_option("--peaks", o.peaks,
+    app.add_option("--peaks", t.peaks,
                    "Only the K strongest peaks (bins above both neighbours), with their "
                    "interpolated frequency and period. Example: --peaks 5")
-        ->type_name("K")->check(CLI::PositiveNumber);
+        ->type_name("K");
     app.add_option("--plot", o.plot,
                    "Spectrum plot (.png, .svg or .pdf), or DIR/ for one per input. Example: "
                    "--plot spectrum.png")->type_name("PATH");
-    app.add_option("--plot-format", o.plot_format,
+    app.add_option("--plot-format", t.plot_format,
                    "Plot format in DIR/. Default: png. Example: --plot-format svg")
-        ->type_name("png|svg|pdf")->check(CLI::IsMember({"png", "svg", "pdf"}));
+        ->type_name("png|svg|pdf");
     app.add_option("--plot-size", t.size,
                    "Plot size in pixels. Default: 1000x600. Example: --plot-size 800x500")
         ->type_name("WxH");
@@ -237,9 +241,9 @@ void define_options(CLI::App& app, options& o, option_texts& t)
     app.add_flag("--estimate", o.estimate,
                  "Print the estimated peak memory and time of each analysis and of the whole run, "
                  "and exit without analysing. Example: --estimate");
-    app.add_option("-j,--jobs", o.jobs,
-                   "Files analysed at once in a batch. Default: from the processor count. "
-                   "Example: -j 2")->type_name("J")->check(CLI::PositiveNumber);
+    app.add_option("-j,--jobs", t.jobs,
+                   "Files analysed at once in a batch, written in the order given. Default: from "
+                   "the processor count. Example: -j 2")->type_name("J");
     app.add_flag("--progress", o.progress,
                  "Show progress also when standard error is not a terminal. Example: --progress");
     app.add_flag("-q,--quiet", o.quiet, "No progress line (warnings and errors still show). Example: -q");
@@ -283,7 +287,9 @@ void check_analysis(options& o, const option_texts& t)
     } catch (const std::invalid_argument& e) {
         throw usage_error(std::string("--mode: ") + e.what());
     }
-    o.type = element_of(t.type);
+    o.type = element_of(one_of("--type", t.type, {"double", "long-double", "complex", "complex-long-double"}));
+    if (!t.exponent.empty())
+        o.exponent = static_cast<int>(whole_number("--exponent", t.exponent, 0, 30, "a whole number from 0 to 30"));
     const bool complex = o.type == frontend::element::complex ||
                          o.type == frontend::element::complex_extended;
     if (!t.re.empty()) o.re = column_list("--re", t.re, complex);
@@ -304,7 +310,7 @@ void check_analysis(options& o, const option_texts& t)
         o.short_time = parse_short_time("--spectrogram", t.spectrogram, frontend::short_time_kind::spectrogram);
     if (!t.average.empty())
         o.short_time = parse_short_time("--average", t.average, frontend::short_time_kind::average);
-    if (o.short_time) check_short_time_options(o, !t.widths.empty());
+    if (o.short_time) check_short_time_mode(o);
 
     using frontend::family;
     const family kind = o.mode.kind;
@@ -324,6 +330,8 @@ void check_analysis(options& o, const option_texts& t)
         refuse_for_mode("--gauss", kind == family::gaussian);
         o.gauss = parse_quantity("--gauss", t.gauss);
         if (o.gauss->in == quantity::hertz) throw usage_error("--gauss: a width in samples or seconds, not \"" + t.gauss + "\"");
+        if (!frontend::usable_gauss_width(o.gauss->value))
+            throw usage_error(std::string("--gauss must be ") + frontend::gauss_width_rule + ", got " + t.gauss);
     }
     if (!t.freq.empty()) {
         refuse_for_mode("--freq", kind == family::segmented);
@@ -352,6 +360,10 @@ void check_analysis(options& o, const option_texts& t)
 // The output options: sizes, ranges, file names and directories.
 void check_outputs(options& o, const option_texts& t)
 {
+    if (!t.table_format.empty()) o.table_format = one_of("--table-format", t.table_format, {"tsv", "csv"});
+    if (!t.plot_format.empty()) o.plot_format = one_of("--plot-format", t.plot_format, {"png", "svg", "pdf"});
+    if (!t.peaks.empty()) o.peaks = positive_whole_number("--peaks", t.peaks, std::numeric_limits<long long>::max());
+    if (!t.jobs.empty()) o.jobs = static_cast<int>(positive_whole_number("--jobs", t.jobs, std::numeric_limits<int>::max()));
     if (!t.size.empty()) {
         const auto x = t.size.find('x');
         int w = 0, h = 0;
@@ -423,6 +435,7 @@ std::optional<options> parse_options(int argc, char** argv, int& exit_status)
 
     check_analysis(o, t);
     check_outputs(o, t);
+    if (o.short_time) check_short_time_options(o, !t.widths.empty());
     if (o.estimate) o.quiet = true;
     return o;
 }

@@ -109,12 +109,6 @@ void centred_line(plstream& pls, const std::string& text, double disp, double sc
 void plot_spectrum(const plot_request& request, const std::vector<double>& frequency,
                    const std::vector<double>& level)
 {
-    // Refuse an unwritable path before PLplot, which only warns.
-    if (FILE* probe = std::fopen(request.path.c_str(), "wb"))
-        std::fclose(probe);
-    else
-        throw std::runtime_error(request.path + ": cannot write the plot: " + std::strerror(errno));
-
     // On a log axis the curve is drawn over log10 of the positive frequencies.
     const bool log = request.log_frequency;
     std::vector<double> x, y;
@@ -154,7 +148,7 @@ void plot_spectrum(const plot_request& request, const std::vector<double>& frequ
     const std::string device = request.format + "cairo";
     auto pls = std::make_unique<plstream>();
     pls->sdev(device.c_str());
-    pls->sfnam(request.path.c_str());
+    pls->sfile(request.stream);
     // cairo's vector devices measure pages in points; pixels at 72 per inch give the same layout.
     pls->spage(72.0, 72.0, request.width, request.height, 0, 0);
     pls->scolbg(255, 255, 255);

@@ -4,6 +4,7 @@
 #ifndef VESK4_CLI_PLOT_HPP
 #define VESK4_CLI_PLOT_HPP
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,7 +20,8 @@ struct plot_marker {
 };
 
 struct plot_request {
-    std::string path;
+    std::string path;                // for messages
+    std::FILE* stream = nullptr;     // where PLplot writes the file; PLplot closes it
     std::string format;  // "png", "svg" or "pdf"
     int width = 1000, height = 600;
     std::string title;                 // first line above the plot, shrunk to fit
@@ -31,8 +33,8 @@ struct plot_request {
     std::vector<plot_marker> markers;
 };
 
-// Throws std::runtime_error when the file cannot be written.  PLplot keeps
-// global state, so plots are drawn one at a time.  level holds dB values.
+// Draws into request.stream (see write_plot for the file around it).  PLplot
+// keeps global state, so plots are drawn one at a time.  level holds dB values.
 void plot_spectrum(const plot_request& request, const std::vector<double>& frequency,
                    const std::vector<double>& level);
 

@@ -19,8 +19,12 @@ namespace cli {
 short_time_request parse_short_time(const std::string& option, const std::string& text,
                                     frontend::short_time_kind kind);
 
-/// Refuses a mode that makes no periodogram and options that have no meaning
-/// for a short-time analysis (usage_error); widths: --widths was given.
+/// Refuses a mode that makes no periodogram (usage_error), before the mode's
+/// own values are asked for.
+void check_short_time_mode(const options& o);
+
+/// Refuses options that have no meaning for a short-time analysis
+/// (usage_error), once all are read; widths: --widths was given.
 void check_short_time_options(const options& o, bool widths);
 
 /// The short-time analysis of one file's samples (real parts, and imaginary

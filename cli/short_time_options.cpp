@@ -9,6 +9,11 @@ namespace cli {
 
 namespace {
 
+std::string option_of(const short_time_request& r)
+{
+    return r.kind == frontend::short_time_kind::spectrogram ? "--spectrogram" : "--average";
+}
+
 bool parse_count(const std::string& text, long long& value)
 {
     std::size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
@@ -43,14 +48,18 @@ short_time_request parse_short_time(const std::string& option, const std::string
     return r;
 }
 
+void check_short_time_mode(const options& o)
+{
+    const std::string& tag = o.mode.tag;
+    if (tag != "F0" && tag != "F8" && tag != "F16" && tag != "GX")
+        throw usage_error(option_of(*o.short_time) + ": mode \"" + o.mode_text +
+                          "\" makes no periodogram; its tag must be one of F0, F8, F16, GX");
+}
+
 void check_short_time_options(const options& o, bool widths)
 {
     const short_time_request& r = *o.short_time;
-    const std::string option = r.kind == frontend::short_time_kind::spectrogram ? "--spectrogram" : "--average";
-    const std::string& tag = o.mode.tag;
-    if (tag != "F0" && tag != "F8" && tag != "F16" && tag != "GX")
-        throw usage_error(option + ": mode \"" + o.mode_text +
-                          "\" makes no periodogram; its tag must be one of F0, F8, F16, GX");
+    const std::string option = option_of(r);
     if (o.type == frontend::element::complex || o.type == frontend::element::complex_extended)
         throw usage_error(option + ": the frames need a real element type (double or long-double; "
                                    "complex input as --re and --im)");

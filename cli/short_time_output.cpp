@@ -4,15 +4,15 @@
 #include "cli/short_time_output.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
+#include <memory>
 #include <numeric>
 
 #include "cli/conventions.hpp"
 #include "cli/heat_map.hpp"
 #include "cli/numbers.hpp"
+#include "cli/output_files.hpp"
+#include "cli/plot_file.hpp"
 #include "cli/plot.hpp"
 #include "cli/samples.hpp"
 #include "frontend/peaks.hpp"
@@ -26,41 +26,34 @@ namespace {
 // Frames formatted at once: a window of table text of some tens of MB.
 constexpr std::size_t frames_per_window = 16 * frontend::frames_per_block;
 
-// The table's text, to its file as it comes or whole to the table sink.
+// The table's text, to its file as it comes (a temporary renamed into place
+// once complete) or whole to the table sink, in the order of the inputs.
 class table_output {
 public:
-    table_output(const file_job& job, table_sink& out) : path_(job.table_path), sink_(out)
+    table_output(const file_job& job, table_sink& out) : job_(job), sink_(out)
     {
-        if (!path_.empty()) {
-            file_.open(path_, std::ios::binary);
-            if (!file_) fail();
-        }
+        if (!job.table_path.empty()) file_ = std::make_unique<output_file>(job.table_path);
     }
     void write(const std::string& text)
     {
-        if (path_.empty()) {
+        if (file_)
+            file_->write(text);
+        else
             whole_ += text;
-            return;
-        }
-        file_.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!file_) fail();
     }
     void finish()
     {
-        if (path_.empty()) {
-            sink_.write(whole_);
-            return;
-        }
-        file_.close();
-        if (!file_) fail();
+        if (file_)
+            file_->commit();
+        else
+            sink_.deliver(job_.index, std::move(whole_));
     }
 
 private:
-    [[noreturn]] void fail() { throw data_error(path_ + ": cannot write: " + std::strerror(errno)); }
-
-    std::string path_, whole_;
+    const file_job& job_;
     table_sink& sink_;
-    std::ofstream file_;
+    std::unique_ptr<output_file> file_;
+    std::string whole_;
 };
 
 std::string base_name(const std::string& name)
@@ -243,55 +236,57 @@ void plot_short_time(const options& o, const file_job& job, const short_time_res
     const std::string what = std::string(is_average(o) ? "average" : "spectrogram") + ", nperseg " +
                              std::to_string(r.cut.length) + ", noverlap " + std::to_string(r.cut.overlap) +
                              ", mode " + o.mode_text + ", detrend " + frontend::detrend_name(s.detrend);
-    try {
-        if (!is_average(o)) {
-            heat_map_request request;
-            request.path = job.plot_path;
-            request.format = o.plot_format;
-            request.width = o.plot_width, request.height = o.plot_height;
-            request.title = base_name(r.name) + ", " + r.source;
-            request.subtitle = what;
-            request.time_label = "time [" + time_unit(o, r.interval) + "]";
-            request.frequency_label = u.frequency_label;
-            request.value_label = level;
-            request.range = o.plot_range;
-            request.log_frequency = o.plot_log_frequency;
-            heat_map_data data;
-            std::vector<double> values;
-            if constexpr (std::is_same_v<R, double>) {
-                data.values = r.values.data();
-            } else {
-                values.assign(r.values.begin(), r.values.end());
-                data.values = values.data();
-            }
-            data.times = r.times;
-            data.frequencies = r.frequencies;
-            plot_heat_map(request, data);
-            return;
-        }
-        plot_request request;
+    if (!is_average(o)) {
+        heat_map_request request;
         request.path = job.plot_path;
         request.format = o.plot_format;
         request.width = o.plot_width, request.height = o.plot_height;
         request.title = base_name(r.name) + ", " + r.source;
-        request.subtitle = what + (s.onesided ? ", one-sided" : ", two-sided");
+        request.subtitle = what;
+        request.time_label = "time [" + time_unit(o, r.interval) + "]";
         request.frequency_label = u.frequency_label;
-        request.level_label = level;
-        request.log_frequency = o.plot_log_frequency;
+        request.value_label = level;
         request.range = o.plot_range;
-        const std::vector<std::size_t> order = ascending(r.frequencies);
-        std::vector<double> f, db;
-        for (std::size_t k : order) f.push_back(r.frequencies[k]), db.push_back(decibels(r.values[k]));
-        for (const frontend::spectral_peak& p : average_peaks(o, r, order)) {
-            std::string label = number_text(static_cast<float>(p.frequency)) + " " + u.frequency_unit;
-            if (std::isfinite(p.period))
-                label += " (" + number_text(static_cast<float>(p.period)) + " " + u.period_unit + ")";
-            request.markers.push_back({p.frequency, decibels(r.values[p.bin]), label});
+        request.log_frequency = o.plot_log_frequency;
+        heat_map_data data;
+        std::vector<double> values;
+        if constexpr (std::is_same_v<R, double>) {
+            data.values = r.values.data();
+        } else {
+            values.assign(r.values.begin(), r.values.end());
+            data.values = values.data();
         }
-        plot_spectrum(request, f, db);
-    } catch (const std::runtime_error& e) {
-        throw data_error(e.what());
+        data.times = r.times;
+        data.frequencies = r.frequencies;
+        write_plot(job.plot_path, [&](std::FILE* stream) {
+            request.stream = stream;
+            plot_heat_map(request, data);
+        });
+        return;
     }
+    plot_request request;
+    request.path = job.plot_path;
+    request.format = o.plot_format;
+    request.width = o.plot_width, request.height = o.plot_height;
+    request.title = base_name(r.name) + ", " + r.source;
+    request.subtitle = what + (s.onesided ? ", one-sided" : ", two-sided");
+    request.frequency_label = u.frequency_label;
+    request.level_label = level;
+    request.log_frequency = o.plot_log_frequency;
+    request.range = o.plot_range;
+    const std::vector<std::size_t> order = ascending(r.frequencies);
+    std::vector<double> f, db;
+    for (std::size_t k : order) f.push_back(r.frequencies[k]), db.push_back(decibels(r.values[k]));
+    for (const frontend::spectral_peak& p : average_peaks(o, r, order)) {
+        std::string label = number_text(static_cast<float>(p.frequency)) + " " + u.frequency_unit;
+        if (std::isfinite(p.period))
+            label += " (" + number_text(static_cast<float>(p.period)) + " " + u.period_unit + ")";
+        request.markers.push_back({p.frequency, decibels(r.values[p.bin]), label});
+    }
+    write_plot(job.plot_path, [&](std::FILE* stream) {
+        request.stream = stream;
+        plot_spectrum(request, f, db);
+    });
 }
 
 #define VESK4_SHORT_TIME_OUTPUT(R)                                                                   \

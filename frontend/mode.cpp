@@ -2,6 +2,8 @@
 // the library's own reading of a mode text.
 #include "frontend/mode.hpp"
 
+#include "frontend/gauss_width.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -103,7 +105,7 @@ mode_values named_values(const mode_choice& mode, const std::vector<double>& val
 
 void check_values(const mode_choice& mode, const mode_values& v)
 {
-    if (mode.kind == family::gaussian && !(std::isfinite(v.gauss) && v.gauss > 0.0)) {
+    if (mode.kind == family::gaussian && !usable_gauss_width(v.gauss)) {
         std::ostringstream text;
         text << "the Gaussian window width " << v.gauss
              << " must be a positive, finite number of samples";

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the library and runs every test: an optimised build with the Python
-# module's tests, the same C++ tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, an optimised build without the fast forms
-# (the plain forms alone), the concurrency test under
-# ThreadSanitizer, then a bounded fuzzing run.  Every build runs the guard
+# module's tests and the API references (scripts/build-docs.sh), the same C++
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer, an optimised
+# build without the fast forms (the plain forms alone), the concurrency test
+# under ThreadSanitizer, then a bounded fuzzing run.  Every build runs the guard
 # tests with the fast forms on and off.  The optimised build's tests include
 # the installed tree (tests/install/check.sh): a fresh prefix used by
 # find_package and by pkg-config, and the Debian package.  Ends with one line
@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 need_packages cmake make g++ libgtest-dev libtsan2 pkg-config dpkg-dev \
     libcli11-dev libsndfile1-dev libzip-dev libplplot-dev plplot-driver-cairo libpng-dev \
     python3-dev python3-numpy python3-scipy python3-matplotlib python3-distributed \
-    python3-pytest pybind11-dev
+    python3-pytest pybind11-dev doxygen
 
 stage=setup
 trap 'status=$?; [ $status -ne 0 ] && echo "tests FAILED in: $stage" >&2' EXIT
@@ -55,6 +55,9 @@ for variant in release sanitize plain; do
             MPLBACKEND=Agg /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests |
             tee "$dir/pytest.log"
         passed[python]=$(passed_count '[0-9]+ passed' "$dir/pytest.log")
+        # The API references of the C++ headers and of the Python module.
+        stage=docs
+        ./scripts/build-docs.sh "$dir"
     fi
 done
 

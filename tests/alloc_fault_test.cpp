@@ -25,6 +25,7 @@
 #include "support/element_types.hpp"
 #include "support/generators.hpp"
 #include "support/reference.hpp"
+#include "support/replaced_new.hpp"
 #include "vesk/transform/plan_cache.hpp"
 #include "vesk/vesk.hpp"
 
@@ -37,71 +38,24 @@ std::atomic<long> allocations{0};
 std::atomic<long> fail_at{0};
 std::atomic<long> live{0};
 
-// Every block starts with this header, right below the caller's pointer.
-struct header {
-    std::size_t offset;  // from the start of the block to the caller's pointer
-    bool counted;
-};
-
-void* allocate(std::size_t size, std::size_t align, bool may_throw)
+bool fails(std::size_t)
 {
-    const bool count = counting.load();
-    if (count && allocations.fetch_add(1) + 1 == fail_at.load()) {
-        if (may_throw) throw std::bad_alloc();
-        return nullptr;
-    }
-    if (align < alignof(std::max_align_t)) align = alignof(std::max_align_t);
-    const std::size_t offset = (sizeof(header) + align - 1) / align * align;
-    void* block = nullptr;
-    if (posix_memalign(&block, align, offset + (size ? size : 1)) != 0) {
-        if (may_throw) throw std::bad_alloc();
-        return nullptr;
-    }
-    char* user = static_cast<char*>(block) + offset;
-    *reinterpret_cast<header*>(user - sizeof(header)) = {offset, count};
-    if (count) live.fetch_add(1);
-    return user;
+    return counting.load() && allocations.fetch_add(1) + 1 == fail_at.load();
 }
 
-void release(void* p) noexcept
+bool made(std::size_t)
 {
-    if (!p) return;
-    char* user = static_cast<char*>(p);
-    const header h = *reinterpret_cast<header*>(user - sizeof(header));
-    if (h.counted) live.fetch_sub(1);
-    std::free(user - h.offset);
+    if (!counting.load()) return false;
+    live.fetch_add(1);
+    return true;
 }
 
-}  // namespace
+void released(std::size_t) { live.fetch_sub(1); }
 
-void* operator new(std::size_t n) { return allocate(n, 0, true); }
-void* operator new[](std::size_t n) { return allocate(n, 0, true); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, 0, false); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, 0, false); }
-void* operator new(std::size_t n, std::align_val_t a) { return allocate(n, std::size_t(a), true); }
-void* operator new[](std::size_t n, std::align_val_t a) { return allocate(n, std::size_t(a), true); }
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
-{
-    return allocate(n, std::size_t(a), false);
-}
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
-{
-    return allocate(n, std::size_t(a), false);
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
-
-namespace {
+const bool hooked = [] {
+    testref::hooks() = {fails, made, released};
+    return true;
+}();
 
 enum class outcome { done, bad_alloc, other };
 

@@ -63,7 +63,27 @@ const std::vector<error_case>& error_cases()
         {"two tags", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "F0 FC"}; },
          2, "more than one tag"},
         {"exponent above 30", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--exponent", "31"}; },
-         2, "--exponent: Value 31 not in range 0 to 30"},
+         2, "--exponent must be a whole number from 0 to 30, got 31"},
+        {"peaks of zero", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--peaks", "0"}; },
+         2, "--peaks must be a positive whole number, got 0 (see vesk --help)"},
+        {"peaks not whole", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--peaks", "1.5"}; },
+         2, "--peaks must be a positive whole number, got 1.5"},
+        {"peaks beyond any count", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--peaks", "99999999999999999999"}; },
+         2, "--peaks must be a positive whole number, got 99999999999999999999 (too large)"},
+        {"exponent not a number", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--exponent", "abc"}; },
+         2, "--exponent must be a whole number from 0 to 30, got abc"},
+        {"jobs of zero", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "-j", "0"}; },
+         2, "--jobs must be a positive whole number, got 0"},
+        {"unknown element type", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--type", "float"}; },
+         2, "--type must be double, long-double, complex or complex-long-double, got float"},
+        {"unknown table format", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--table-format", "xml"}; },
+         2, "--table-format must be tsv or csv, got xml"},
+        {"gaussian width of zero", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "GX", "--gauss", "0"}; },
+         2, "--gauss must be a positive, finite width, got 0"},
+        {"negative gaussian width", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "GX", "--gauss", "-3"}; },
+         2, "--gauss must be a positive, finite width, got -3"},
+        {"gaussian width beyond a double in samples", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "GX", "--gauss", "1e300s", "--rate", "1e10"}; },
+         2, "data.txt: --gauss 1e300s is inf samples at this sample interval; --gauss must be a positive, finite width"},
         {"value of another mode", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--freq", "0.1"}; },
          2, "--freq has no meaning for mode \"F0 raw\""},
         {"segmented without sigma", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "FC"}; },
@@ -233,18 +253,6 @@ TEST(CliErrors, ValuesThatSkipTheSmoothingGiveAWarning)
                                  widths}).err,
                   "")
             << widths;
-}
-
-TEST(CliErrors, GaussianWidthMustBePositiveAndFinite)
-{
-    temp_dir dir;
-    const std::string path = dir.write("data.txt", good);
-    for (const char* width : {"0", "-3"}) {
-        const run_result r = run_vesk(dir, {path, "--mode", "GX", "--gauss", width});
-        EXPECT_EQ(r.status, 2) << width << ": " << r.err;
-        EXPECT_NE(r.err.find("must be a positive, finite number of samples"), std::string::npos)
-            << width << ": " << r.err;
-    }
 }
 
 }  // namespace

@@ -89,7 +89,9 @@ TEST(CliBatch, OneBrokenFileOfThreeGivesTwoTablesOneErrorAndStatus1)
     const std::string out = dir.file("tables") + "/", plots = dir.file("plots") + "/";
     const run_result r = run_vesk(dir, {a, b, c, "-o", out, "--plot", plots, "-j", "3"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vesk: " + b + ":2: column 2: \"oops\" is not a number (--skip-bad skips such lines)\n");
+    // The one error, then the batch's closing line.
+    EXPECT_EQ(seconds_hidden(r.err), "vesk: " + b + ":2: column 2: \"oops\" is not a number (--skip-bad skips such lines)\n"
+                                     "vesk: 3 of 3 files done in N s: 2 analysed, 1 failed, 0 skipped\n");
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(fs::exists(out + "a.tsv"));
     EXPECT_TRUE(fs::exists(out + "c.tsv"));

@@ -14,6 +14,7 @@
 
 #include "duon/duon.hpp"
 #include "support/cli_run.hpp"
+#include "frontend/construct.hpp"
 #include "vesk/vesk.hpp"
 
 namespace {
@@ -106,10 +107,7 @@ template <class T>
 std::unique_ptr<vesk4::vesk<T>> direct(const std::vector<T>& x, const std::vector<T>& y, int p,
                                        const std::string& mode, const std::vector<double>& v)
 {
-    const int count = static_cast<int>(x.size());
-    if (v.size() == 4) return std::make_unique<vesk4::vesk<T>>(x.data(), y.data(), count, p, mode, v[0], v[1], v[2], v[3]);
-    if (v.size() == 3) return std::make_unique<vesk4::vesk<T>>(x.data(), y.data(), count, p, mode, v[0], v[1], v[2]);
-    return std::make_unique<vesk4::vesk<T>>(x.data(), y.data(), count, p, mode, v[0], v[1]);
+    return vesk4::frontend::construct(x.data(), y.data(), static_cast<int>(x.size()), p, mode, v);
 }
 
 // Every row of the table against the analyzer's arrays, bit for bit.

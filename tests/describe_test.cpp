@@ -22,6 +22,7 @@
 #include "support/element_types.hpp"
 #include "support/generators.hpp"
 #include "support/reference.hpp"
+#include "support/replaced_new.hpp"
 #include "vesk/describe.hpp"
 #include "vesk/transform/plan_cache.hpp"
 #include "vesk/vesk.hpp"
@@ -36,74 +37,25 @@ std::atomic<long long> peak{0};
 std::atomic<int> logged{0};
 std::size_t first_sizes[4];
 
-struct header {
-    std::size_t offset;  // from the start of the block to the caller's pointer
-    std::size_t size;    // counted bytes, 0 when the block was made untracked
-};
-
-void* allocate(std::size_t size, std::size_t align, bool may_throw)
+bool made(std::size_t size)
 {
-    if (align < alignof(std::max_align_t)) align = alignof(std::max_align_t);
-    const std::size_t offset = (sizeof(header) + align - 1) / align * align;
-    void* block = nullptr;
-    if (posix_memalign(&block, align, offset + (size ? size : 1)) != 0) {
-        if (may_throw) throw std::bad_alloc();
-        return nullptr;
+    if (!tracking.load()) return false;
+    const long long now =
+        live.fetch_add(static_cast<long long>(size)) + static_cast<long long>(size);
+    long long seen = peak.load();
+    while (now > seen && !peak.compare_exchange_weak(seen, now)) {
     }
-    char* user = static_cast<char*>(block) + offset;
-    const bool counted = tracking.load();
-    *reinterpret_cast<header*>(user - sizeof(header)) = {offset, counted ? size : 0};
-    if (counted) {
-        const long long now = live.fetch_add(static_cast<long long>(size)) +
-                              static_cast<long long>(size);
-        long long seen = peak.load();
-        while (now > seen && !peak.compare_exchange_weak(seen, now)) {
-        }
-        const int k = logged.fetch_add(1);
-        if (k < 4) first_sizes[k] = size;
-    }
-    return user;
+    const int k = logged.fetch_add(1);
+    if (k < 4) first_sizes[k] = size;
+    return true;
 }
 
-void release(void* p) noexcept
-{
-    if (!p) return;
-    char* user = static_cast<char*>(p);
-    const header h = *reinterpret_cast<header*>(user - sizeof(header));
-    live.fetch_sub(static_cast<long long>(h.size));
-    std::free(user - h.offset);
-}
+void released(std::size_t size) { live.fetch_sub(static_cast<long long>(size)); }
 
-}  // namespace
-
-void* operator new(std::size_t n) { return allocate(n, 0, true); }
-void* operator new[](std::size_t n) { return allocate(n, 0, true); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, 0, false); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, 0, false); }
-void* operator new(std::size_t n, std::align_val_t a) { return allocate(n, std::size_t(a), true); }
-void* operator new[](std::size_t n, std::align_val_t a) { return allocate(n, std::size_t(a), true); }
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
-{
-    return allocate(n, std::size_t(a), false);
-}
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
-{
-    return allocate(n, std::size_t(a), false);
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
-
-namespace {
+const bool hooked = [] {
+    testref::hooks() = {nullptr, made, released};
+    return true;
+}();
 
 using vesk4::finishing;
 using vesk4::refusal;

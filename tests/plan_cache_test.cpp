@@ -73,13 +73,19 @@ TEST_F(PlanCache, KeepsOnePlanPerElementTypeLengthAndForms)
     EXPECT_NE(static_cast<const void*>(shared_plan<long double>(1024).get()),
               static_cast<const void*>(first.get()));
     EXPECT_NE(shared_plan<double>(2048).get(), first.get());
+    // A build or processor without fast forms makes the same plan either way.
+    const bool forms_differ = vesk4::detail::lane_forms() || vesk4::detail::x87_forms();
     vesk4::detail::set_fast_forms(false);
     const auto plain = shared_plan<double>(1024);
-    EXPECT_NE(plain.get(), first.get());
+    if (forms_differ) {
+        EXPECT_NE(plain.get(), first.get());
+    } else {
+        EXPECT_EQ(plain.get(), first.get());
+    }
     EXPECT_EQ(shared_plan<double>(1024).get(), plain.get());
     vesk4::detail::set_fast_forms(true);
     EXPECT_EQ(shared_plan<double>(1024).get(), first.get());
-    EXPECT_EQ(plan_cache_holds().plans, 4u);
+    EXPECT_EQ(plan_cache_holds().plans, forms_differ ? 4u : 3u);
     EXPECT_TRUE(same_bits(run_bits(*first), run_bits(transform_plan<double>(1024))));
     EXPECT_TRUE(same_bits(run_bits(*plain), run_bits(*first)));
 }
@@ -112,7 +118,9 @@ TEST_F(PlanCache, BoundsTheBytesAndUsesLargerPlansWithoutKeepingThem)
     const std::size_t large = kept_bytes(65536), small = kept_bytes(256);
     shared_plan<double>(65536);
     shared_plan<double>(256);
-    EXPECT_GT(large, 24u * 65536);  // the split tables: about 3 N doubles
+    if (vesk4::detail::lane_forms()) {
+        EXPECT_GT(large, 24u * 65536);  // the split tables: about 3 N doubles
+    }
     EXPECT_EQ(plan_cache_holds().bytes, small + large);
 
     set_plan_cache_bound({16, large - 1});  // drops the large plan (used first) and keeps the other

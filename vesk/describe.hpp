@@ -1,10 +1,11 @@
-// vesk4::describe: what a construction of vesk4::vesk<T> will do, worked out
-// from its arguments before any sample is read or any array made.  The
-// constructor computes the same description first and follows it, so front
-// ends that ask describe() see the library's own rules: the tag that wins,
-// the meaning of each value, the lengths of the arrays, whether the
-// finishing stage smooths and how wide its kernel is, the segments, what the
-// constructor refuses, and the memory it will hold at its peak.
+/// \file
+/// vesk4::describe: what a construction of vesk4::vesk<T> will do, worked out
+/// from its arguments before any sample is read or any array made.  The
+/// constructor computes the same description first and follows it, so front
+/// ends that ask describe() see the library's own rules: the tag that wins,
+/// the meaning of each value, the lengths of the arrays, whether the
+/// finishing stage smooths and how wide its kernel is, the segments, what the
+/// constructor refuses, and the memory it will hold at its peak.
 #ifndef VESK4_DESCRIBE_HPP
 #define VESK4_DESCRIBE_HPP
 
@@ -15,6 +16,7 @@
 #include "duon/duon.hpp"
 #include "vesk/export.hpp"
 
+/// The analyzer library (libvesk4).
 namespace vesk4 {
 
 /// The four element types of the analyzer.

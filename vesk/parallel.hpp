@@ -1,6 +1,7 @@
-// The library's threads, offered to its users: how many one parallel loop may
-// use, and a loop of independent tasks run on the same workers the library's
-// own loops use (started at first need and kept for the process).
+/// \file
+/// The library's threads, offered to its users: how many one parallel loop may
+/// use, and a loop of independent tasks run on the same workers the library's
+/// own loops use (started at first need and kept for the process).
 #ifndef VESK4_PARALLEL_HPP
 #define VESK4_PARALLEL_HPP
 

@@ -1,20 +1,9 @@
-// vesk4::vesk<T>: spectrum analyzer of a block of complex samples.
-//
-// All work happens in the constructor; afterwards read the public members:
-//   re, im          transform of the staged block, natural order (N entries;
-//                   the n staged samples for the segmented modes)
-//   out_re, out_im  finished spectrum, centred order (zero frequency at nfft/2)
-//   nfft            transform length, pad_factor, rms (RMS modulus of the input)
-//   raw             whether the mode text asked for "raw" scaling
-// T is double, long double, duon4::duon<double> or duon4::duon<long double>.
-//
-// The public methods may also be called on a constructed object.  They refuse
-// (std::invalid_argument) a call whose arrays are too short for nfft, judged by
-// the lengths of the arrays the object itself created; a caller who repoints
-// re, im, out_re or out_im at arrays of its own answers for their length.
-//
-// An analyzer can be moved (into a std::vector, out of a function): the
-// moved-from object keeps its scalar members but no arrays.  It cannot be copied.
+/// \file
+/// vesk4::vesk<T>: spectrum analyzer of a block of complex samples.
+///
+/// All work happens in the constructor; afterwards read the public members.
+/// vesk4::describe (vesk/describe.hpp) tells beforehand what a construction
+/// will do.
 #ifndef VESK4_VESK_HPP
 #define VESK4_VESK_HPP
 
@@ -32,31 +21,62 @@ namespace detail {
 struct segment_plan;
 }
 
+/// The spectrum analyzer of a block of n complex samples.
+///
+/// T is double, long double, duon4::duon<double> or duon4::duon<long double>.
+/// The constructor runs the whole analysis; the caller then reads the public
+/// members.  The public methods may also be called on a constructed object.
+/// They refuse (std::invalid_argument) a call whose arrays are too short for
+/// nfft, judged by the lengths of the arrays the object itself created; a
+/// caller who repoints re, im, out_re or out_im at arrays of its own answers
+/// for their length.
+///
+/// An analyzer can be moved (into a std::vector, out of a function): the
+/// moved-from object keeps its scalar members but no arrays.  It cannot be
+/// copied.
 template <class T>
 class VESK4_EXPORT vesk {
 public:
+    /// Real parts of the transform of the staged block, natural order (N
+    /// entries: zero frequency first); the n staged samples for the segmented
+    /// modes, and the staged samples rotated by half without a tag.
     T* re;
+    /// Imaginary parts, as re.
     T* im;
+    /// Finished spectrum, real parts, centred order (zero frequency at
+    /// nfft / 2), nfft entries; null without a tag.
     T* out_re;
+    /// Finished spectrum, imaginary parts, as out_re.
     T* out_im;
+    /// Transform length N = 2^p, or the segment length L of the segmented modes.
     int nfft;
+    /// N / n when the block was zero-padded, else 1 (1 for the segmented modes).
     double pad_factor;
+    /// RMS modulus of the input samples, sqrt(E / n).
     double rms;
+    /// Whether the mode text asked for "raw" scaling.
     bool raw;
 
-    // x, y: the n real and imaginary parts; p: transform exponent (N = 2^p);
-    // mode: "raw" and one tag; then two, three or four parameters.
+    /// Analyzes n samples (real parts x, imaginary parts y) at the transform
+    /// exponent p (N = 2^p, 1 for p <= 0, p <= 30) with the mode text `mode`
+    /// ("raw" and one tag) and two values (the others count as 0); their
+    /// meaning by tag: vesk4::describe_mode.  Throws what vesk4::describe
+    /// says it refuses, std::invalid_argument for null sample arrays with
+    /// n > 0, and std::bad_alloc.
     vesk(const T* x, const T* y, int n, int p, std::string mode, double par1, double par2);
+    /// The same with three values.
     vesk(const T* x, const T* y, int n, int p, std::string mode, double par1, double par2,
          double par3);
+    /// The same with four values.
     vesk(const T* x, const T* y, int n, int p, std::string mode, double par1, double par2,
          double par3, double par4);
 
     vesk(const vesk&) = delete;
     vesk& operator=(const vesk&) = delete;
 
-    // The arrays change owner; the source is left with null arrays.
+    /// The arrays change owner; the source is left with null arrays.
     vesk(vesk&& other) noexcept { take(other); }
+    /// Releases this object's arrays and takes other's; other is left with null arrays.
     vesk& operator=(vesk&& other) noexcept
     {
         if (this != &other) {
@@ -66,20 +86,34 @@ public:
         return *this;
     }
 
+    /// Releases re, im, out_re and out_im.
     ~vesk() { release(); }
 
-    // Radix-2 forward transform of re/im in place, left in centred order.
+    /// Radix-2 forward transform of re/im (nfft entries) in place, left in
+    /// centred order.
     void cooley();
-    // Fill out_re/out_im for the pass named by tag, then scale or smooth them.
+    /// Fills out_re/out_im for the pass named by tag ("F0", "F1", "F2", "F4",
+    /// "FC", "FX", "FE", "FW"; any other text changes nothing), then scales
+    /// them ("raw") or smooths them with the kernel of the two widths
+    /// (vesk4::describe_finish tells which).
     void finish(double inner_width, double outer_width, std::string tag);
-    // Derivative spectra of re/im into out_re/out_im.
+    /// Derivative spectrum of re/im (first order) into out_re/out_im; nfft >= 9.
     void f1();
+    /// Derivative spectrum of the second order; nfft >= 9.
     void f2();
+    /// Derivative spectrum of the fourth order; nfft >= 11.
     void f4();
-    // Segmented, phase-coherent spectra added into out_re/out_im.
+    /// Segmented, phase-coherent spectrum of the nfft samples in re/im, unweighted
+    /// segments, added into out_re/out_im: freq the reference frequency (half
+    /// the sampling rate = 1), sigma the segment scale in samples, pad_factor
+    /// the requested transform length.  Refuses (std::runtime_error) arguments
+    /// whose segments cannot be formed (vesk4::describe_segments).
     void fc(double freq, double sigma);
+    /// As fc, with Gaussian segment windows.
     void fx(double freq, double sigma);
+    /// As fc, with exponential segment windows.
     void fe(double freq, double sigma);
+    /// As fc, with Welch segment windows.
     void fw(double freq, double sigma);
 
 private:

@@ -4,6 +4,11 @@ import numpy
 
 
 def plot_spectrum(result, ax, db, d, logx=False, onesided=None, peaks=None):
+    """Draws the magnitude of result's spectrum on ax (a new figure's axes when
+    None), in dB when db is true, against frequency for the sample interval d,
+    one-sided for real input unless onesided says otherwise, on a log
+    frequency axis with logx, with the `peaks` strongest marked; returns the
+    axes.  Result.plot calls it."""
     from .spectra import _sides, find_peaks, result_axis
 
     if ax is None:

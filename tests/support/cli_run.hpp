@@ -108,6 +108,19 @@ inline table parse_table(const std::string& text, char sep = '\t')
     return t;
 }
 
+// Standard error with the seconds of a closing line ("... done in 0.2 s: ...")
+// replaced by "N", so that it can be compared whole.
+inline std::string seconds_hidden(std::string err)
+{
+    for (std::size_t at = 0; (at = err.find(" done in ", at)) != std::string::npos;) {
+        at += 9;
+        const std::size_t end = err.find(" s: ", at);
+        if (end == std::string::npos) break;
+        err.replace(at, end - at, "N");
+    }
+    return err;
+}
+
 }  // namespace cli_test
 
 #endif

@@ -109,7 +109,7 @@ public:
         std::shared_ptr<const void> dropped[slot_count];
         hold.lock();
         if (mine) {
-            if (bound_.plans >= 1 && t.bytes <= bound_.bytes) {
+            if (bound_.plans >= 1 && t.bytes <= bound_.bytes && t.bytes <= bound_.largest) {
                 make_room(bound_.plans - 1, bound_.bytes - t.bytes, dropped);
                 mine->plan = t.plan;
                 mine->bytes = t.bytes;
@@ -135,14 +135,14 @@ public:
     {
         std::shared_ptr<const void> dropped[slot_count];
         std::lock_guard<std::mutex> hold(lock_);
-        bound_ = {std::min(bound.plans, slot_count), bound.bytes};
+        bound_ = {std::min(bound.plans, slot_count), bound.bytes, bound.largest};
         make_room(bound_.plans, bound_.bytes, dropped);
     }
 
     bool keeps(std::size_t bytes)
     {
         std::lock_guard<std::mutex> hold(lock_);
-        return bound_.plans >= 1 && bytes <= bound_.bytes;
+        return bound_.plans >= 1 && bytes <= bound_.bytes && bytes <= bound_.largest;
     }
 
     plan_cache_bound holds()
@@ -285,21 +285,18 @@ void plan_hold::reset() noexcept
 
 namespace {
 
-// Releases one block for a plan of `bytes` made to be kept.  Constructions
-// used to release their plan's tables at every call, and the C library's
+// Releases one block for a plan of `bytes` made to be kept.  The C library's
 // allocator raises its mmap and trim thresholds to the largest block released
-// (up to 32 MiB); a kept plan is not released, and without this the work
+// (up to 32 MiB); a kept plan is never released, and without this the work
 // arrays of later constructions were trimmed from the heap and faulted in
-// again at every call (2^14 to 2^18 entries took 1.4 to 1.8 times as long,
-// and numpy's arrays in the same process up to 3 times).  The block is 8
-// times the tables, as large as the arrays of one construction of that
-// length (complex long double elements), so that they and a caller's copies
-// stay in the heap.
+// again at every call (2^14 to 2^18 entries 1.4 to 1.8 times slower, numpy's
+// arrays in the same process up to 3 times).  The block is 8 times the
+// tables, the arrays of one construction of that length (complex long
+// double), so that they and a caller's copies stay in the heap.  It comes
+// from the C library itself: never touched, it holds no memory.
 void release_block_for(std::size_t bytes)
 {
     const std::size_t most = (std::size_t(32) << 20) - (std::size_t(64) << 10);  // its mapping within 32 MiB
-    // From the C library itself: its mapping is never touched and holds no
-    // memory, and it is not one of the library's arrays.
     void* volatile block = std::malloc(std::min(8 * bytes, most));
     std::free(block);
 }
