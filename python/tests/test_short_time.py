@@ -1,6 +1,8 @@
 """vesk4.spectrogram and vesk4.welch against scipy.signal on the same data,
 every frame the bits of vesk4.periodogram of its samples, and the refusals."""
 
+import subprocess
+import sys
 import warnings
 
 import numpy
@@ -160,3 +162,25 @@ def test_bad_samples(call):
         call(numpy.array(["a"] * 300))
     with pytest.raises(ValueError, match="exceeds the signal's 0 samples"):
         call(numpy.zeros(0))
+
+
+def test_a_result_that_cannot_fit_is_refused_before_any_frame():
+    # 2**21 samples in frames of 8192 sharing 8191: about 2 million frames of
+    # 4097 bins, 65 GB, under an address-space limit of 2 GiB.
+    code = ("import resource, numpy, vesk4\n"
+            "resource.setrlimit(resource.RLIMIT_AS, (2 << 30, 2 << 30))\n"
+            "x = numpy.zeros(1 << 21)\n"
+            "for call in (vesk4.spectrogram, vesk4.welch):\n"
+            "    try:\n"
+            "        call(x, nperseg=8192, noverlap=8191)\n"
+            "        print('computed')\n"
+            "    except MemoryError as e:\n"
+            "        print('refused:', e)\n")
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    assert lines[0].startswith("refused: the analysis needs about 63.8 GiB of memory"), lines[0]
+    # The average keeps one spectrum per block of 32 frames: about 2 GiB here,
+    # beyond what the address-space limit leaves.
+    assert lines[1].startswith("refused: the analysis needs about 2.0 GiB"), lines[1]
+    assert "address-space limit of 2.0 GiB" in lines[1], lines[1]
