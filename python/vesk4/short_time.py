@@ -52,8 +52,15 @@ def _short_time(x, fs, mode, values, nperseg, noverlap, p, detrend, return_onesi
         raise ValueError(f"{n} samples exceed the limit of {_INT_LIMIT - 1}")
     nperseg = _count("nperseg", nperseg)
     noverlap = None if noverlap is None else _count("noverlap", noverlap)
+    # Counts beyond any signal's length, refused in the words of the frames' checks.
+    if nperseg >= _INT_LIMIT:
+        raise ValueError(f"nperseg = {nperseg} exceeds the signal's {n} samples")
+    if nperseg < 1:
+        raise ValueError(f"nperseg = {nperseg} must be at least 1")
+    if noverlap is not None and not -_INT_LIMIT < noverlap < _INT_LIMIT:
+        raise ValueError(f"noverlap = {noverlap} must be at least 0 and less than nperseg = {nperseg}")
     if p is None:
-        p = _vesk4.default_exponent(min(max(nperseg, 0), n))
+        p = _vesk4.default_exponent(max(nperseg, 0))
     else:
         p = _count("p", p)
         if not -_INT_LIMIT <= p < _INT_LIMIT:
