@@ -28,6 +28,7 @@
 #include "frontend/construct.hpp"
 #include "frontend/estimate.hpp"
 #include "frontend/gauss_width.hpp"
+#include "frontend/input_estimate.hpp"
 #include "frontend/memory_bound.hpp"
 #include "frontend/plan.hpp"
 #include "frontend/segment_advice.hpp"
@@ -167,21 +168,28 @@ run_figures run_shape(const options& o, const file_job& job,
     f.type = o.type;
     f.samples = n;
     f.sample_parts = parts;
-    // Text is read in chunks into arrays that grow sample by sample; the
-    // readers of audio and numpy files reserve their arrays, and hold an
-    // input that comes through a pipe whole.
-    f.parts_reserved = input.kind != input_kind::text;
+    f.reading_bytes = frontend::reading_bytes(job.input, input, n, parts, sizeof(part_t<T>));
     f.text = input.kind == input_kind::text;
-    if (input.kind != input_kind::text && job.input == "-" && input.bytes)
-        f.input_bytes = grown_vector_bytes(static_cast<double>(*input.bytes), 1);
-    f.rows = o.peaks ? std::min<std::size_t>(static_cast<std::size_t>(*o.peaks), cost.nfft) : cost.nfft;
+    // The rows as cli/conventions.cpp takes them from the analyzer.
+    const bool one = onesided(o);
+    f.spectrum_rows = one ? cost.nfft / 2 + 1 : cost.nfft;
+    f.rows = o.peaks ? std::min<std::size_t>(static_cast<std::size_t>(*o.peaks), f.spectrum_rows / 2)
+                     : f.spectrum_rows;
+    f.scaled = !is_complex_v<T> && o.scaling.has_value();
+    if (f.scaled) {
+        frontend::periodogram_settings s;
+        s.exponent = o.exponent ? *o.exponent : frontend::default_exponent(n);
+        s.onesided = one;
+        f.periodogram_bins = frontend::periodogram_bins(s);
+        f.window = std::min<std::size_t>(cost.nfft, static_cast<std::size_t>(std::max(n, 0LL)));
+    }
     table_layout layout;
     layout.csv = o.table_format == "csv";
     const units u = units_of(o, interval);
     layout.frequency_column = u.frequency_column;
     layout.period_column = u.period_column;
-    if (o.scaling) layout.scaled_column = "power";
-    f.row_bytes = longest_row_bytes<T>(cost.nfft, layout);
+    if (f.scaled) layout.scaled_column = *o.scaling == frontend::scaling_kind::density ? "psd" : "power";
+    f.row_bytes = longest_row_bytes<T>(cost.nfft, layout, o.peaks.has_value());
     f.reserved_row_bytes = is_complex_v<T> ? 150 : 90;
     f.peaks = o.peaks.has_value();
     f.plot = !job.plot_path.empty();
@@ -223,9 +231,7 @@ std::optional<estimate> estimate_before_reading(const options& o, const file_job
                                                 const frontend::readers::input_figures& input)
 {
     using frontend::readers::input_kind;
-    long long n = input.most_samples;
-    if (input.kind == input_kind::text)
-        n = input.bytes && job.input != "-" ? expected_text_samples(job.input, *input.bytes) : -1;
+    const long long n = frontend::expected_samples(job.input, input);
     // A count the analyzer cannot take is refused by the reader, in its words.
     if (n <= 0 || n > frontend::readers::max_samples) return std::nullopt;
     const double interval = o.rate ? 1.0 / *o.rate : input.rate > 0 ? 1.0 / input.rate : 0.0;
@@ -349,8 +355,8 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     layout.period_column = u.period_column;
     if (o.scaling) layout.scaled_column = *o.scaling == frontend::scaling_kind::density ? "psd" : "power";
     layout.comments = {
-        "vesk " + std::string(vesk4::version()) + ": " + name + " (" + source + "), mode \"" + o.mode_text +
-            "\", type " + frontend::element_name(o.type),
+        "vesk " + std::string(vesk4::version()) + ": " + name + ", mode \"" + o.mode_text + "\", type " +
+            frontend::element_name(o.type) + ", " + source,
         "n = " + std::to_string(n) + " samples, exponent " + std::to_string(p) + ", nfft = " +
             std::to_string(nfft) + ", pad_factor = " + number_text(a->pad_factor) + ", rms = " + number_text(a->rms),
         interval_text(o, interval)};
@@ -369,9 +375,9 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
             ": the vertex of the parabola through the log values of the bin and its neighbours; " +
             u.period_column + " = 1 / peak frequency");
     }
-    const std::string table = format_table(sp, o.peaks ? &peaks : nullptr, layout);
+    std::string table = format_table(sp, o.peaks ? &peaks : nullptr, layout);
     if (job.table_path.empty())
-        out.deliver(job.index, table);
+        out.deliver(job.index, std::move(table));  // the sink keeps it until its turn
     else
         write_file_atomically(job.table_path, table);
 

@@ -10,16 +10,10 @@
 #include <cstdio>
 #include <string>
 
+#include "frontend/input_estimate.hpp"
+
 namespace vesk4 {
 namespace cli {
-
-// Only the pages written are resident: at the last doubling the old block,
-// full, and its copy in the new one; afterwards the entries written.
-double grown_vector_bytes(double count, double size)
-{
-    if (count <= 0) return 0.0;
-    return std::max(count, std::exp2(std::ceil(std::log2(count)))) * size;
-}
 
 namespace {
 
@@ -46,29 +40,35 @@ footprint peak_of(const run_figures& f)
     const double part = f.type == frontend::element::real || f.type == frontend::element::complex
                             ? sizeof(double)
                             : sizeof(long double);
-    const double bins = static_cast<double>(f.construction.nfft);
+    const double rows = static_cast<double>(f.spectrum_rows);
     const frontend::cost& c = f.construction;
 
-    // The samples as read: each array of parts reserved, or grown one
-    // sample at a time.
+    // The samples as the reader leaves them.
     const double parts_held = f.sample_parts * n * part;
-    const double parts = f.parts_reserved ? parts_held : f.sample_parts * grown_vector_bytes(n, part);
-    // The spectrum copied out: re and im, the frequency, then magnitude and power.
-    const double spectrum = 2 * bins * element + bins * 8;
-    const double measured = spectrum + bins * part + bins * 8;
+    // The table's rows: re and im, the frequency, the magnitude and power in
+    // dB, and the periodogram column.
+    const double spectrum = rows * (2 * element + 8 + part + 8) + (f.scaled ? rows * part : 0.0);
+    // While the rows are taken the analyzer is held, and for the periodogram
+    // column its bins and the window.
+    const double periodogram =
+        f.scaled ? static_cast<double>(f.periodogram_bins) * part + static_cast<double>(f.window) * 8 : 0.0;
+    // The peaks: the local maxima (at most every other row) found, and sorted
+    // with a buffer as long.
+    const double maxima = rows / 2;
+    const double peaks = frontend::grown_array_bytes(maxima, sizeof(std::size_t)) + maxima * sizeof(std::size_t);
 
     const struct {
         const char* name;
         double bytes;
     } phases[] = {
-        {"reading", f.input_bytes + parts},
+        {"reading", f.reading_bytes},
         {"copying the samples", parts_held + 2 * n * element},
         {"construction", c.bytes},
-        {"copying the spectrum", c.retained + spectrum},
-        {"sorting the peaks", f.peaks ? measured + bins * sizeof(std::size_t) : 0.0},
-        {"table", measured + table_text_bytes(f)},
-        // The plot: frequency and power copied, the image, its encoding.
-        {"plot", f.plot ? measured + 2 * bins * 8 + 3.0 * 4 * f.plot_width * f.plot_height : 0.0},
+        {"taking the rows", c.retained + spectrum + periodogram},
+        {"finding the peaks", f.peaks ? spectrum + peaks : 0.0},
+        {"table", spectrum + table_text_bytes(f)},
+        // The plot: frequency and level copied, the image, its encoding.
+        {"plot", f.plot ? spectrum + 2 * rows * 8 + 3.0 * 4 * f.plot_width * f.plot_height : 0.0},
     };
     footprint peak;
     for (const auto& p : phases)
@@ -82,21 +82,6 @@ void return_freed_memory()
     // without a fixed threshold the C library raises it after the first such
     // free and keeps later blocks, once freed, in its heaps.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-}
-
-long long expected_text_samples(const std::string& path, std::uint64_t bytes)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return -1;
-    static constexpr std::size_t head = 1 << 16;
-    std::string text(head, '\0');
-    text.resize(std::fread(&text[0], 1, head, file));
-    std::fclose(file);
-    long long lines = 0;
-    for (char c : text) lines += c == '\n';
-    if (text.size() >= bytes || lines == 0) return std::max(1LL, lines);
-    const double per_line = static_cast<double>(text.size()) / static_cast<double>(lines);
-    return static_cast<long long>(std::ceil(static_cast<double>(bytes) / std::max(2.0, per_line)));
 }
 
 double seconds_of(const run_figures& f)

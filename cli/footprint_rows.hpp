@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "cli/table.hpp"
 
@@ -15,7 +16,7 @@ namespace vesk4 {
 namespace cli {
 
 template <class T>
-double longest_row_bytes(std::size_t nfft, table_layout layout)
+double longest_row_bytes(std::size_t nfft, table_layout layout, bool peaks)
 {
     using R = part_t<T>;
     layout.comments.clear();
@@ -27,9 +28,14 @@ double longest_row_bytes(std::size_t nfft, table_layout layout)
         one.re = one.im = {worst};
     one.frequency = one.power_db = {-std::numeric_limits<double>::min()};
     one.magnitude = {worst};
-    if (!layout.scaled_column.empty()) one.scaled = {worst};
-    const std::size_t with_row = format_table(one, nullptr, layout).size();
-    const std::size_t without = format_table(none, nullptr, layout).size();
+    if (!layout.scaled_column.empty()) one.scaled = none.scaled = {worst};
+    none.scaled.clear();
+    // A peak's row: the bin's, and its interpolated frequency and period.
+    frontend::spectral_peak peak;
+    peak.frequency = peak.period = -std::numeric_limits<double>::min();
+    const std::vector<frontend::spectral_peak> one_peak = {peak}, no_peak;
+    const std::size_t with_row = format_table(one, peaks ? &one_peak : nullptr, layout).size();
+    const std::size_t without = format_table(none, peaks ? &no_peak : nullptr, layout).size();
     // The row above has bin 0; the last bin's index has this many more digits.
     const std::size_t digits = nfft > 1 ? std::to_string(nfft - 1).size() - 1 : 0;
     return static_cast<double>(with_row - without + digits);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "cli/estimate_report.hpp"
+#include "frontend/probes.hpp"
 
 namespace vesk4 {
 namespace cli {
@@ -15,7 +16,7 @@ memory_budget& memory_budget::of_run(const options& o)
 }
 
 memory_budget::memory_budget(const options& o)
-    : bound_(frontend::current_bound(o.max_memory, "--max-memory"))
+    : bound_(frontend::current_bound(frontend::fresh_request_bytes, o.max_memory, "--max-memory"))
 {
 }
 

@@ -95,8 +95,8 @@ std::vector<std::string> comment_lines(const options& o, const short_time_result
     const std::size_t bins = r.frequencies.size(), left = c.samples - (c.start(c.frames - 1) + c.length);
     const std::string value = value_column(s);
     std::vector<std::string> lines = {
-        "vesk " + std::string(vesk4::version()) + ": " + r.name + " (" + r.source + "), mode \"" +
-            o.mode_text + "\", type " + frontend::element_name(o.type),
+        "vesk " + std::string(vesk4::version()) + ": " + r.name + ", mode \"" + o.mode_text + "\", type " +
+            frontend::element_name(o.type) + ", " + r.source,
         std::string(is_average(o) ? "average of the periodograms of " : "spectrogram: the periodograms of ") +
             std::to_string(c.frames) + " frames of nperseg = " + std::to_string(c.length) + " samples, noverlap = " +
             std::to_string(c.overlap) + " (step " + std::to_string(c.step) + "), of n = " +

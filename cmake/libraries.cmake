@@ -35,14 +35,13 @@ endif()
 add_library(vesk4_objects OBJECT
   vesk/version.cpp
   vesk/parallel.cpp
-  vesk/window.cpp
   vesk/cancel.cpp
+  vesk/window.cpp
   vesk/pipeline/pipeline.cpp
   vesk/pipeline/mode.cpp
   vesk/pipeline/cooley.cpp
   vesk/pipeline/describe.cpp
   vesk/spectra/windows.cpp
-  vesk/window.cpp
   vesk/spectra/derivative.cpp
   vesk/spectra/segmented.cpp
   vesk/spectra/segment_plan.cpp

@@ -3,6 +3,7 @@
 # in one package.  The libraries' dependencies come from dpkg-shlibdeps; a
 # part that needs more (an interpreter, a module) adds it with
 #   set_property(GLOBAL APPEND PROPERTY VESK4_DEB_DEPENDS "python3 (>= 3.11)")
+# and a maintainer script (prerm, ...) with the property VESK4_DEB_CONTROL_EXTRA.
 set(CPACK_PACKAGE_NAME vesk4)
 set(CPACK_PACKAGE_VENDOR "vesk4")
 set(CPACK_PACKAGE_CONTACT "vesk4 maintainers <vesk4@localhost>")
@@ -20,5 +21,10 @@ get_property(vesk4_deb_depends GLOBAL PROPERTY VESK4_DEB_DEPENDS)
 if(vesk4_deb_depends)
   list(REMOVE_DUPLICATES vesk4_deb_depends)
   string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_DEPENDS "${vesk4_deb_depends}")
+endif()
+get_property(vesk4_deb_control GLOBAL PROPERTY VESK4_DEB_CONTROL_EXTRA)
+if(vesk4_deb_control)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${vesk4_deb_control}")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endif()
 include(CPack)

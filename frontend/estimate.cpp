@@ -14,8 +14,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "frontend/probes.hpp"
-
 #include "vesk/describe.hpp"
 #include "vesk/parallel.hpp"
 

@@ -5,19 +5,21 @@
 #include <atomic>
 
 #include "frontend/estimate.hpp"
+#include "frontend/probes.hpp"
 #include "vesk/parallel.hpp"
 
 namespace vesk4 {
 namespace frontend {
 
-memory_bound current_bound(std::optional<std::uint64_t> user_limit, const std::string& user_name)
+memory_bound current_bound(double request_bytes, std::optional<std::uint64_t> user_limit,
+                           const std::string& user_name)
 {
     memory_bound b;
     if (user_limit) {
         b.bytes = *user_limit;
         b.name = user_name;
     } else {
-        b.bytes = available_memory();
+        b.bytes = available_memory_for(request_bytes);
     }
     b.space = address_space_limit();
     return b;
@@ -47,15 +49,17 @@ void note_workers_started()
     }
 }
 
-std::string memory_refusal(double bytes, double virtual_bytes, const memory_bound& bound)
+std::string memory_refusal(double bytes, double virtual_bytes, const memory_bound& bound,
+                           const std::string& subject)
 {
-    const std::string needs = "the analysis needs about " + byte_text(bytes) + " of memory";
+    const std::string needs = subject + " needs about " + byte_text(bytes) + " of memory";
     if (bound.bytes != 0 && bytes > static_cast<double>(bound.bytes)) {
         if (!bound.name.empty()) return needs + ", more than " + bound.name + " " + byte_text(static_cast<double>(bound.bytes));
         return needs + ", but only " + byte_text(static_cast<double>(bound.bytes)) + " are available";
     }
     if (bound.space && virtual_bytes > static_cast<double>(bound.space->left()))
-        return needs + " (" + byte_text(virtual_bytes) + " of address space with its threads)" +
+        return needs +
+               (virtual_bytes > bytes ? " (" + byte_text(virtual_bytes) + " of address space with its threads)" : "") +
                ", but the address-space limit of " + byte_text(static_cast<double>(bound.space->limit)) +
                " (ulimit -v) leaves only " + byte_text(static_cast<double>(bound.space->left()));
     return "";

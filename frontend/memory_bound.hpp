@@ -20,15 +20,18 @@ struct memory_bound {
     std::optional<address_space> space;    ///< the address-space limit, when there is one
 };
 
-/// The available memory (or `user_limit`, named `user_name`, when given) and
-/// the address-space limit now.
-memory_bound current_bound(std::optional<std::uint64_t> user_limit = std::nullopt,
+/// The available memory for a request of `request_bytes` (read as
+/// frontend/probes.hpp keeps it), or `user_limit`, named `user_name`, when
+/// given; and the address-space limit now.
+memory_bound current_bound(double request_bytes, std::optional<std::uint64_t> user_limit = std::nullopt,
                            const std::string& user_name = "");
 
 /// "" when an analysis estimated at `bytes` of memory, `virtual_bytes` of
 /// address space (its memory and the stacks of the threads it starts), fits
 /// the bound; else a refusal naming the estimate and the figure it exceeds.
-std::string memory_refusal(double bytes, double virtual_bytes, const memory_bound& bound);
+/// `subject` names what needs it.
+std::string memory_refusal(double bytes, double virtual_bytes, const memory_bound& bound,
+                           const std::string& subject = "the analysis");
 
 /// Address space an analysis takes beyond its memory for threads: the
 /// library's worker threads not yet started (it starts them at its first

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the library and runs every test: an optimised build with the Python
-# module's tests and the API references (scripts/build-docs.sh), the same C++
+# module's tests (also on the package installed by pip into a virtual
+# environment) and the API references (scripts/build-docs.sh), the same C++
 # tests under AddressSanitizer and UndefinedBehaviorSanitizer, an optimised
 # build without the fast forms (the plain forms alone), the concurrency test
 # under ThreadSanitizer, then a bounded fuzzing run.  Every build runs the guard
@@ -14,7 +15,8 @@ cd "$(dirname "$0")/.."
 need_packages cmake make g++ libgtest-dev libtsan2 pkg-config dpkg-dev \
     libcli11-dev libsndfile1-dev libzip-dev libplplot-dev plplot-driver-cairo libpng-dev \
     python3-dev python3-numpy python3-scipy python3-matplotlib python3-distributed \
-    python3-pytest pybind11-dev doxygen
+    python3-pytest pybind11-dev python3-venv python3-setuptools python3-wheel python3-build \
+    doxygen
 
 stage=setup
 trap 'status=$?; [ $status -ne 0 ] && echo "tests FAILED in: $stage" >&2' EXIT
@@ -55,20 +57,27 @@ for variant in release sanitize plain; do
             MPLBACKEND=Agg /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests |
             tee "$dir/pytest.log"
         passed[python]=$(passed_count '[0-9]+ passed' "$dir/pytest.log")
+        # The package installed by pip into a virtual environment (reusing
+        # this build's objects) and tested there, and a wheel.
+        stage=pip
+        scripts/check-pip-install.sh "$dir" | tee "$dir/pip.log"
+        if grep -q '^pip check passed' "$dir/pip.log"; then passed[pip]="venv and wheel"
+        else passed[pip]=skipped; fi
         # The API references of the C++ headers and of the Python module.
         stage=docs
         ./scripts/build-docs.sh "$dir"
     fi
 done
 
-# ThreadSanitizer: the concurrency test, the worker pool's own tests and the
-# plan cache's, built with the library.
+# ThreadSanitizer: the concurrency test, the worker pool's own tests, its
+# public face (run_parallel) and the plan cache's, built with the library.
 stage=tsan
 dir=build/tsan
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK4_SANITIZE_THREAD=ON >/dev/null
-cmake --build "$dir" -j "$(jobs)" --target concurrency_test threads_test plan_cache_test
+cmake --build "$dir" -j "$(jobs)" --target concurrency_test threads_test parallel_test plan_cache_test
 TSAN_OPTIONS=halt_on_error=1 "$dir/tests/concurrency_test" | tee "$dir/test.log"
 TSAN_OPTIONS=halt_on_error=1 "$dir/tests/threads_test" | tee -a "$dir/test.log"
+TSAN_OPTIONS=halt_on_error=1 "$dir/tests/parallel_test" | tee -a "$dir/test.log"
 TSAN_OPTIONS=halt_on_error=1 "$dir/tests/plan_cache_test" | tee -a "$dir/test.log"
 passed[tsan]=$(awk '/\[  PASSED  \]/ { sum += $4 } END { print sum + 0 }' "$dir/test.log")
 [ "${passed[tsan]}" -gt 0 ] || { echo "no test was run in $stage" >&2; exit 1; }
@@ -81,4 +90,4 @@ fuzzed=$(grep -c '^fuzz .*: no finding' build/fuzz-summary.log || true)
 [ "$fuzzed" -eq 3 ] || { echo "fuzz: expected 3 targets without a finding" >&2; exit 1; }
 
 echo "all tests passed: release ${passed[release]}, python ${passed[python]}," \
-    "sanitize ${passed[sanitize]}, plain ${passed[plain]}, tsan ${passed[tsan]}, fuzz $fuzzed targets"
+    "pip ${passed[pip]}, sanitize ${passed[sanitize]}, plain ${passed[plain]}, tsan ${passed[tsan]}, fuzz $fuzzed targets"

@@ -210,7 +210,7 @@ TEST(CliUnits, TheTimeUnitNamesColumnsAndComments)
     for (const char* column : {"frequency_per_day", "peak_frequency_per_day", "period_day", "psd"})
         EXPECT_EQ(t.column.count(column), 1u) << column;
     EXPECT_TRUE(has_comment(t, "sample interval 1 day (from the time column): frequencies in 1/day, periods in day"));
-    EXPECT_TRUE(has_comment(t, "(column value)"));
+    EXPECT_TRUE(has_comment(t, "type double, column value"));
     EXPECT_NEAR(number(t.at(0, "period_day")), 365.25, 365.25 * 0.1 / 3);  // within 0.1 bin
     // --rate counts samples per time unit: 12 a year.
     const table monthly = run_table(dir, {path, "--re", "value", "--rate", "12", "--time-unit", "year"});

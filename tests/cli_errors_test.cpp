@@ -189,8 +189,10 @@ const std::vector<error_case>& error_cases()
          1, "the library refused the analysis: VESK4: sigma too large"},
         {"frequency the library refuses", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "FC raw", "--sigma", "3", "--freq", "1.5"}; },
          1, "the library refused the analysis: fc: reference bin"},
-        {"more memory than allowed", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--exponent", "24", "--max-memory", "100M"}; },
-         1, "of memory, more than --max-memory 100.0 MiB"},
+        // A table of 2^22 rows alone takes some 900 MiB; refused before the
+        // file is read (cli_estimate_test measures the figures).
+        {"more memory than allowed", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "F0", "--exponent", "22", "--widths", "1e-6,2e-6", "--max-memory", "100M"}; },
+         1, "of memory, more than --max-memory 100.0 MiB (estimated before reading the file)"},
     };
     return cases;
 }

@@ -89,7 +89,8 @@ measured_run run_measured(const temp_dir& dir, const std::vector<std::string>& a
         const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int in = open("/dev/null", O_RDONLY);
-        if (o < 0 || e < 0 || in < 0) _exit(125);
+        // The outputs named on the command line go to the test's directory.
+        if (o < 0 || e < 0 || in < 0 || chdir(dir.path.c_str()) != 0) _exit(125);
         dup2(in, 0), dup2(o, 1), dup2(e, 2);
         if (address_space != 0) {
             const rlimit limit{address_space, address_space};
@@ -150,6 +151,8 @@ const std::vector<estimate_case>& estimate_cases()
     static const std::vector<estimate_case> cases = {
         {"F0 raw 2^20, full table", {{1 << 20, 44100}}, {"-o", "table.tsv"}},
         {"F16 smoothed 2^18", {{1 << 18, 44100}}, {"--mode", "F16", "--widths", "1,2", "-o", "table.tsv"}},
+        {"F16 raw 2^19 with the periodogram, two-sided", {{1 << 19, 44100}},
+         {"--mode", "F16 raw", "--scaling", "density", "--sides", "two", "-o", "table.tsv"}},
         {"long double F0 raw 2^20, 5 peaks", {{1 << 20, 44100}}, {"--type", "long-double", "--peaks", "5"}},
         {"FX raw, 1 s of 8 kHz, sigma 10 ms", {{8000, 8000}},
          {"--mode", "FX raw", "--freq", "200Hz", "--sigma", "0.01s", "--exponent", "10", "--peaks", "5"}},
@@ -159,8 +162,9 @@ const std::vector<estimate_case>& estimate_cases()
          {"--time", "1", "--type", "complex", "--peaks", "5"}},
         {"batch of 3, 2 at a time", {{1 << 19, 44100}, {1 << 19, 44100}, {1 << 19, 44100}},
          {"-j", "2", "-o", "tables/"}},
-        {"batch of 3, -j 3 within --max-memory 250M", {{1 << 19, 44100}, {1 << 19, 44100}, {1 << 19, 44100}},
-         {"-j", "3", "-o", "tables/", "--max-memory", "250M"}},
+        // Two of them fit the bound at once, not three.
+        {"batch of 3, -j 3 within --max-memory 130M", {{1 << 19, 44100}, {1 << 19, 44100}, {1 << 19, 44100}},
+         {"-j", "3", "-o", "tables/", "--max-memory", "130M"}},
         {"spectrogram of 2^20, nperseg 1024, half overlap, long table", {{1 << 20, 44100}},
          {"--spectrogram", "1024,512", "--mode", "F16", "-o", "table.tsv"}},
         {"average of 2^20, nperseg 1024", {{1 << 20, 44100}}, {"--average", "1024", "--mode", "F16"}},
@@ -204,7 +208,9 @@ TEST(CliEstimate, EachRunStaysWithinItsEstimate)
         EXPECT_GE(ratio, 1.0 / 3) << "estimate " << estimate << ", measured " << r.peak_bytes;
         // A bound holds for the whole run, its analyses side by side included.
         const auto bound = std::find(c.options.begin(), c.options.end(), "--max-memory");
-        if (bound != c.options.end()) EXPECT_LE(r.peak_bytes, 250.0 * 1048576);
+        if (bound != c.options.end()) {
+            EXPECT_LE(r.peak_bytes, std::stod(*(bound + 1)) * 1048576);
+        }
     }
 }
 
@@ -274,7 +280,9 @@ TEST(CliEstimate, ATextFileLargerThanTheBoundIsRefusedBeforeItIsRead)
               std::string::npos)
         << r.err;
     // Nothing of it was read: the process stayed far below the bound.
-    if (!sanitized) EXPECT_LT(r.peak_bytes, 20e6);
+    if (!sanitized) {
+        EXPECT_LT(r.peak_bytes, 20e6);
+    }
     EXPECT_FALSE(std::filesystem::exists(dir.file("t.tsv")));
 }
 

@@ -372,7 +372,7 @@ TEST(CliSafety, AParallelBatchOnStandardOutputIsWrittenInInputOrder)
     std::vector<std::string> order;
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);)
-        if (line.rfind("# vesk ", 0) == 0) order.push_back(line.substr(line.find(": ") + 2, line.find(" (column 2), mode") - line.find(": ") - 2));
+        if (line.rfind("# vesk ", 0) == 0) order.push_back(line.substr(line.find(": ") + 2, line.find(", mode") - line.find(": ") - 2));
     EXPECT_EQ(order, inputs);
     // Each table follows its own comment lines: the first header comes after
     // the first file's comments, before the second file's.
@@ -406,7 +406,7 @@ TEST(CliSafety, ControlCharactersInNamesAreEscapedInCommentLinesAndMessages)
     const std::string shown = dir.file("a\\x1b[31m\\x07\\nb.txt");
     const run_result r = run_vesk(dir, {name, "--time", "1"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("# vesk " VESK4_CLI_EXPECTED_VERSION ": " + shown + " (column 2), mode"), std::string::npos) << r.out.substr(0, 300);
+    EXPECT_NE(r.out.find("# vesk " VESK4_CLI_EXPECTED_VERSION ": " + shown + ", mode"), std::string::npos) << r.out.substr(0, 300);
     EXPECT_EQ(r.out.find_first_of("\x1b\a"), std::string::npos);
     // Every line is a comment, the header or a row of the table.
     const table t = parse_table(r.out);
@@ -454,7 +454,7 @@ TEST(CliSafety, CtrlCRemovesTheTemporariesAndExitsWith130)
     EXPECT_FALSE(has_temporary(out));
     // What was renamed into place is whole.
     for (const auto& entry : fs::directory_iterator(out))
-        EXPECT_EQ(parse_table(slurp(entry.path())).rows.size(), std::size_t(1) << 18) << entry.path();
+        EXPECT_EQ(parse_table(slurp(entry.path())).rows.size(), (std::size_t(1) << 17) + 1) << entry.path();
 
     // Interrupted in a long analysis, before anything is written.
     const std::string quiet = dir.file("quiet");

@@ -13,6 +13,7 @@
 #include "frontend/mode.hpp"
 #include "frontend/plan.hpp"
 #include "frontend/printable.hpp"
+#include "frontend/value_names.hpp"
 #include "vesk/describe.hpp"
 #include "vesk/parallel.hpp"
 
@@ -63,6 +64,32 @@ TEST(FrontendMode, ValuesRoundTripThroughTheConstructorOrder)
     EXPECT_EQ(back.sigma, 50);
     EXPECT_EQ(back.inner, 0.0);
     EXPECT_THROW(named_values(check_mode("F0"), {1, 2, 3, 4, 5}), std::invalid_argument);
+}
+
+TEST(FrontendMode, ValueNamesFollowTheConstructorOrder)
+{
+    using names = std::vector<std::string>;
+    const struct { const char* mode; names expected; } rows[] = {
+        {"F0", {"inner", "outer"}},           {"F16 raw", {"inner", "outer"}},
+        {"F4", {"inner", "outer"}},           {"GX", {"gauss", "inner", "outer"}},
+        {"FC raw", {"freq", "sigma", "inner", "outer"}}, {"FE", {"freq", "sigma", "inner", "outer"}},
+    };
+    for (const auto& row : rows) {
+        const mode_choice mode = check_mode(row.mode);
+        const names got = value_names(mode);
+        EXPECT_EQ(got, row.expected) << row.mode;
+        // Set by name, the values reach the constructor in the order of the names.
+        mode_values v;
+        std::vector<double> order;
+        for (const std::string& name : got) {
+            order.push_back(static_cast<double>(order.size() + 10));
+            ASSERT_TRUE(set_value(v, name, order.back())) << name;
+        }
+        EXPECT_EQ(constructor_values(mode, v), order) << row.mode;
+    }
+    mode_values v;
+    EXPECT_FALSE(set_value(v, "width", 1.0));
+    EXPECT_EQ(all_value_names(), (names{"inner", "outer", "gauss", "freq", "sigma"}));
 }
 
 TEST(FrontendAxis, CentredAxisHasZeroAtTheMiddleAndSpacingOneOverNd)

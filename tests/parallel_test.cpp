@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <cstring>
 #include <vector>
 
@@ -37,6 +41,32 @@ TEST(Parallel, EveryTaskRunsOnceForAnyThreadCount)
     }
     vesk4::set_thread_count(0);
     EXPECT_GE(vesk4::thread_count(), 1);
+}
+
+// Workers kept from a loop with more threads do not join a loop that may use fewer.
+TEST(Parallel, NoMoreThreadsRunTasksThanTheCount)
+{
+    struct seen {
+        std::mutex lock;
+        std::set<std::thread::id> threads;
+    };
+    vesk4::set_thread_count(4);
+    seen warm;
+    auto record = [](void* context, std::size_t) {
+        seen& s = *static_cast<seen*>(context);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::lock_guard<std::mutex> hold(s.lock);
+        s.threads.insert(std::this_thread::get_id());
+    };
+    vesk4::run_parallel(64, record, &warm);
+    for (int threads : {1, 2, 3}) {
+        vesk4::set_thread_count(threads);
+        seen s;
+        vesk4::run_parallel(64, record, &s);
+        EXPECT_LE(s.threads.size(), static_cast<std::size_t>(threads)) << threads << " threads";
+        if (threads == 1) { EXPECT_EQ(s.threads.count(std::this_thread::get_id()), 1u); }
+    }
+    vesk4::set_thread_count(0);
 }
 
 // Also run under "taskset -c 0" (tests/CMakeLists.txt), where it must be 1.

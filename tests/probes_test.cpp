@@ -55,9 +55,7 @@ TEST_F(Probes, LargeRequestsAndRefusalsReadAfresh)
     EXPECT_EQ(available_memory_for(2000), 5000u);
     EXPECT_EQ(available_memory_for(10), 5000u);
     EXPECT_EQ(readings.load(), 6);
-    memory_bound bound;
-    bound.bytes = available_memory_for(3000);
-    EXPECT_EQ(memory_refusal(3000.0, 3000.0, bound), "");
+    EXPECT_EQ(memory_refusal(3000.0, 3000.0, current_bound(3000)), "");
 }
 
 TEST_F(Probes, AnUnknownFigureIsKeptLikeAnyOther)

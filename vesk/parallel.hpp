@@ -24,7 +24,9 @@ VESK4_EXPORT void set_thread_count(int count);
 /// Runs task(context, i) once for every i < count, on the calling thread and
 /// on up to thread_count() - 1 of the library's workers, and returns when all
 /// have finished.  Tasks may construct analyzers (whose own loops then share
-/// the idle workers).  task must not throw; workers the system refuses to
+/// the idle workers); they watch the calling thread's cancellation flag
+/// (vesk/cancel.hpp), so a raised flag makes their constructions throw
+/// vesk4::cancelled.  task must not throw; workers the system refuses to
 /// start leave their tasks to the calling thread.
 VESK4_EXPORT void run_parallel(std::size_t count, void (*task)(void* context, std::size_t index),
                                void* context);

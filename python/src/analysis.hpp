@@ -10,6 +10,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +20,9 @@
 #include "frontend/memory_bound.hpp"
 #include "interrupt.hpp"
 #include "padding.hpp"
+#include "slices.hpp"
 #include "prepare.hpp"
+#include "warnings.hpp"
 #include "vesk/vesk.hpp"
 
 namespace vesk4 {
@@ -49,13 +52,18 @@ py::object view(const T* data, std::size_t length, py::handle owner)
     return std::move(a);
 }
 
-// The samples of a one-dimensional numpy array (any strides), as elements.
+// The samples of a one-dimensional numpy array (any strides), as elements;
+// each one that is not finite is marked in `bad`.
 template <class T>
-std::vector<T> copy_samples(const py::array_t<typename element_traits<T>::scalar, 0>& a)
+std::vector<T> copy_samples(const py::array_t<typename element_traits<T>::scalar, 0>& a,
+                            std::vector<bool>& bad)
 {
     const auto in = a.template unchecked<1>();
     std::vector<T> samples(static_cast<std::size_t>(in.shape(0)));
-    for (py::ssize_t j = 0; j < in.shape(0); ++j) samples[j] = element_traits<T>::element(in(j));
+    for (py::ssize_t j = 0; j < in.shape(0); ++j) {
+        samples[j] = element_traits<T>::element(in(j));
+        if (!element_traits<T>::finite(in(j))) bad[j] = true;
+    }
     return samples;
 }
 
@@ -75,10 +83,12 @@ analysis<T> analyze(const py::array_t<typename element_traits<T>::scalar, 0>& x,
 
     // An allocation that fails is reported with the estimate beside what is available.
     try {
-        const std::vector<T> xs = copy_samples<T>(x);
+        std::vector<bool> bad(static_cast<std::size_t>(result.samples), false);
+        const std::vector<T> xs = copy_samples<T>(x, bad);
         const std::vector<T> ys =
-            y.is_none() ? std::vector<T>(xs.size(), T(0))
-                        : copy_samples<T>(y.cast<py::array_t<typename element_traits<T>::scalar, 0>>());
+            y.is_none()
+                ? std::vector<T>(xs.size(), T(0))
+                : copy_samples<T>(y.cast<py::array_t<typename element_traits<T>::scalar, 0>>(), bad);
         result.work_length = ready.work_length;
         result.analyzer = run_interruptible(
             [&] {
@@ -92,6 +102,8 @@ analysis<T> analyze(const py::array_t<typename element_traits<T>::scalar, 0>& x,
             },
             ready.seconds, stop);
         frontend::note_workers_started();
+        warn_not_finite(static_cast<long long>(std::count(bad.begin(), bad.end(), true)),
+                        result.samples, stacklevel);
     } catch (const std::bad_array_new_length&) {
         throw;
     } catch (const std::bad_alloc&) {
@@ -146,6 +158,13 @@ void bind_element(py::module_& m)
         }, "re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode and element in one call "
            "(each attribute read on its own costs a call of the binding).");
 
+    m.def(("analyze_slices_" + name).c_str(), &analyze_slices<T>, py::arg("x"), py::arg("y"),
+          py::arg("p"), py::arg("mode"), py::arg("values"), py::arg("stacklevel"),
+          py::arg("stop") = static_cast<stop_flag*>(nullptr),
+          ("Constructions on elements of type " + name +
+           " of every row of a two-dimensional array, on the library's threads; a StopFlag, "
+           "when given, stops them once set.")
+              .c_str());
     m.def(("analyze_" + name).c_str(), &analyze<T>, py::arg("x"), py::arg("y"), py::arg("p"),
           py::arg("mode"), py::arg("values"), py::arg("stacklevel"),
           py::arg("stop") = static_cast<stop_flag*>(nullptr),

@@ -1,9 +1,11 @@
 // The four element types as numpy sees them: the numpy scalar behind each
 // element (duon4::duon<R> is two parts re, im, the layout of std::complex<R>
-// and so of numpy's complex types), the estimate's element kind, and a name.
+// and so of numpy's complex types), the estimate's element kind, a name, and
+// whether a value is finite.
 #ifndef VESK4_PYTHON_ELEMENTS_HPP
 #define VESK4_PYTHON_ELEMENTS_HPP
 
+#include <cmath>
 #include <complex>
 #include <cstddef>
 
@@ -19,23 +21,32 @@ struct element_traits;
 template <>
 struct element_traits<double> {
     using scalar = double;
+    using part = double;
     static constexpr frontend::element kind = frontend::element::real;
     static constexpr const char* name = "double";
     static double element(double v) { return v; }
+    static bool finite(double v) { return std::isfinite(v); }
 };
 
 template <>
 struct element_traits<long double> {
     using scalar = long double;
+    using part = long double;
     static constexpr frontend::element kind = frontend::element::extended;
     static constexpr const char* name = "long_double";
     static long double element(long double v) { return v; }
+    static bool finite(long double v) { return std::isfinite(v); }
 };
 
 template <class R>
 struct complex_traits {
     using scalar = std::complex<R>;
+    using part = R;
     static duon4::duon<R> element(const std::complex<R>& z) { return {z.real(), z.imag()}; }
+    static bool finite(const std::complex<R>& z)
+    {
+        return std::isfinite(z.real()) && std::isfinite(z.imag());
+    }
     static_assert(sizeof(duon4::duon<R>) == sizeof(std::complex<R>) &&
                       offsetof(duon4::duon<R>, re) == 0 &&
                       offsetof(duon4::duon<R>, im) == sizeof(R),

@@ -6,16 +6,23 @@
 #include <pybind11/stl.h>
 
 #include <cstddef>
+#include <limits>
 
 #include "bindings.hpp"
 #include "errors.hpp"
 #include "interrupt.hpp"
 #include "prepare.hpp"
+#include "warnings.hpp"
 #include "readers.hpp"
 #include "frontend/axis.hpp"
 #include "frontend/estimate.hpp"
 #include "frontend/mode.hpp"
 #include "spectra.hpp"
+#include "frontend/value_names.hpp"
+#include "prepare.hpp"
+#include "warnings.hpp"
+#include "vesk/parallel.hpp"
+#include "vesk/version.hpp"
 #include "short_time.hpp"
 
 namespace py = pybind11;
@@ -44,6 +51,23 @@ void check(const std::string& name, const std::string& mode, const std::vector<d
     python::prepare(type, mode, values, n, p, stacklevel);
 }
 
+// The library's thread count; None restores the default.
+void set_threads(const py::object& count)
+{
+    if (count.is_none()) {
+        vesk4::set_thread_count(0);
+        return;
+    }
+    if (PyBool_Check(count.ptr()) || !PyIndex_Check(count.ptr()))
+        throw py::type_error("set_threads: the thread count must be a whole number or None, got " +
+                             std::string(py::str(py::type::of(count).attr("__name__"))));
+    const py::int_ value(count);
+    if (value < py::int_(1) || value > py::int_(std::numeric_limits<int>::max()))
+        throw py::value_error("set_threads: the thread count must be at least 1, got " +
+                              std::string(py::repr(value)) + " (None restores the default)");
+    vesk4::set_thread_count(value.cast<int>());
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_vesk4, m)
@@ -63,6 +87,9 @@ PYBIND11_MODULE(_vesk4, m)
     python::bind_short_time(m);
     python::bind_readers(m);
 
+    m.def("warn_not_finite", &python::warn_not_finite, py::arg("count"), py::arg("samples"),
+          py::arg("stacklevel"),
+          "The RuntimeWarning of an analysis of `samples` samples, `count` not finite (none for 0).");
     m.def("check", &check, py::arg("element"), py::arg("mode"), py::arg("values"), py::arg("n"),
           py::arg("p"), py::arg("stacklevel"),
           "The refusals and warnings of an analysis (warnings at stacklevel), without it.");
@@ -74,6 +101,14 @@ PYBIND11_MODULE(_vesk4, m)
         },
         py::arg("text"), "(tag, raw) of a mode text; ValueError unless it is one tag and raw.");
     m.def("known_tags", &frontend::known_tags, "The valid mode tags, in the library's order.");
+    m.def("value_names", &python::mode_value_names, py::arg("mode"),
+          "The names of the values the mode takes, in the constructor's order.");
+    m.def("all_value_names", &frontend::all_value_names, "Every name of a mode value.");
+    m.def("version", &vesk4::version, "The version of the loaded library, e.g. \"4.0.0\".");
+    m.def("set_threads", &set_threads, py::arg("count"),
+          "Threads of the library's parallel loops, for the whole process; None: the default.");
+    m.def("get_threads", &vesk4::thread_count,
+          "Threads one parallel loop of the library uses, the calling thread included.");
     m.def("default_exponent", &frontend::default_exponent, py::arg("n"),
           "The smallest p with 2**p >= n (0 for n <= 1).");
     m.def("centred_frequencies", &centred_frequencies, py::arg("nfft"), py::arg("d"),

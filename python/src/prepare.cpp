@@ -3,16 +3,22 @@
 
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "errors.hpp"
+#include "frontend/input_estimate.hpp"
 #include "frontend/memory_bound.hpp"
+#include "frontend/printable.hpp"
 #include "frontend/mode.hpp"
 #include "frontend/plan.hpp"
-#include "frontend/segment_advice.hpp"
 #include "frontend/probes.hpp"
 #include "frontend/refusal.hpp"
+#include "frontend/segment_advice.hpp"
+#include "frontend/value_names.hpp"
+#include "vesk/parallel.hpp"
+#include "warnings.hpp"
 
 namespace py = pybind11;
 
@@ -21,26 +27,21 @@ namespace python {
 
 namespace {
 
-void warn(const std::string& text, int stacklevel)
-{
-    if (stacklevel < 1) return;
-    if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), stacklevel) < 0)
-        throw py::error_already_set();  // warnings turned into errors
-}
-
-std::string long_run_text(const frontend::analysis_plan& plan, const frontend::cost& c)
+std::string long_run_text(const frontend::analysis_plan& plan, const frontend::cost& c,
+                          long long count)
 {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.0f", std::ceil(c.seconds));
-    return "smoothing " + std::to_string(plan.length) + " bins with a kernel of " +
-           std::to_string(2 * plan.half_width + 1) + " terms will take about " + seconds +
-           " s";
+    return "smoothing " + (count > 1 ? std::to_string(count) + " slices of " : std::string()) +
+           std::to_string(plan.length) + " bins with a kernel of " +
+           std::to_string(2 * plan.half_width + 1) + " terms will take about " + seconds + " s";
 }
 
 }  // namespace
 
 prepared prepare(frontend::element type, const std::string& mode,
-                 const std::vector<double>& values, long long n, int p, int stacklevel)
+                 const std::vector<double>& values, long long n, int p, int stacklevel,
+                 const slices& many)
 {
     const frontend::mode_choice choice = frontend::check_mode(mode);
     const frontend::mode_values named = frontend::named_values(choice, values);
@@ -54,30 +55,65 @@ prepared prepare(frontend::element type, const std::string& mode,
         raise(frontend::refused_as_invalid(plan) ? PyExc_ValueError : PyExc_RuntimeError,
               frontend::refusal_text(plan) + (sigma.empty() ? "" : ": " + sigma));
     }
-    if (!plan.warning.empty()) warn(plan.warning, stacklevel);
+    if (!plan.warning.empty()) warn(PyExc_UserWarning, plan.warning, stacklevel);
 
     prepared ready;
     ready.values = frontend::constructor_values(choice, named);
+    ready.segmented = plan.segmented;
+    ready.raw = plan.about.mode.raw;
+    ready.length = plan.about.out_length;
     ready.work_length = plan.about.work_length;
-    // The library's peak and the module's two arrays of samples.
-    const frontend::cost c = frontend::estimate_cost(type, plan);
+    ready.pad_factor = plan.about.pad_factor;
+    ready.refused = plan.about.refused != vesk4::refusal::none;
+
+    frontend::cost c = frontend::estimate_cost(type, plan);
+    if (many.count != 1) {
+        // As many constructions at once as there are threads, and every
+        // slice's copy of its results.
+        const double at_once = static_cast<double>(
+            std::min<long long>(many.count, std::max(1, vesk4::thread_count())));
+        const double copies = static_cast<double>(many.count) *
+                              static_cast<double>(2 * ready.work_length + 2 * ready.length) *
+                              static_cast<double>(many.element_size);
+        c.bytes = c.bytes * at_once + copies;
+        c.seconds *= std::ceil(static_cast<double>(many.count) / std::max(at_once, 1.0));
+    }
     ready.bytes = c.bytes;
     ready.seconds = c.seconds;
+    // One thread of its own for a long construction waited for (interrupt.hpp).
     const std::string refusal = frontend::memory_refusal(
-        ready.bytes, ready.bytes + frontend::thread_address_space(1), frontend::current_bound());
+        c.bytes, c.bytes + frontend::thread_address_space(1), frontend::current_bound(c.bytes));
     if (!refusal.empty()) {
-        const frontend::memory_bound bound = frontend::current_bound();
-        const std::string advice =
-            frontend::memory_advice(type, choice, named, n, p, 0.0, static_cast<double>(bound.bytes));
+        const std::string advice = frontend::memory_advice(
+            type, choice, named, n, p, 0.0, static_cast<double>(frontend::current_bound(c.bytes).bytes));
         raise(PyExc_MemoryError, refusal + (advice.empty() ? "" : "; " + advice));
     }
-    if (plan.smooths && c.seconds > long_construction_seconds) warn(long_run_text(plan, c), stacklevel);
+    if (plan.smooths && c.seconds > long_construction_seconds)
+        warn(PyExc_UserWarning, long_run_text(plan, c, many.count), stacklevel);
     return ready;
+}
+
+std::vector<std::string> mode_value_names(const std::string& mode)
+{
+    return frontend::value_names(frontend::check_mode(mode));
+}
+
+void check_reading(const std::string& path, const frontend::readers::input_figures& input, int parts,
+                   std::size_t part_bytes)
+{
+    const long long n = frontend::expected_samples(path, input);
+    if (n <= 0) return;
+    // The readers' arrays, and the numpy array each is copied into before it is freed.
+    const double bytes = frontend::reading_bytes(path, input, n, parts, part_bytes) +
+                         static_cast<double>(n) * static_cast<double>(part_bytes);
+    const std::string refusal = frontend::memory_refusal(bytes, bytes, frontend::current_bound(bytes),
+                                                         "reading " + frontend::printable(path));
+    if (!refusal.empty()) raise(PyExc_MemoryError, refusal + " (estimated before reading it)");
 }
 
 void raise_out_of_memory(double bytes)
 {
-    const frontend::memory_bound bound = frontend::current_bound();
+    const frontend::memory_bound bound = frontend::current_bound(bytes);
     std::string text = "out of memory in the analysis, estimated to need about " +
                        frontend::byte_text(bytes);
     if (bound.bytes != 0) text += "; " + frontend::byte_text(static_cast<double>(bound.bytes)) + " are available";

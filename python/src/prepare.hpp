@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/estimate.hpp"
+#include "frontend/readers/input_file.hpp"
 
 namespace vesk4 {
 namespace python {
@@ -17,11 +18,32 @@ namespace python {
 constexpr double long_construction_seconds = 10.0;
 
 struct prepared {
-    std::vector<double> values;  // the constructor's 2 to 4 trailing values
-    std::size_t work_length = 0; // entries of re/im, as the library describes them
-    double seconds = 0.0;        // expected time of the construction
-    double bytes = 0.0;          // its peak memory with the module's copies of the samples
+    std::vector<double> values;   // the constructor's 2 to 4 trailing values
+    bool segmented = false;       // re/im keep the n samples
+    bool raw = false;             // the mode asks for "raw"
+    // As the library describes the construction:
+    std::size_t length = 0;       // entries of out_re and out_im (nfft)
+    std::size_t work_length = 0;  // entries of re and im
+    double pad_factor = 0.0;      // the analyzer's pad_factor
+    bool refused = false;         // the constructor will throw
+    double seconds = 0.0;         // expected time of the construction (of all slices)
+    double bytes = 0.0;           // its peak memory, the module's copies included
 };
+
+// Several constructions of one call: `slices` of the same length, each
+// copied into result arrays of `element_size` bytes an entry.
+struct slices {
+    long long count = 1;
+    std::size_t element_size = 0;  // 0: results stay in the analyzer (no copies)
+};
+
+// Raises MemoryError, naming the estimate and what is available, when reading
+// the input at `path` (its figures known, its samples not yet read) into
+// `parts` arrays of `part_bytes` parts and handing them over as numpy arrays
+// is estimated to need more memory than the process may still use.  Needs
+// the GIL.
+void check_reading(const std::string& path, const frontend::readers::input_figures& input, int parts,
+                   std::size_t part_bytes);
 
 // The MemoryError of an allocation that failed in an analysis estimated at
 // `bytes`: the estimate beside what is available.  Needs the GIL.
@@ -32,8 +54,14 @@ struct prepared {
 // UserWarning (at `stacklevel` frames up; none for a stacklevel below 1, when
 // the caller has warned already) for values that leave the output unsmoothed
 // and for a construction that will run long.  Needs the GIL.
+// `values` are the mode's values in the constructor's order.
 prepared prepare(frontend::element type, const std::string& mode,
-                 const std::vector<double>& values, long long n, int p, int stacklevel);
+                 const std::vector<double>& values, long long n, int p, int stacklevel,
+                 const slices& many = slices());
+
+// The names of the values the mode takes, in the constructor's order (throws
+// std::invalid_argument for a mode text the front ends refuse).
+std::vector<std::string> mode_value_names(const std::string& mode);
 
 }  // namespace python
 }  // namespace vesk4

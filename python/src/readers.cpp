@@ -14,6 +14,7 @@
 
 #include "errors.hpp"
 #include "frontend/estimate.hpp"
+#include "prepare.hpp"
 #include "frontend/readers/input_file.hpp"
 
 namespace py = pybind11;
@@ -127,6 +128,9 @@ py::dict read_file(const std::string& path, const std::string& element_text, con
             }
         }
         const bool extended = *type == element::extended || *type == element::complex_extended;
+        const bool complex_parts = *type == element::complex || *type == element::complex_extended;
+        const int parts = (complex_parts ? 2 : 1) * (t.im.empty() ? 1 : 2);
+        check_reading(path, input->figures(), parts, extended ? sizeof(long double) : sizeof(double));
         if (extended) {
             readers::samples<long double> s;
             {

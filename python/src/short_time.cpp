@@ -1,7 +1,7 @@
 // vesk4.spectrogram and vesk4.welch in the extension: the frames are read in
 // place from the caller's array (held for the call, so it cannot be freed),
-// analysed without the GIL on the library's threads and written straight
-// into the numpy array that is returned.
+// analysed without the GIL on the library's threads (Ctrl-C stops them) and
+// written straight into the numpy array that is returned.
 #include "short_time.hpp"
 
 #include <pybind11/numpy.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "errors.hpp"
+#include "interrupt.hpp"
 #include "frontend/estimate.hpp"
 #include "frontend/memory_bound.hpp"
 #include "frontend/short_time_spectra.hpp"
@@ -71,7 +72,7 @@ py::tuple short_time(const py::array& x, const py::object& y, double fs, const s
     const double bytes = static_cast<double>(rows) * static_cast<double>(bins) * sizeof(R) +
                          frontend::short_time_work_bytes(type, cut, s, average);
     const std::string refusal = frontend::memory_refusal(
-        bytes, bytes + frontend::thread_address_space(1), frontend::current_bound());
+        bytes, bytes + frontend::thread_address_space(1), frontend::current_bound(bytes));
     if (!refusal.empty()) raise(PyExc_MemoryError, refusal);
 
     py::array_t<double> f(static_cast<py::ssize_t>(bins));
@@ -83,13 +84,16 @@ py::tuple short_time(const py::array& x, const py::object& y, double fs, const s
                                  : py::array_t<R>({static_cast<py::ssize_t>(cut.frames),
                                                    static_cast<py::ssize_t>(bins)});
     R* into = out.mutable_data();
-    {
-        py::gil_scoped_release unlocked;
-        if (average)
-            frontend::welch(samples, cut, s, into);
-        else
-            frontend::spectrogram(samples, cut, s, into);
-    }
+    // Without the GIL; Ctrl-C stops a long run between frames (interrupt.hpp).
+    run_interruptible(
+        [&] {
+            if (average)
+                frontend::welch(samples, cut, s, into);
+            else
+                frontend::spectrogram(samples, cut, s, into);
+            return true;
+        },
+        frontend::short_time_seconds(type, cut, s), nullptr);
     return py::make_tuple(f, t, out);
 }
 

@@ -84,7 +84,7 @@ void check_memory(frontend::element type, const frontend::periodogram_settings& 
     const std::size_t at_once = std::min<std::size_t>(rows, static_cast<std::size_t>(thread_count()));
     c.bytes *= static_cast<double>(at_once == 0 ? 1 : at_once);
     const std::string refusal = frontend::memory_refusal(
-        c.bytes, c.bytes + frontend::thread_address_space(1), frontend::current_bound());
+        c.bytes, c.bytes + frontend::thread_address_space(), frontend::current_bound(c.bytes));
     if (!refusal.empty()) raise(PyExc_MemoryError, refusal);
 }
 

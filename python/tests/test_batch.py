@@ -3,6 +3,7 @@ recipe of the README on a local cluster of two worker processes."""
 
 import functools
 import sys
+import warnings
 
 import numpy
 import pytest
@@ -31,7 +32,7 @@ def test_analyze_many_on_four_workers_gives_the_sequential_bits_in_order():
 
 def test_analyze_many_passes_the_first_failure_on():
     batch = signals(4, n=100)
-    batch[2] = numpy.ones((2, 2))
+    batch[2] = numpy.float64(5.0)
     with pytest.raises(ValueError, match="one-dimensional"):
         vesk4.analyze_many(batch, workers=2)
     with pytest.raises(ValueError, match="workers"):
@@ -58,10 +59,14 @@ def test_analyze_many_takes_as_many_workers_as_the_process_has_processors(monkey
 
 
 def test_analyze_many_warns_at_the_line_that_called_it():
-    with pytest.warns(UserWarning, match="outside") as record:
-        vesk4.analyze_many(signals(3, n=100), None, "F0", 1.0, 10.0, workers=2)
+    batch = signals(3, n=100)
+    batch[1][7] = numpy.nan
+    with warnings.catch_warnings(record=True) as record:
+        warnings.simplefilter("always")
+        vesk4.analyze_many(batch, None, "F0", 1.0, 10.0, workers=2)
     line = sys._getframe().f_lineno - 1
-    assert len(record) == 3
+    kinds = sorted((w.category.__name__, str(w.message)[:14]) for w in record)
+    assert kinds == [("RuntimeWarning", "1 of 100 sampl")] + [("UserWarning", "widths inner =")] * 3
     assert {(w.filename, w.lineno) for w in record} == {(__file__, line)}
 
 
@@ -97,6 +102,10 @@ def test_dask_recipe_gives_the_local_bits(client, tmp_path):
 
     smoothed = functools.partial(_smoothed_gx, sigma=200.0)
     for result, x in zip(client.gather(client.map(smoothed, batch)), batch):
+        assert_same_result(result, vesk4.analyze(x, None, None, "GX", 200.0, 1.0, 2.0))
+    # The mode values by keyword, with no function of one's own.
+    windowed = client.map(vesk4.analyze, batch, mode="GX", gauss=200.0, inner=1.0, outer=2.0)
+    for result, x in zip(client.gather(windowed), batch):
         assert_same_result(result, vesk4.analyze(x, None, None, "GX", 200.0, 1.0, 2.0))
 
     paths = []

@@ -1,6 +1,7 @@
 """Ctrl-C during an analysis: SIGINT to a Python process running a long
 analysis ends it with KeyboardInterrupt within a second (the analysis alone
-would run for about 15 s), for ``analyze`` and ``analyze_many``; and the
+would run for about 15 s), for ``analyze`` (of one block or of the slices
+of an N-D array) and ``analyze_many``; and the
 long-analysis path gives the bits of the short one."""
 
 import os
@@ -18,6 +19,7 @@ from support import assert_same_result
 _LONG = {
     "analyze": "vesk4.analyze(x, None, 21, 'F0', 1.0, 2.0)",
     "analyze_many": "vesk4.analyze_many([x, x], 21, 'F0', 1.0, 2.0, workers=2)",
+    "analyze of slices": "vesk4.analyze(numpy.stack([x] * 4), None, 21, 'F0', 1.0, 2.0)",
 }
 
 

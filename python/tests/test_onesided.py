@@ -70,3 +70,23 @@ def test_the_spectra_are_documented(name):
     import inspect
 
     assert len(inspect.getdoc(name) or "") > 40
+
+
+def test_slices_of_real_input_have_one_side_each():
+    block = numpy.stack([TONES, 2 * TONES, TONES[::-1]])  # (3, N)
+    result = vesk4.analyze(block, None, 10, "F16 raw")
+    assert result.shape == (3,) and result.real_input
+    one = result.onesided_spectrum
+    assert one.shape == (3, N // 2 + 1)
+    for k in range(3):
+        single = vesk4.analyze(block[k], None, 10, "F16 raw")
+        assert numpy.array_equal(one[k], single.onesided_spectrum)
+    assert pickle.loads(pickle.dumps(result)).real_input
+    with pytest.raises(ValueError, match="one block"):
+        result.peaks(1)
+    ax = result.plot()
+    try:
+        assert len(ax.get_lines()) == 3
+        assert numpy.array_equal(ax.get_lines()[0].get_xdata(), result.rfreqs())
+    finally:
+        plt.close(ax.figure)

@@ -81,8 +81,8 @@ TAMPERING = [
     ("nfft a float", _set(nfft=512.0), "not a power of two"),
     ("short out_im", _array("out_im", lambda a: a[:100]), "hold 512 and 100 entries"),
     ("short re", _array("re", lambda a: a[:100]), "re and im hold 100 and 512"),
-    ("two-dimensional re", _array("re", lambda a: a.reshape(2, -1)), "one-dimensional"),
-    ("a list for re", _array("re", list), "re is not a one-dimensional array"),
+    ("two-dimensional re", _array("re", lambda a: a.reshape(2, -1)), "do not hold the same slices"),
+    ("a list for re", _array("re", list), "re is not an array of float128"),
     ("float64 arrays", lambda f: f.update({n: f[n].astype(numpy.float64)
                                            for n in ("re", "im", "out_re", "out_im")}),
      "array of float128"),
@@ -106,6 +106,21 @@ def test_a_tampered_pickle_is_refused(what, change, message):
     with pytest.raises(ValueError, match="not a vesk4 result: .*" + message.replace("(", r"\(")
                        .replace("*", r"\*")):
         pickle.loads(data)
+
+
+def test_results_of_slices_pickle_and_their_fields_are_checked():
+    x = numpy.cos(0.3 * numpy.arange(600, dtype=numpy.longdouble)).reshape(2, 300)
+    result = vesk4.analyze(x, None, 9, "F0", 1.0, 2.0)
+    assert result.shape == (2,)
+    restored = pickle.loads(pickle.dumps(result))
+    for name in ("re", "im", "out_re", "out_im", "rms"):
+        assert getattr(restored, name).tobytes() == getattr(result, name).tobytes(), name
+    assert pickle.dumps(restored) == pickle.dumps(result)
+    for change, message in [(_array("rms", lambda a: a[:1]), "rms is not an array of float64"),
+                            (_set(rms=0.5), "rms is not an array of float64"),
+                            (_array("out_im", lambda a: a[:1]), "do not hold the same slices")]:
+        with pytest.raises(ValueError, match=message):
+            pickle.loads(pickle.dumps(Tampered(result, change)))
 
 
 def test_a_restored_result_holds_read_only_copies():

@@ -60,7 +60,8 @@ def test_plot_leaves_empty_bins_out_of_the_decibel_curve():
 
 PUBLIC = [vesk4, vesk4.analyze, vesk4.analyze_many, vesk4.analyze_file, vesk4.load_samples,
           vesk4.Result, vesk4.Result.transform, vesk4.Result.spectrum, vesk4.Result.freqs,
-          vesk4.Result.plot, vesk4.Result.magnitude]
+          vesk4.Result.plot, vesk4.Result.magnitude, vesk4.Result.shape, vesk4.set_threads,
+          vesk4.get_threads]
 
 
 @pytest.mark.parametrize("name", PUBLIC, ids=lambda o: getattr(o, "__name__", repr(o)))
@@ -70,7 +71,29 @@ def test_every_public_name_is_documented(name):
 
 def test_the_signature_of_analyze():
     parameters = inspect.signature(vesk4.analyze).parameters
-    assert list(parameters) == ["x", "y", "p", "mode", "values"]
+    assert list(parameters) == ["x", "y", "p", "mode", "values", "inner", "outer", "gauss",
+                                "freq", "sigma", "axis"]
     assert parameters["mode"].default == "F0 raw"
     assert parameters["values"].kind is inspect.Parameter.VAR_POSITIONAL
+    for name in ("inner", "outer", "gauss", "freq", "sigma", "axis"):
+        assert parameters[name].kind is inspect.Parameter.KEYWORD_ONLY, name
+    assert parameters["axis"].default == -1
     assert vesk4.TAGS == ("F0", "F1", "F2", "F4", "F8", "F16", "GX", "FC", "FX", "FE", "FW")
+
+
+@pytest.mark.parametrize("name", [vesk4, vesk4.analyze, vesk4.Result],
+                         ids=lambda o: getattr(o, "__name__", repr(o)))
+def test_the_documentation_says_reproducible_and_points_to_the_accuracy_table(name):
+    text = " ".join(inspect.getdoc(name).split())
+    assert "reproducible" in text and "Accuracy" in text
+    assert "exact to the last bit" not in text
+
+
+def test_every_public_name_has_a_type_stub():
+    import ast
+    import pathlib
+
+    stub = ast.parse((pathlib.Path(vesk4.__file__).parent / "__init__.pyi").read_text())
+    names = {node.name for node in stub.body if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
+    names |= {node.target.id for node in stub.body if isinstance(node, ast.AnnAssign)}
+    assert set(vesk4.__all__) <= names

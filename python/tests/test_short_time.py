@@ -1,8 +1,10 @@
 """vesk4.spectrogram and vesk4.welch against scipy.signal on the same data,
 every frame the bits of vesk4.periodogram of its samples, and the refusals."""
 
+import signal
 import subprocess
 import sys
+import time
 import warnings
 
 import numpy
@@ -187,3 +189,24 @@ def test_a_result_that_cannot_fit_is_refused_before_any_frame():
     # beyond what the address-space limit leaves.
     assert lines[1].startswith("refused: the analysis needs about 2.0 GiB"), lines[1]
     assert "address-space limit of 2.0 GiB" in lines[1], lines[1]
+
+
+def test_ctrl_c_stops_a_long_run_between_frames():
+    # About four million frames, several seconds of work: SIGINT half a second
+    # in gives KeyboardInterrupt at once, not at the end.
+    code = ("import time, numpy, vesk4\n"
+            "x = numpy.random.default_rng(1).standard_normal(1 << 22)\n"
+            "print('started', flush=True)\n"
+            "start = time.perf_counter()\n"
+            "try:\n"
+            "    vesk4.welch(x, nperseg=256, noverlap=255)\n"
+            "    print('finished')\n"
+            "except KeyboardInterrupt:\n"
+            "    print('interrupted after', time.perf_counter() - start)\n")
+    child = subprocess.Popen([sys.executable, "-c", code], stdout=subprocess.PIPE, text=True)
+    assert child.stdout.readline() == "started\n"
+    time.sleep(0.5)
+    child.send_signal(signal.SIGINT)
+    out, _ = child.communicate(timeout=60)
+    assert out.startswith("interrupted after"), out
+    assert float(out.split()[-1]) < 2.0, out

@@ -1,8 +1,11 @@
-"""``analyze``: one construction of the analyzer from numpy samples.
+"""``analyze``: constructions of the analyzer from numpy samples, of one
+block or of every one-dimensional slice of an N-D array.
 
-The samples' dtype picks the element type of the library; the arrays are
+The samples' dtype picks the element type of the library.  One block is
 copied into the extension's own memory before the analyzer runs (with the
-GIL released), so any array-like is accepted and none is kept.
+GIL released); the slices of an N-D array are read where they lie, as numpy
+reads its arrays, while they are analysed in parallel on the library's
+threads.
 """
 
 import operator
@@ -10,7 +13,13 @@ import operator
 import numpy
 
 from . import _vesk4
+from .mode_values import ordered
 from .result import Result
+
+try:  # numpy 2
+    from numpy.lib.array_utils import normalize_axis_index
+except ImportError:
+    from numpy.core.multiarray import normalize_axis_index
 
 _ELEMENT_OF_DTYPE = {
     numpy.dtype(numpy.float64): "double",
@@ -23,12 +32,12 @@ _INT_LIMIT = 2**31
 
 
 def _samples(a, name):
-    """a as a one-dimensional numeric numpy array (no copy when it is one)."""
+    """a as a numeric numpy array of at least one dimension (no copy when it is one)."""
     array = numpy.asarray(a)
     if array.dtype.kind not in "biufc":
         raise TypeError(f"{name}: samples must be numbers, got dtype {array.dtype}")
-    if array.ndim != 1:
-        raise ValueError(f"{name}: samples must be one-dimensional, got shape {array.shape}")
+    if array.ndim == 0:
+        raise ValueError(f"{name}: samples must be at least one-dimensional, got a scalar")
     return array
 
 
@@ -42,6 +51,9 @@ def _element_dtype(array):
 def split_samples(x, y=None):
     """Real and imaginary parts (y None for zero) and the element name, by the
     rules of ``analyze``."""
+    if y is not None and numpy.ndim(y) == 0:
+        raise TypeError(f"y must be an array of imaginary parts, got the scalar {y!r}; "
+                        "to give the transform exponent, write p=" + repr(y))
     x = _samples(x, "x")
     if y is None:
         if x.dtype.kind == "c":
@@ -59,62 +71,90 @@ def split_samples(x, y=None):
     return x.astype(dtype, copy=False), y.astype(dtype, copy=False), _ELEMENT_OF_DTYPE[dtype]
 
 
+def _exponent(p, n):
+    if p is None:
+        return _vesk4.default_exponent(n)
+    p = operator.index(p)
+    if not -_INT_LIMIT <= p < _INT_LIMIT:
+        raise ValueError(f"transform exponent p = {p} is out of range")
+    return p
+
+
+def _rows(a, axis, shape):
+    """The slices of a along its (normalised) axis as the rows of a 2-D array
+    (a view where the layout allows it)."""
+    return None if a is None else numpy.moveaxis(a, axis, -1).reshape(shape)
+
+
 class Call:
-    """The checked arguments of one construction: samples, element name,
-    exponent, mode text and values."""
+    """The checked arguments of one analysis (of one block, or of every slice
+    of an N-D array): samples, element name, exponent, mode text, values in
+    the constructor's order and axis."""
 
-    __slots__ = ("x", "y", "element", "p", "mode", "values")
+    __slots__ = ("x", "y", "element", "real_input", "p", "mode", "values", "axis")
 
-    def __init__(self, x, y, p, mode, values):
-        self.x, self.y, self.element = split_samples(x, y)
-        n = self.x.shape[0]
-        if n >= _INT_LIMIT:
-            raise ValueError(f"{n} samples exceed the limit of {_INT_LIMIT - 1}")
-        if p is None:
-            p = _vesk4.default_exponent(n)
-        else:
-            p = operator.index(p)
-            if not -_INT_LIMIT <= p < _INT_LIMIT:
-                raise ValueError(f"transform exponent p = {p} is out of range")
+    def __init__(self, x, y, p, mode, values, keywords=None, axis=-1):
         if not isinstance(mode, str):
             raise TypeError(f"mode must be a str, got {type(mode).__name__}")
-        self.p, self.mode, self.values = p, mode, [float(v) for v in values]
+        self.x, self.y, self.element = split_samples(x, y)
+        self.real_input = self.y is None and self.element in ("double", "long_double")
+        self.values = ordered(mode, values, keywords or {})
+        self.axis = normalize_axis_index(operator.index(axis), self.x.ndim)
+        n = self.x.shape[self.axis]
+        if n >= _INT_LIMIT:
+            raise ValueError(f"{n} samples exceed the limit of {_INT_LIMIT - 1}")
+        self.p, self.mode = _exponent(p, n), mode
 
     def check(self, stacklevel):
-        """The refusals and warnings of the construction, without it; the
-        warnings attributed `stacklevel` frames above the caller."""
-        _vesk4.check(self.element, self.mode, self.values, self.x.shape[0], self.p,
+        """The refusals and warnings of the analysis (of one slice, and of
+        the samples that are not finite), without it; the warnings
+        attributed `stacklevel` frames above the caller."""
+        _vesk4.check(self.element, self.mode, self.values, self.x.shape[self.axis], self.p,
                      stacklevel + 1)
+        bad = ~numpy.isfinite(self.x)
+        if self.y is not None:
+            bad |= ~numpy.isfinite(self.y)
+        _vesk4.warn_not_finite(int(numpy.count_nonzero(bad)), int(self.x.size), stacklevel + 1)
 
     def construct(self, stacklevel, stop=None):
-        """The construction (its warnings as check's; none for stacklevel 0);
-        a ``_vesk4.StopFlag`` stops it once set."""
-        construct = getattr(_vesk4, "analyze_" + self.element)
+        """The analysis, its warnings attributed `stacklevel` frames above
+        the caller (none for 0: check() has given them); a
+        ``_vesk4.StopFlag`` stops it once set."""
         level = stacklevel + 1 if stacklevel > 0 else 0
-        real_input = self.y is None and self.element in ("double", "long_double")
-        return Result._from_analysis(construct(self.x, self.y, self.p, self.mode, self.values,
-                                               level, stop), real_input)
+        if self.x.ndim == 1:
+            construct = getattr(_vesk4, "analyze_" + self.element)
+            return Result._from_analysis(construct(self.x, self.y, self.p, self.mode, self.values,
+                                                   level, stop), self.real_input)
+        others = self.x.shape[:self.axis] + self.x.shape[self.axis + 1:]
+        rows = (int(numpy.prod(others, dtype=numpy.int64)), self.x.shape[self.axis])
+        construct = getattr(_vesk4, "analyze_slices_" + self.element)
+        members = construct(_rows(self.x, self.axis, rows), _rows(self.y, self.axis, rows), self.p,
+                            self.mode, self.values, level, stop)
+        return Result._from_slices(members, others, self.mode, self.real_input)
 
 
-def run(x, y, p, mode, values, stacklevel):
-    """analyze() with its warnings attributed `stacklevel` frames above this one."""
-    return Call(x, y, p, mode, values).construct(stacklevel + 1)
+def run(x, y, p, mode, values, stacklevel, keywords=None, axis=-1):
+    """analyze() with its warnings attributed `stacklevel` frames above this one;
+    ``keywords`` holds the mode values given by name (None: not given)."""
+    return Call(x, y, p, mode, values, keywords, axis).construct(stacklevel + 1)
 
 
-def analyze(x, y=None, p=None, mode="F0 raw", *values):
-    """Analyse one block of samples; returns a ``vesk4.Result``.
+def analyze(x, y=None, p=None, mode="F0 raw", *values, inner=None, outer=None, gauss=None,
+            freq=None, sigma=None, axis=-1):
+    """Analyse a block of samples, or every slice of an N-D array; returns a
+    ``vesk4.Result``.
 
     x, y
         One array: a complex array ``z`` is analysed as real parts ``z.real``
         and imaginary parts ``z.imag``, as ``numpy.fft.fft(z)`` takes it; a
         real array has zero imaginary parts.  Two arrays: the real and the
-        imaginary parts, of equal shape.  The dtype picks the library's
-        element type: float64 -> double, longdouble -> long double,
-        complex128 -> duon<double>, clongdouble -> duon<long double> (for
-        two arrays; x and y must map to the same one).  Other real dtypes
-        are converted to float64, complex64 to complex128.  Any one-
-        dimensional array-like is accepted (lists, strided or read-only
-        arrays); the samples are copied before the analysis.
+        imaginary parts, of equal shape (a scalar y is a TypeError: give p by
+        keyword).  The dtype picks the library's element type: float64 ->
+        double, longdouble -> long double, complex128 -> duon<double>,
+        clongdouble -> duon<long double> (for two arrays; x and y must map to
+        the same one).  Other real dtypes are converted to float64, complex64
+        to complex128.  Any array-like is accepted (lists, strided or
+        read-only arrays).
     p
         Transform exponent, N = 2**p; default the smallest p with 2**p >= n.
         Blocks longer than N are folded onto N entries.
@@ -124,19 +164,39 @@ def analyze(x, y=None, p=None, mode="F0 raw", *values):
         "F16" polynomial windows, "GX" Gaussian window, "F1", "F2", "F4"
         derivative spectra, "FC", "FX", "FE", "FW" segmented spectra.
         Anything else is a ValueError that lists the valid tags.
-    *values
-        Up to four numbers, by mode (missing ones count as 0):
-        "F0" ... "F16": inner and outer finishing width (in bins of the
-        unpadded block); "GX": Gaussian width in samples, inner, outer;
-        segmented: reference frequency (1 = half the sampling rate), segment
-        scale sigma in samples, inner, outer.  Without "raw" the output is
-        smoothed when 1.472 <= outer / inner <= 4.684; other widths leave it
+    *values, inner, outer, gauss, freq, sigma
+        The mode's values, by position in the library's order or by keyword
+        (missing ones count as 0): "F0" ... "F16" take inner and outer, the
+        finishing widths (in bins of the unpadded block); "GX" gauss, the
+        Gaussian width in samples, then inner and outer; the segmented modes
+        freq, the reference frequency (1 = half the sampling rate), sigma,
+        the segment scale in samples, then inner and outer.  A keyword the
+        mode does not take, a value given both ways or more values than the
+        mode takes is a TypeError.  Without "raw" the output is smoothed
+        when 1.472 <= outer / inner <= 4.684; other widths leave it
         unsmoothed and unscaled, with a UserWarning.
+    axis
+        The axis along which an N-D array holds its blocks.  Every slice
+        along it is analysed, in parallel on the library's threads (see
+        ``set_threads``), each with the bits of a single call; the result's
+        arrays have the shape of the other axes followed by their own length,
+        (..., N), and its ``rms`` the shape of the other axes.  The slices
+        are read in place (do not change the array from another thread
+        meanwhile); one block is copied first.
 
+    Samples that are NaN or infinite give one RuntimeWarning per call saying
+    how many there are; the analysis still runs (its results may be NaN).
     Raises ValueError for bad arguments and what the library refuses as
     invalid (its own text), RuntimeError for the library's runtime failures
     (e.g. "VESK4: sigma too large"), MemoryError before an analysis whose
     estimated memory exceeds what is available (naming both) and for an
     allocation that fails.  An analysis estimated to run long warns first.
+
+    The results are reproducible to the last bit (the same in every build
+    and on every thread count); their accuracy against an exact DFT is that
+    of the library's defined arithmetic, tabulated in the README's
+    "Accuracy" section (a relative RMS error of about 1e-14 at N = 2**10,
+    5e-11 at 2**20).
     """
-    return run(x, y, p, mode, values, stacklevel=2)
+    keywords = dict(inner=inner, outer=outer, gauss=gauss, freq=freq, sigma=sigma)
+    return run(x, y, p, mode, values, stacklevel=2, keywords=keywords, axis=axis)

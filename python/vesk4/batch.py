@@ -24,9 +24,11 @@ def _default_workers():
         return os.cpu_count() or 1
 
 
-def analyze_many(signals, p=None, mode="F0 raw", *values, workers=None):
-    """Analyse every signal of the iterable with the same p, mode and values;
-    returns the list of ``vesk4.Result`` in the order of the signals.
+def analyze_many(signals, p=None, mode="F0 raw", *values, workers=None, inner=None, outer=None,
+                 gauss=None, freq=None, sigma=None):
+    """Analyse every signal of the iterable with the same p, mode and values
+    (by position or by keyword, as ``analyze`` takes them); returns the list
+    of ``vesk4.Result`` in the order of the signals.
 
     A signal is what ``analyze`` takes as x, or a tuple (x, y) of real and
     imaginary parts.  Every signal is checked first, on the calling thread:
@@ -41,10 +43,11 @@ def analyze_many(signals, p=None, mode="F0 raw", *values, workers=None):
     """
     if workers is not None and workers < 1:
         raise ValueError(f"workers = {workers} must be at least 1")
+    keywords = dict(inner=inner, outer=outer, gauss=gauss, freq=freq, sigma=sigma)
     calls = []
     for signal in signals:
         x, y = _pair(signal)
-        call = Call(x, y, p, mode, values)
+        call = Call(x, y, p, mode, values, keywords)
         call.check(stacklevel=2)
         calls.append(call)
     if not calls:
@@ -59,4 +62,3 @@ def analyze_many(signals, p=None, mode="F0 raw", *values, workers=None):
         raise
     finally:
         pool.shutdown(wait=True, cancel_futures=True)
-

@@ -161,12 +161,14 @@ def load_samples(path, **options):
 
 def analyze_file(path, p=None, mode="F0 raw", *values, re=None, im=None, time=None, rate=None,
                  channel=None, start=None, duration=None, skip_bad=False, delimiter=None,
-                 dtype=None):
+                 dtype=None, inner=None, outer=None, gauss=None, freq=None, sigma=None):
     """``analyze`` on the samples of one file as ``read_file`` reads them,
     with no other convention applied: its bits are those of ``vesk``'s table
-    for the same file and options.  Reading the file where the analysis
+    for the same file and options.  The mode values go by position or by
+    keyword, as ``analyze`` takes them.  Reading the file where the analysis
     runs spares sending the samples around, so it is the unit of work to map
     over many files with dask.distributed."""
     samples = _read(path, re, im, time, rate, channel, start, duration, skip_bad, delimiter, dtype,
                     stacklevel=3)
-    return run(samples.x, samples.y, p, mode, values, stacklevel=2)
+    keywords = dict(inner=inner, outer=outer, gauss=gauss, freq=freq, sigma=sigma)
+    return run(samples.x, samples.y, p, mode, values, stacklevel=2, keywords=keywords)

@@ -28,7 +28,8 @@ DTYPES = {
     "complex-long-double": numpy.dtype(numpy.clongdouble),
 }
 
-FIELDS = ("re", "im", "out_re", "out_im", "nfft", "pad_factor", "rms", "raw", "mode", "element")
+FIELDS = ("re", "im", "out_re", "out_im", "nfft", "pad_factor", "rms", "raw", "mode", "element",
+          "real_input")
 _ARRAYS = ("re", "im", "out_re", "out_im")
 _LARGEST_NFFT = 2**30
 _LARGEST_N = 2**31 - 1
@@ -38,9 +39,12 @@ def _refuse(what):
     raise ValueError(f"not a vesk4 result: {what}")
 
 
-def checked_fields(re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode, element):
+def checked_fields(re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode, element,
+                   real_input=False):
     """The fields of a result, checked against each other; the arrays as
-    read-only copies.  Raises ValueError for any that does not fit."""
+    read-only copies.  Raises ValueError for any that does not fit.  The four
+    arrays have the slices' shape in front of their own length (none for one
+    block), and rms that shape (a number for one block)."""
     if not isinstance(element, str) or element not in DTYPES:
         _refuse(f"element {element!r} is none of {', '.join(DTYPES)}")
     if not isinstance(mode, str):
@@ -51,44 +55,63 @@ def checked_fields(re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode, ele
         _refuse(str(e))
     if type(raw) not in (bool, numpy.bool_) or bool(raw) != mode_raw:
         _refuse(f"raw = {raw!r} does not match mode {mode!r}")
+    if type(real_input) not in (bool, numpy.bool_) or \
+            (real_input and element not in ("double", "long-double")):
+        _refuse(f"real_input = {real_input!r} does not fit element {element!r}")
     if isinstance(nfft, (bool, numpy.bool_)) or not isinstance(nfft, numbers.Integral) or \
             not 1 <= nfft <= _LARGEST_NFFT or nfft & (nfft - 1):
         _refuse(f"nfft = {nfft!r} is not a power of two from 1 to 2**30")
     nfft = int(nfft)
-    for name, value in (("pad_factor", pad_factor), ("rms", rms)):
-        if isinstance(value, (bool, numpy.bool_)) or not isinstance(value, numbers.Real):
-            _refuse(f"{name} = {value!r} is not a number")
-    pad_factor, rms = float(pad_factor), float(rms)
+    if isinstance(pad_factor, (bool, numpy.bool_)) or not isinstance(pad_factor, numbers.Real):
+        _refuse(f"pad_factor = {pad_factor!r} is not a number")
+    pad_factor = float(pad_factor)
     if not pad_factor >= 1.0:
         _refuse(f"pad_factor = {pad_factor!r} is below 1")
-    if rms < 0.0 or math.isinf(rms):
-        _refuse(f"rms = {rms!r} is not a finite non-negative number")
     arrays = {"re": re, "im": im, "out_re": out_re, "out_im": out_im}
     dtype = DTYPES[element]
     for name, a in arrays.items():
-        if type(a) is not numpy.ndarray or a.ndim != 1 or a.dtype != dtype:
-            _refuse(f"{name} is not a one-dimensional array of {dtype}")
-    if len(out_re) != nfft or len(out_im) != nfft:
-        _refuse(f"out_re and out_im hold {len(out_re)} and {len(out_im)} entries, "
+        if type(a) is not numpy.ndarray or a.ndim < 1 or a.dtype != dtype:
+            _refuse(f"{name} is not an array of {dtype}")
+    shape = out_re.shape[:-1]
+    if any(a.shape[:-1] != shape for a in arrays.values()):
+        _refuse("re, im, out_re and out_im do not hold the same slices: shapes " +
+                ", ".join(str(a.shape) for a in arrays.values()))
+    if out_re.shape[-1] != nfft or out_im.shape[-1] != nfft:
+        _refuse(f"out_re and out_im hold {out_re.shape[-1]} and {out_im.shape[-1]} entries, "
                 f"not nfft = {nfft}")
     segmented = tag in ("FC", "FX", "FE", "FW")
-    if len(re) != len(im) or (not segmented and len(re) != nfft) or len(re) > _LARGEST_N:
-        _refuse(f"re and im hold {len(re)} and {len(im)} entries, "
+    length = re.shape[-1]
+    if im.shape[-1] != length or (not segmented and length != nfft) or length > _LARGEST_N:
+        _refuse(f"re and im hold {length} and {im.shape[-1]} entries, "
                 + ("not the same count of samples" if segmented else f"not nfft = {nfft}"))
+    if shape == ():
+        if isinstance(rms, (bool, numpy.bool_)) or not isinstance(rms, numbers.Real):
+            _refuse(f"rms = {rms!r} is not a number")
+        rms = float(rms)
+        values = numpy.array([rms])
+    else:
+        if type(rms) is not numpy.ndarray or rms.dtype != numpy.float64 or rms.shape != shape:
+            _refuse(f"rms is not an array of float64 of the slices' shape {shape}")
+        values = rms
+    if numpy.any(values < 0.0) or numpy.any(numpy.isinf(values)):
+        _refuse("rms is not finite and non-negative" if shape else
+                f"rms = {rms!r} is not a finite non-negative number")
     copies = []
     for name in _ARRAYS:
         a = numpy.array(arrays[name], dtype=dtype, copy=True)
         a.setflags(write=False)
         copies.append(a)
-    return (*copies, nfft, pad_factor, rms, bool(raw), mode, element)
+    if shape != ():
+        rms = numpy.array(rms, copy=True)
+        rms.setflags(write=False)
+    return (*copies, nfft, pad_factor, rms, bool(raw), mode, element, bool(real_input))
 
 
 def state(result):
     """The pickled form of a result: its fields and the format version."""
     fields = {name: getattr(result, name) for name in FIELDS}
-    for name in _ARRAYS:
+    for name in (_ARRAYS + ("rms",)) if result.shape else _ARRAYS:
         fields[name] = numpy.asarray(fields[name])
-    fields["real_input"] = bool(result.real_input)
     fields["format"] = FORMAT
     return fields
 
@@ -101,12 +124,9 @@ def restore(fields):
         _refuse("the pickled form is not a dict")
     if fields.get("format") != FORMAT:
         _refuse(f"pickle format {fields.get('format')!r}, this version reads {FORMAT}")
-    names = set(fields) - {"format", "real_input"}
+    names = set(fields) - {"format"}
     if names != set(FIELDS):
         missing, extra = set(FIELDS) - names, names - set(FIELDS)
         _refuse("fields " + ", ".join(sorted(missing)) + " missing" if missing
                 else "unknown fields " + ", ".join(sorted(extra)))
-    real_input = fields.get("real_input", False)
-    if type(real_input) not in (bool, numpy.bool_):
-        _refuse(f"real_input = {real_input!r} is not a bool")
-    return Result(*(fields[name] for name in FIELDS), real_input=bool(real_input))
+    return Result(*(fields[name] for name in FIELDS))

@@ -12,8 +12,19 @@ _COMPLEX_OF_PART = {
 _SEGMENTED = ("FC", "FX", "FE", "FW")
 
 
+def _read_only(a):
+    """a if it is a read-only array, else a read-only view of it (the
+    caller's array keeps its own flags)."""
+    if isinstance(a, numpy.ndarray) and not a.flags.writeable:
+        return a
+    view = numpy.asarray(a).view()
+    view.flags.writeable = False
+    return view
+
+
 class Result:
-    """The members of one analyzer after construction.
+    """The members of one analyzer after construction, or of one analyzer per
+    slice of an N-D input.
 
     re, im
         The transform of the staged (zero-padded or folded, possibly
@@ -30,6 +41,10 @@ class Result:
     mode, element
         The mode text and the library's element type ("double",
         "long-double", "complex", "complex-long-double").
+    shape
+        The shape of the slices: () for one block; for an N-D input the
+        shape of its other axes, which the four arrays and ``rms`` carry in
+        front of their own length, (..., N).
     real_input
         Whether the samples were real (a real array, no y): then
         ``onesided_spectrum``, ``rfreqs``, ``peaks`` and ``plot`` take the
@@ -37,31 +52,37 @@ class Result:
 
     The four arrays are numpy arrays of float64, longdouble, complex128 or
     clongdouble; for complex elements each entry of ``re`` is itself a
-    complex value (the "real part" of a complex sample).  Straight from
-    ``analyze`` they are read-only views of the analyzer's own arrays (no
-    copy), and each keeps the analyzer alive for as long as it exists.  A
-    Result pickles as its arrays and scalars, and a restored one holds
-    copies.  Pickles, like every pickle, must come from a trusted source;
-    a restored result is checked field against field (``vesk4.pickling``).
+    complex value (the "real part" of a complex sample).  Every attribute is
+    read-only, and so are the arrays: straight from ``analyze`` of one block
+    they are views of the analyzer's own arrays (no copy), each keeping the
+    analyzer alive for as long as it exists; for an N-D input they hold the
+    slices' members.  A Result pickles as its arrays and scalars, and a
+    restored one holds copies; it is checked field against field
+    (``vesk4.pickling``), and pickles, like every pickle, must come from a
+    trusted source.  In a notebook a Result shows its plot.
+
+    The values are reproducible to the last bit, not exact: their accuracy
+    is that of the library's arithmetic, in the README's "Accuracy" table.
     """
 
-    __slots__ = ("re", "im", "out_re", "out_im", "nfft", "pad_factor", "rms", "raw", "mode",
-                 "element", "real_input")
+    __slots__ = ("_re", "_im", "_out_re", "_out_im", "_nfft", "_pad_factor", "_rms", "_raw",
+                 "_mode", "_element", "_real_input")
 
     def __init__(self, re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode, element,
                  real_input=False):
         """A result from its fields, checked against each other (ValueError
         when they do not fit); the arrays become read-only copies."""
         self._set(*pickling.checked_fields(re, im, out_re, out_im, nfft, pad_factor, rms, raw,
-                                           mode, element), real_input)
+                                           mode, element, real_input))
 
     def _set(self, re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode, element,
              real_input=False):
-        self.re, self.im, self.out_re, self.out_im = re, im, out_re, out_im
-        self.nfft, self.pad_factor, self.rms, self.raw = int(nfft), float(pad_factor), \
-            float(rms), bool(raw)
-        self.mode, self.element = mode, element
-        self.real_input = bool(real_input)
+        self._re, self._im = _read_only(re), _read_only(im)
+        self._out_re, self._out_im = _read_only(out_re), _read_only(out_im)
+        self._nfft, self._pad_factor, self._raw = int(nfft), float(pad_factor), bool(raw)
+        self._rms = float(rms) if numpy.ndim(rms) == 0 else _read_only(rms)
+        self._mode, self._element = str(mode), str(element)
+        self._real_input = bool(real_input)
 
     @classmethod
     def _from_analysis(cls, a, real_input=False):
@@ -69,12 +90,57 @@ class Result:
         result._set(*a.fields(), real_input)
         return result
 
+    @classmethod
+    def _from_slices(cls, members, shape, mode, real_input=False):
+        """The members of analyze_slices_* (arrays of one row per slice) with
+        the rows laid out in `shape`."""
+        arrays = [members[name].reshape(shape + members[name].shape[1:])
+                  for name in ("re", "im", "out_re", "out_im")]
+        result = cls.__new__(cls)
+        result._set(*arrays, members["nfft"], members["pad_factor"], members["rms"].reshape(shape),
+                    members["raw"], mode, members["element"], real_input)
+        return result
+
     def __reduce__(self):
         return (pickling.restore, (pickling.state(self),))
 
+    re = property(lambda self: self._re, doc="Real parts of the transform (natural order).")
+    im = property(lambda self: self._im, doc="Imaginary parts of the transform (natural order).")
+    out_re = property(lambda self: self._out_re,
+                      doc="Real parts of the finished spectrum (centred order).")
+    out_im = property(lambda self: self._out_im,
+                      doc="Imaginary parts of the finished spectrum (centred order).")
+    nfft = property(lambda self: self._nfft, doc="Transform length (segment length if segmented).")
+    pad_factor = property(lambda self: self._pad_factor,
+                          doc="N / n for a zero-padded block, else 1.0.")
+    rms = property(lambda self: self._rms,
+                   doc="RMS modulus of the input samples (an array of shape ``shape`` for "
+                       "an N-D input).")
+    raw = property(lambda self: self._raw, doc='Whether the mode asked for "raw".')
+    mode = property(lambda self: self._mode, doc="The mode text.")
+    element = property(lambda self: self._element, doc="The library's element type.")
+    real_input = property(lambda self: self._real_input,
+                          doc="Whether the samples were real (a real array and no y).")
+
+    @property
+    def shape(self):
+        """The shape of the slices: () for one block, else the input's other axes."""
+        return self._out_re.shape[:-1]
+
     def __repr__(self):
-        return (f"vesk4.Result(mode={self.mode!r}, element={self.element!r}, nfft={self.nfft}, "
-                f"pad_factor={self.pad_factor!r}, rms={self.rms!r}, raw={self.raw})")
+        slices = f" slices={self.shape}" if self.shape else f" rms={self.rms:.6g}"
+        return (f"<vesk4.Result mode={self.mode!r} element={self.element} nfft={self.nfft} "
+                f"pad_factor={self.pad_factor:.6g}{slices}>")
+
+    def _repr_png_(self):
+        """The plot of the magnitude in decibels as PNG bytes, for notebooks
+        (None without matplotlib, so that the text form shows instead)."""
+        from .plotting import png_of
+
+        try:
+            return png_of(self)
+        except ImportError:
+            return None
 
     def _complex(self, re, im, what):
         kind = _COMPLEX_OF_PART.get(re.dtype)
@@ -143,7 +209,8 @@ class Result:
         new figure.  One-sided over ``rfreqs(d)`` for real input (unless
         ``onesided=False``), else over ``freqs(d)``; ``logx`` draws a log
         frequency axis (positive frequencies), ``peaks=k`` marks and labels
-        the k strongest peaks.  Returns the axes."""
+        the k strongest peaks (of one block).  An N-D result draws one line
+        per slice, at most the first eight.  Returns the axes."""
         from .plotting import plot_spectrum
 
         return plot_spectrum(self, ax, db, d, logx, onesided, peaks)

@@ -150,13 +150,13 @@ def find_peaks(f, P, k=None):
 
 
 def onesided(centred):
-    """Entries 0 ... N/2 of a spectrum in centred order (zero frequency at
-    N // 2), as numpy.fft.rfft orders them: the positive half, then the
-    centred bin 0 read as +fs/2."""
-    n = centred.shape[0]
+    """Entries 0 ... N/2 along the last axis of spectra in centred order
+    (zero frequency at N // 2), as numpy.fft.rfft orders them: the positive
+    half, then the centred bin 0 read as +fs/2."""
+    n = centred.shape[-1]
     if n < 2:
-        return centred[:n].copy()
-    return numpy.concatenate([centred[n // 2:], centred[:1]])
+        return centred[..., :n].copy()
+    return numpy.concatenate([centred[..., n // 2:], centred[..., :1]], axis=-1)
 
 
 def _sides(result, onesided):
@@ -192,5 +192,8 @@ def result_axis(result, d, one):
 
 def result_peaks(result, k, d, one=None):
     """Result.peaks: find_peaks over the Result's magnitude."""
+    if result.shape:
+        raise ValueError(f"peaks of one block: this result holds {result.shape} slices; use "
+                         "vesk4.find_peaks on the frequencies and one slice's magnitude")
     f, magnitude = result_axis(result, d, _sides(result, one))
     return find_peaks(f, magnitude, k)

@@ -49,18 +49,18 @@ pkgconfig_build() {
 # expressions over demangled names: the analyzer's instantiations (their
 # members, the private ones included, and what is local to them), the version
 # function, the thread API, the cancellation's exception and watch, the
-# description of a construction, the complex type's instantiations and the six
-# constants.
+# description of a construction, the window weights, the complex type's
+# instantiations and the six constants.
 element='(double|long double|duon4::duon<double> ?|duon4::duon<long double> ?)'
 string='std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >'
 allowed=(
     "^vesk4::vesk<$element>::"
     '^vesk4::version\(\)$'
     '^vesk4::(thread_count\(\)|set_thread_count\(int\)|run_parallel\(unsigned long, void \(\*\)\(void\*, unsigned long\), void\*\))$'
-    '^vesk4::window_weights\(std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > const&, int, double, double\*\)$'
     '^vesk4::(cancelled::|cancel_watch::)'
     '^(typeinfo|typeinfo name|vtable) for vesk4::cancelled$'
     '^vesk4::(describe(_mode|_finish|_segments)?\(.*\)|mode_tags(\[abi:cxx11\])?\(\))$'
+    "^vesk4::window_weights\\($string const&, int, double, double\\*\\)$"
     '^duon4::duon<(double|long double)>::'
     '^duon4::(PI|lim|lm2|LIM|LD2|AD2)$'
 )
@@ -92,6 +92,32 @@ require_symbol() {
 }
 
 dynamic() { readelf -d "$1" | sed -nE "s/.*\($2\).*\[(.*)\]$/\1/p"; }
+
+# Installs the package into a scratch root with dpkg (its maintainer scripts
+# run outside a chroot, on DPKG_ROOT), imports the Python module from there
+# (which writes byte-code beside it), removes the package and expects no
+# file of it left.  ldconfig is a stub: the scratch root has no loader cache.
+check_removal() {
+    local deb=$1 site=$2 root=$VESK4_SCRATCH/dpkg-root stub=$VESK4_SCRATCH/stub left
+    rm -rf "$root" "$stub"
+    mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers" "$stub"
+    : >"$root/var/lib/dpkg/status"
+    printf '#!/bin/sh\nexit 0\n' >"$stub/ldconfig"
+    chmod +x "$stub/ldconfig"
+    local dpkg=(env PATH="$stub:$PATH" dpkg --root="$root" --force-script-chrootless --force-not-root)
+    "${dpkg[@]}" --force-depends -i "$deb" >"$VESK4_SCRATCH/dpkg.log" 2>&1 ||
+        fail "dpkg -i into a scratch root: $(cat "$VESK4_SCRATCH/dpkg.log")"
+    env -u LD_LIBRARY_PATH -u PYTHONDONTWRITEBYTECODE -u PYTHONPYCACHEPREFIX PYTHONPATH="$root/usr/$site" \
+        /usr/bin/python3 -c 'import vesk4' ||
+        fail "the module installed by dpkg does not import"
+    [ -d "$root/usr/$site/vesk4/__pycache__" ] || fail "importing wrote no byte-code to test with"
+    "${dpkg[@]}" -r vesk4 >>"$VESK4_SCRATCH/dpkg.log" 2>&1 ||
+        fail "dpkg -r: $(cat "$VESK4_SCRATCH/dpkg.log")"
+    left=
+    [ ! -e "$root/usr" ] || left=$(find "$root/usr" | sed -n 1,5p)
+    [ -z "$left" ] || fail "removing the package left files behind:"$'\n'"$left"
+    echo "the package installs and removes cleanly (byte-code included)"
+}
 
 case $step in
 prefix)
@@ -137,12 +163,12 @@ symbols)
     for constant in PI lim lm2 LIM LD2 AD2; do require_symbol "$names" "duon4::$constant"; done
     require_symbol "$names" 'vesk4::version()'
     require_symbol "$names" 'vesk4::run_parallel(unsigned long, void (*)(void*, unsigned long), void*)'
-    require_symbol "$names" "vesk4::window_weights($string const&, int, double, double*)"
     require_symbol "$names" 'vesk4::cancel_watch::cancel_watch(std::atomic<bool> const&)'
     require_symbol "$names" 'typeinfo for vesk4::cancelled'
     require_symbol "$names" "vesk4::describe(vesk4::element_type, int, int, $string const&, double, double, double, double)"
     require_symbol "$names" "vesk4::describe_mode($string const&)"
     require_symbol "$names" 'vesk4::mode_tags[abi:cxx11]()'
+    require_symbol "$names" "vesk4::window_weights($string const&, int, double, double*)"
     require_symbol "$names" 'vesk4::describe_finish(int, double, double, double, bool)'
     require_symbol "$names" "vesk4::describe_segments($string const&, double, double, double, int)"
     names=$(exported "$libdir/libduon4.so.$VESK4_VERSION")
@@ -174,7 +200,7 @@ deb)
         "$VESK4_LIBDIR/libvesk4.so" "$VESK4_LIBDIR/libduon4.so.$VESK4_VERSION" \
         "$VESK4_LIBDIR/libduon4.so.4" "$VESK4_LIBDIR/libduon4.so" \
         include/vesk/vesk.hpp include/vesk/describe.hpp include/vesk/version.hpp include/vesk/export.hpp \
-        include/vesk/parallel.hpp include/vesk/window.hpp include/vesk/cancel.hpp \
+        include/vesk/parallel.hpp include/vesk/cancel.hpp include/vesk/window.hpp \
         include/duon/duon.hpp include/duon/export.hpp \
         "$VESK4_LIBDIR/cmake/vesk4/vesk4-config.cmake" \
         "$VESK4_LIBDIR/cmake/vesk4/vesk4-config-version.cmake" \
@@ -197,12 +223,17 @@ deb)
         [ "$peak" -ge 1 ] || fail "the packaged vesk printed no peak"
     fi
     if ls "$VESK4_BUILD"/python/vesk4/_vesk4*.so >/dev/null 2>&1; then
-        init=$(find "$usr" -path '*/vesk4/__init__.py' | head -n 1)
-        [ -n "$init" ] || fail "the package lacks the Python package vesk4"
+        # Where Debian's interpreter looks without any PYTHONPATH.
+        site=lib/python3/dist-packages
+        /usr/bin/python3 -c "import sys; assert '/usr/$site' in sys.path" ||
+            fail "/usr/$site is not on the path of /usr/bin/python3"
+        init=$usr/$site/vesk4/__init__.py
+        [ -f "$init" ] || fail "the package lacks /usr/$site/vesk4/__init__.py"
         grep -q 'python3-numpy' <<<"$depends" || fail "Depends lacks python3-numpy"
-        env -u LD_LIBRARY_PATH PYTHONPATH="$(dirname "$(dirname "$init")")" /usr/bin/python3 -c \
+        env -u LD_LIBRARY_PATH PYTHONPATH="$usr/$site" /usr/bin/python3 -c \
             'import vesk4; r = vesk4.analyze([1.0, 0.0, 0.0, 0.0]); assert r.nfft == 4' ||
             fail "the packaged Python module does not work"
+        check_removal "$deb" "$site"
     fi
     echo "package $deb: files, dependencies and programs as expected"
     ;;
