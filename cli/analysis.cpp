@@ -135,17 +135,18 @@ std::string interval_text(const options& o, double d)
            "): frequencies in " + u.frequency_unit + ", periods in " + u.period_unit;
 }
 
-// "0.0909/year (11 year)", "7.29 Hz (0.137 s)": a peak's text in the plot.
+// "0.090909/year (11 year)", "1234.5 Hz (0.00081 s)": a peak's text in the
+// plot (five digits of frequency, so that kHz tones keep their Hz).
 std::string peak_label(const units& u, const frontend::spectral_peak& peak)
 {
     char text[96];
     const char* per = !u.known ? " cycles/sample" : u.frequency_unit == "Hz" ? " Hz" : "";
     const std::string unit = u.known && u.frequency_unit != "Hz" ? "/" + u.period_unit : per;
     if (std::isfinite(peak.period))
-        std::snprintf(text, sizeof text, "%.3g%s (%.3g %s)", peak.frequency, unit.c_str(), peak.period,
+        std::snprintf(text, sizeof text, "%.5g%s (%.3g %s)", peak.frequency, unit.c_str(), peak.period,
                       u.period_unit.c_str());
     else
-        std::snprintf(text, sizeof text, "%.3g%s", peak.frequency, unit.c_str());
+        std::snprintf(text, sizeof text, "%.5g%s", peak.frequency, unit.c_str());
     return text;
 }
 
