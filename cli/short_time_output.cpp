@@ -56,12 +56,6 @@ private:
     std::string whole_;
 };
 
-std::string base_name(const std::string& name)
-{
-    const auto slash = name.find_last_of('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
 bool is_average(const options& o) { return o.short_time->kind == frontend::short_time_kind::average; }
 
 // Bins in ascending frequency: the two-sided order of fftfreq rotated by half.
@@ -277,12 +271,8 @@ void plot_short_time(const options& o, const file_job& job, const short_time_res
     const std::vector<std::size_t> order = ascending(r.frequencies);
     std::vector<double> f, db;
     for (std::size_t k : order) f.push_back(r.frequencies[k]), db.push_back(decibels(r.values[k]));
-    for (const frontend::spectral_peak& p : average_peaks(o, r, order)) {
-        std::string label = number_text(static_cast<float>(p.frequency)) + " " + u.frequency_unit;
-        if (std::isfinite(p.period))
-            label += " (" + number_text(static_cast<float>(p.period)) + " " + u.period_unit + ")";
-        request.markers.push_back({p.frequency, decibels(r.values[p.bin]), label});
-    }
+    for (const frontend::spectral_peak& p : average_peaks(o, r, order))
+        request.markers.push_back({p.frequency, decibels(r.values[p.bin]), peak_label(u, p)});
     write_plot(job.plot_path, [&](std::FILE* stream) {
         request.stream = stream;
         plot_spectrum(request, f, db);
