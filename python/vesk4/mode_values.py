@@ -2,6 +2,7 @@
 library's constructor.  Which names a mode takes, and in which order, comes
 from the front ends' shared code (``frontend/value_names``), never from here."""
 
+import functools
 import numbers
 
 from . import _vesk4
@@ -21,13 +22,22 @@ def _number(name, value):
     raise TypeError(f"{name} must be a real number, got {type(value).__name__}")
 
 
+@functools.lru_cache(maxsize=64)
+def _names_of(mode):
+    """The value names of a mode text, asked of the front ends' code once per
+    text (a refused text raises, and is not kept)."""
+    return tuple(_vesk4.value_names(mode))
+
+
 def ordered(mode, values, keywords):
     """The values of ``mode`` in the constructor's order, from the positional
     ``values`` and the ``keywords`` (a dict of name: value, None for not
     given); missing ones count as 0.  TypeError for more positional values
     than the mode takes, a keyword it does not take, or a value given both
     by position and by keyword; ValueError for a mode text that is refused."""
-    names = _vesk4.value_names(mode)
+    names = _names_of(mode)
+    if not values and not any(v is not None for v in keywords.values()):
+        return [0.0] * len(names)
     taken = ", ".join(names)
     if len(values) > len(names):
         raise TypeError(f"mode {mode!r} takes at most {len(names)} values ({taken}), "

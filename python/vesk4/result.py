@@ -86,9 +86,14 @@ class Result:
 
     @classmethod
     def _from_analysis(cls, a, real_input=False):
-        result = cls.__new__(cls)
-        result._set(*a.fields(), real_input)
-        return result
+        # The binding's fields are already read-only views and exact types:
+        # set them as they are (the checks of __init__ cost a third of a
+        # small call).
+        r = cls.__new__(cls)
+        (r._re, r._im, r._out_re, r._out_im, r._nfft, r._pad_factor, r._rms, r._raw, r._mode,
+         r._element) = a.fields()
+        r._real_input = bool(real_input)
+        return r
 
     @classmethod
     def _from_slices(cls, members, shape, mode, real_input=False):
