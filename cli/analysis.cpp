@@ -13,7 +13,7 @@
 #include "cli/conventions.hpp"
 #include "cli/estimate_report.hpp"
 #include "cli/footprint.hpp"
-#include "cli/footprint_rows.hpp"
+#include "cli/run_estimate.hpp"
 #include "cli/input.hpp"
 #include "cli/memory_budget.hpp"
 #include "cli/numbers.hpp"
@@ -135,72 +135,6 @@ std::string interval_text(const options& o, double d)
            "): frequencies in " + u.frequency_unit + ", periods in " + u.period_unit;
 }
 
-// What the analysis of n samples of this input will hold, phase by phase:
-// `parts` arrays of parts collected by the reader.
-template <class T>
-run_figures run_shape(const options& o, const file_job& job,
-                      const frontend::readers::input_figures& input, long long n, int parts,
-                      double interval, const frontend::cost& cost)
-{
-    using frontend::readers::input_kind;
-    run_figures f;
-    f.type = o.type;
-    f.samples = n;
-    f.sample_parts = parts;
-    f.reading_bytes = frontend::reading_bytes(job.input, input, n, parts, sizeof(part_t<T>));
-    f.text = input.kind == input_kind::text;
-    // The rows as cli/conventions.cpp takes them from the analyzer.
-    const bool one = onesided(o);
-    f.spectrum_rows = one ? cost.nfft / 2 + 1 : cost.nfft;
-    f.rows = o.peaks ? std::min<std::size_t>(static_cast<std::size_t>(*o.peaks), f.spectrum_rows / 2)
-                     : f.spectrum_rows;
-    f.scaled = !is_complex_v<T> && o.scaling.has_value();
-    if (f.scaled) {
-        frontend::periodogram_settings s;
-        s.exponent = o.exponent ? *o.exponent : frontend::default_exponent(n);
-        s.onesided = one;
-        f.periodogram_bins = frontend::periodogram_bins(s);
-        f.window = std::min<std::size_t>(cost.nfft, static_cast<std::size_t>(std::max(n, 0LL)));
-    }
-    table_layout layout;
-    layout.csv = o.table_format == "csv";
-    const units u = units_of(o, interval);
-    layout.frequency_column = u.frequency_column;
-    layout.period_column = u.period_column;
-    if (f.scaled) layout.scaled_column = *o.scaling == frontend::scaling_kind::density ? "psd" : "power";
-    f.row_bytes = longest_row_bytes<T>(cost.nfft, layout, o.peaks.has_value());
-    f.reserved_row_bytes = is_complex_v<T> ? 150 : 90;
-    f.peaks = o.peaks.has_value();
-    f.plot = !job.plot_path.empty();
-    f.plot_width = o.plot_width, f.plot_height = o.plot_height;
-    f.construction = cost;
-    return f;
-}
-
-// The estimate of the analysis of n samples beside the process's own memory,
-// and the refusal of the bound ("" when it fits).
-struct estimate {
-    footprint peak;
-    frontend::cost cost;
-    double seconds = 0.0;
-    std::string refusal;
-};
-
-template <class T>
-estimate estimate_run(const options& o, const file_job& job, const frontend::readers::input_figures& input,
-                      const prepared& setup, long long n, int parts, double interval)
-{
-    estimate e;
-    e.cost = frontend::estimate_cost(o.type, setup.plan);
-    const run_figures figures = run_shape<T>(o, job, input, n, parts, interval, e.cost);
-    e.peak = peak_of(figures);
-    e.seconds = seconds_of(figures);
-    const double bytes = base_memory() + e.peak.bytes;
-    e.refusal = frontend::memory_refusal(bytes, bytes + frontend::thread_address_space(),
-                                         memory_budget::of_run(o).bound());
-    return e;
-}
-
 // The estimate made before the samples are read, for as many as the input is
 // expected to hold (a text file's line length sampled at its start, an audio
 // or numpy file's header) and, where the options' units need it, the sample
@@ -219,7 +153,7 @@ std::optional<estimate> estimate_before_reading(const options& o, const file_job
                           ? std::max<int>(1, static_cast<int>(o.re.size())) + static_cast<int>(o.im.size())
                           : 1 + (input.complex_elements ? 1 : 0);
     try {
-        return estimate_run<T>(o, job, input, prepare(o, name, n, p, interval), n, parts, interval);
+        return estimate_run<T>(o, job, input, prepare(o, name, n, p, interval).plan, n, parts, interval);
     } catch (const usage_error&) {
         return std::nullopt;  // the values need the interval that the samples give
     }
@@ -230,6 +164,8 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
 {
     using R = part_t<T>;
     const std::string name = display_name(job.input);
+    // The job's place among the shares of the bound, passed on if it ends first.
+    memory_budget::place budget(memory_budget::of_run(o), job.index);
     frontend::readers::input_file input(job.input, input_request(o));
     if (input.figures().kind == frontend::readers::input_kind::audio && o.time_unit != "s")
         throw usage_error(name + ": --time-unit " + o.time_unit + ": an audio file's rate counts samples per second");
@@ -241,7 +177,8 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
             const long long frame = o.short_time->nperseg;
             const int frame_p = o.exponent ? *o.exponent : frontend::default_exponent(frame);
             const prepared setup = prepare(o, name, frame, frame_p, s.interval);
-            run_short_time(o, job, name, s, frontend::constructor_values(o.mode, setup.values), status, out);
+            run_short_time(o, job, name, s, frontend::constructor_values(o.mode, setup.values), budget, status,
+                           out);
         }
         return;
     }
@@ -251,7 +188,7 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
         ahead && !ahead->refusal.empty()) {
         const std::string refusal = ahead->refusal + " (estimated before reading the file)" + advice;
         if (!o.estimate) throw data_error(name + ": " + refusal);
-        estimates().add({job.input, name, ahead->peak.bytes, ahead->seconds, ahead->peak.phase, refusal});
+        estimates().add({job.input, name, ahead->peak.bytes, ahead->seconds, ahead->peak.phase, 0.0, refusal});
         return;
     }
     samples<R> s = input.read<R>();
@@ -266,34 +203,35 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
         const std::string refusal = "the library refused the analysis: " + frontend::refusal_text(setup.plan) +
                                     (sigma.empty() ? "" : ": " + sigma);
         if (!o.estimate) throw data_error(name + ": " + refusal);
-        estimates().add({job.input, name, 0.0, 0.0, "", refusal});
+        estimates().add({job.input, name, 0.0, 0.0, "", 0.0, refusal});
         return;
     }
     if (!setup.plan.warning.empty()) status.message(name + ": warning: " + setup.plan.warning);
 
     int parts = 0;
     for (const auto* v : {&s.re[0], &s.re[1], &s.im[0], &s.im[1]}) parts += !v->empty();
-    const estimate e = estimate_run<T>(o, job, input.figures(), setup, n, parts, s.interval);
+    const estimate e = estimate_run<T>(o, job, input.figures(), setup.plan, n, parts, s.interval);
     const frontend::cost& cost = e.cost;
     std::string refusal = e.refusal;
     if (!refusal.empty()) {
         // A segmented mode: what its sigma needs and the largest that fits.
         const std::string segments = frontend::sigma_memory_advice(
             setup.plan.about, s.interval, memory_budget::of_run(o).limit(), [&](double sigma) {
-                prepared with = setup;
-                with.values.sigma = sigma;
-                with.plan = frontend::plan_analysis(o.mode, with.values, n, p, o.type);
-                return estimate_run<T>(o, job, input.figures(), with, n, parts, s.interval).peak.bytes;
+                frontend::mode_values with = setup.values;
+                with.sigma = sigma;
+                const frontend::analysis_plan plan = frontend::plan_analysis(o.mode, with, n, p, o.type);
+                return estimate_run<T>(o, job, input.figures(), plan, n, parts, s.interval).peak.bytes;
             });
         refusal += segments.empty() ? advice : "; " + segments;
     }
     if (o.estimate) {
-        estimates().add({job.input, name, e.peak.bytes, e.seconds, e.peak.phase, refusal});
+        estimates().add({job.input, name, e.peak.bytes, e.seconds, e.peak.phase,
+                         job.table_path.empty() ? e.table_bytes : 0.0, refusal});
         return;
     }
     if (!refusal.empty()) throw data_error(name + ": " + refusal);
     // In a batch the analyses side by side stay within the bound together.
-    const memory_budget::hold room(memory_budget::of_run(o), e.peak.bytes);
+    budget.hold(e.peak.bytes);
 
     std::vector<T> x(s.count), y(s.count);
     for (std::size_t j = 0; j < s.count; ++j) x[j] = element<T>(s.re, j), y[j] = element<T>(s.im, j);
@@ -354,11 +292,21 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
             ": the vertex of the parabola through the log values of the bin and its neighbours; " +
             u.period_column + " = 1 / peak frequency");
     }
-    std::string table = format_table(sp, o.peaks ? &peaks : nullptr, layout);
-    if (job.table_path.empty())
-        out.deliver(job.index, std::move(table));  // the sink keeps it until its turn
-    else
-        write_file_atomically(job.table_path, table);
+    // Written row by row where nothing needs it whole: a file, or standard
+    // output when it is the only table or would not fit the bound whole;
+    // else held by the sink until its turn.
+    const auto* table_peaks_of = o.peaks ? &peaks : nullptr;
+    if (!job.table_path.empty()) {
+        output_file file(job.table_path);
+        write_table(sp, table_peaks_of, layout, [&](const std::string& piece) { file.write(piece); });
+        file.commit();
+    } else if (e.table_streamed) {
+        out.stream(job.index, [&](const table_sink::piece_writer& write) {
+            write_table(sp, table_peaks_of, layout, write);
+        });
+    } else {
+        out.deliver(job.index, format_table(sp, table_peaks_of, layout));
+    }
 
     if (!job.plot_path.empty()) {
         plot_request request;

@@ -68,6 +68,8 @@ std::vector<file_job> plan_jobs(const options& o)
     return jobs;
 }
 
+std::size_t held_tables(int workers) { return 2 * static_cast<std::size_t>(std::max(1, workers)); }
+
 int batch_workers(const options& o, std::size_t files)
 {
     const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -83,7 +85,7 @@ int run_batch(const options& o, const std::vector<file_job>& jobs, std::FILE* ta
     for (const file_job& job : jobs) names.push_back(display_name(job.input));
     table_sink out(tables, names, files > 1 && o.table_format == "csv", status);
     // Tables finished ahead of their turn wait in memory: a few per worker.
-    out.set_window(2 * static_cast<std::size_t>(workers));
+    out.set_window(held_tables(workers));
 
     constexpr int skipped = -1;
     std::vector<int> codes(jobs.size(), skipped);

@@ -21,6 +21,10 @@ std::vector<file_job> plan_jobs(const options& o);
 // Files analysed at once: -j, else a quarter of the processors, at most one per file.
 int batch_workers(const options& o, std::size_t files);
 
+// Tables on standard output finished ahead of their turn that wait in
+// memory, at most: a few per worker.
+std::size_t held_tables(int workers);
+
 // Runs every job, tables on standard output in the order of the inputs; ends
 // with a closing line on standard error.  The result is the highest exit
 // status of any job (1 when a table could not be written or a file was

@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <functional>
 
+#include "cli/batch.hpp"
 #include "cli/footprint.hpp"
 #include "cli/memory_budget.hpp"
 #include "frontend/estimate.hpp"
@@ -64,7 +65,7 @@ void estimate_report::print(std::FILE* out, const options& o, int workers) const
     text += "\n# the process's own memory: " + frontend::byte_text(base_memory()) + "\n";
     text += "input\tpeak_bytes\tpeak\tseconds\tlargest_during\tfits\n";
     std::vector<double> peaks;
-    double seconds = 0.0, longest = 0.0;
+    double seconds = 0.0, longest = 0.0, held = 0.0;
     for (const estimate_row* r : ordered) {
         const double bytes = base_memory() + r->bytes;
         char time[32];
@@ -72,6 +73,7 @@ void estimate_report::print(std::FILE* out, const options& o, int workers) const
         text += r->name + "\t" + bytes_field(bytes) + "\t" + frontend::byte_text(bytes) + "\t" + time + "\t" + r->phase + "\t" +
                 (r->refusal.empty() ? "yes" : "no: " + r->refusal) + "\n";
         if (r->refusal.empty()) {
+            held = std::max(held, r->held_table);
             peaks.push_back(r->bytes);
             seconds += r->seconds;
             longest = std::max(longest, r->seconds);
@@ -86,7 +88,13 @@ void estimate_report::print(std::FILE* out, const options& o, int workers) const
     // Analyses that would exceed the bound together wait for each other.
     const double limit = memory_budget::of_run(o).limit();
     if (limit > 0.0 && !peaks.empty()) together = std::min(together, std::max(limit, peaks.front()));
-    const double run = base_memory() + together;
+    // Tables on standard output finished ahead of their turn wait in memory
+    // (all but the one being written, at most), and one is copied with its
+    // file column as it is written.
+    const double waiting = static_cast<double>(
+        std::min(held_tables(workers), ordered.empty() ? std::size_t(0) : ordered.size() - 1));
+    const double copies = waiting + (o.table_format == "csv" ? 1 : 0);
+    const double run = base_memory() + together + held * copies;
     const double run_seconds = std::max(longest, seconds / std::max(1, workers));
     char line[160];
     std::snprintf(line, sizeof line, "# run: peak_bytes %s (%s), seconds %.2g, %d %s at a time\n",

@@ -20,6 +20,7 @@ struct estimate_row {
     double bytes = 0.0;   ///< the analysis's peak beside the process's own memory
     double seconds = 0.0;
     std::string phase;    ///< the part of the analysis that holds the most
+    double held_table = 0.0;  ///< a table on standard output held for its turn (bytes; 0: none)
     std::string refusal;  ///< why the run would refuse it, or ""
 };
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/table.hpp"
 #include "frontend/input_estimate.hpp"
 
 namespace vesk4 {
@@ -66,7 +67,9 @@ footprint peak_of(const run_figures& f)
         {"construction", c.bytes},
         {"taking the rows", c.retained + spectrum + periodogram},
         {"finding the peaks", f.peaks ? spectrum + peaks : 0.0},
-        {"table", spectrum + table_text_bytes(f)},
+        // Row by row, a piece of the text at a time.
+        {"table", spectrum + (f.table_streamed ? static_cast<double>(table_piece_bytes) + 512
+                                               : table_text_bytes(f))},
         // The plot: frequency and level copied, the image, its encoding.
         {"plot", f.plot ? spectrum + 2 * rows * 8 + 3.0 * 4 * f.plot_width * f.plot_height : 0.0},
     };
@@ -82,6 +85,12 @@ void return_freed_memory()
     // without a fixed threshold the C library raises it after the first such
     // free and keeps later blocks, once freed, in its heaps.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+}
+
+double held_table_bytes(const run_figures& f)
+{
+    const double header = 2048;
+    return header + static_cast<double>(f.rows) * f.row_bytes;
 }
 
 double seconds_of(const run_figures& f)

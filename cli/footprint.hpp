@@ -27,6 +27,7 @@ struct run_figures {
     double row_bytes = 0.0;        ///< bytes of the longest row the table can have
     double reserved_row_bytes = 0.0;  ///< bytes a row the table's text reserves at first
     bool peaks = false;            ///< the peaks are found among the rows
+    bool table_streamed = false;   ///< the table is written row by row, not held whole
     bool scaled = false;           ///< a periodogram column (--scaling)
     std::size_t periodogram_bins = 0;  ///< its bins, computed from the analyzer's transform
     std::size_t window = 0;        ///< the window weights it takes, one per sample used
@@ -43,6 +44,9 @@ struct footprint {
 
 /// The peak of the analysis of one file (the process's own memory aside).
 footprint peak_of(const run_figures& f);
+
+/// The text of the table held whole (as format_table makes it).
+double held_table_bytes(const run_figures& f);
 
 /// Its time: reading, the construction and the table.
 double seconds_of(const run_figures& f);

@@ -16,11 +16,11 @@ memory_budget& memory_budget::of_run(const options& o)
 }
 
 memory_budget::memory_budget(const options& o)
-    : bound_(frontend::current_bound(frontend::fresh_request_bytes, o.max_memory, "--max-memory"))
+    : bound_(frontend::current_bound(frontend::fresh_request_bytes, o.max_memory, "--max-memory")),
+      settled_(o.inputs.size(), 0)
 {
 }
 
-// What the analyses may hold together beside the process's own memory.
 double memory_budget::limit() const
 {
     double bytes = bound_.bytes != 0 ? static_cast<double>(bound_.bytes) - base_memory() : 0.0;
@@ -31,25 +31,38 @@ double memory_budget::limit() const
     return bytes;
 }
 
-memory_budget::hold::hold(memory_budget& budget, double bytes) : budget_(budget), bytes_(bytes)
+void memory_budget::settle_locked(std::size_t index)
 {
-    std::unique_lock<std::mutex> guard(budget_.lock_);
-    const double limit = budget_.limit();
-    budget_.freed_.wait(guard, [&] {
-        return budget_.holders_ == 0 || limit <= 0.0 || budget_.held_ + bytes_ <= limit;
-    });
-    budget_.held_ += bytes_;
-    ++budget_.holders_;
+    if (index < settled_.size()) settled_[index] = 1;
+    while (next_ < settled_.size() && settled_[next_]) ++next_;
+    moved_.notify_all();
 }
 
-memory_budget::hold::~hold()
+void memory_budget::place::hold(double bytes)
 {
-    {
-        const std::lock_guard<std::mutex> guard(budget_.lock_);
+    if (holding_) return;
+    std::unique_lock<std::mutex> guard(budget_.lock_);
+    const double limit = budget_.limit();
+    budget_.moved_.wait(guard, [&] {
+        const bool turn = index_ >= budget_.settled_.size() || budget_.next_ >= index_;
+        const bool room = budget_.holders_ == 0 || limit <= 0.0 || budget_.held_ + bytes <= limit;
+        return turn && room;
+    });
+    budget_.held_ += bytes;
+    ++budget_.holders_;
+    bytes_ = bytes;
+    holding_ = true;
+    budget_.settle_locked(index_);
+}
+
+memory_budget::place::~place()
+{
+    const std::lock_guard<std::mutex> guard(budget_.lock_);
+    if (holding_) {
         budget_.held_ -= bytes_;
         --budget_.holders_;
     }
-    budget_.freed_.notify_all();
+    budget_.settle_locked(index_);
 }
 
 }  // namespace cli

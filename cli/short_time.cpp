@@ -20,7 +20,8 @@ namespace cli {
 
 template <class R>
 void run_short_time(const options& o, const file_job& job, const std::string& name, samples<R>& s,
-                    const std::vector<double>& values, progress& status, table_sink& out)
+                    const std::vector<double>& values, memory_budget::place& budget, progress& status,
+                    table_sink& out)
 {
     const short_time_request& request = *o.short_time;
     const bool average = request.kind == frontend::short_time_kind::average;
@@ -51,31 +52,44 @@ void run_short_time(const options& o, const file_job& job, const std::string& na
     }
 
     // The run at its peak: the samples read, the result, the frames at work,
-    // and the table's text (whole for standard output, a window of frames for
-    // a file); a long double heat map copies the result as double.
+    // and the table's text: a window of frames as it is written (to a file,
+    // or to standard output for one input or a table that would not fit
+    // whole), else the whole table held for its turn; a long double heat map
+    // copies the result as double.
     const std::size_t bins = frontend::periodogram_bins(ps);
     const std::size_t rows = average ? 1 : result.cut.frames;
     double held = 0;
     for (const auto* v : {&s.re[0], &s.re[1], &s.im[0], &s.im[1]}) held += static_cast<double>(v->capacity());
     const double cells = static_cast<double>(rows) * static_cast<double>(bins);
-    const double text_rows = job.table_path.empty() ? cells : std::min(cells, static_cast<double>(window_rows(bins)));
-    const double bytes = held * sizeof(R) + cells * sizeof(R) + text_rows * table_bytes_per_row +
+    const double fixed = held * sizeof(R) + cells * sizeof(R) +
                          (!average && !job.plot_path.empty() && sizeof(R) != sizeof(double) ? cells * 8 : 0) +
                          frontend::short_time_work_bytes(o.type, result.cut, ps, average);
+    const double window = std::min(cells, static_cast<double>(window_rows(bins))) * table_bytes_per_row;
+    result.streamed = !job.table_path.empty() || o.inputs.size() == 1;
+    auto refusal_of = [&](double bytes) {
+        const double total = base_memory() + bytes;
+        return frontend::memory_refusal(total, total + frontend::thread_address_space(), memory_budget::of_run(o).bound());
+    };
+    double bytes = fixed + (result.streamed ? window : cells * table_bytes_per_row);
+    std::string refusal = refusal_of(bytes);
+    if (!refusal.empty() && !result.streamed) {
+        // Held whole the table would not fit: it is written in its turn instead.
+        result.streamed = true;
+        bytes = fixed + window;
+        refusal = refusal_of(bytes);
+    }
     const double seconds = frontend::short_time_seconds(o.type, result.cut, ps) + cells * table_seconds_per_row;
-    const double total = base_memory() + bytes;
-    std::string refusal = frontend::memory_refusal(total, total + frontend::thread_address_space(),
-                                                   memory_budget::of_run(o).bound());
     if (!refusal.empty())
         refusal += "; use " + std::string(average ? "a smaller NPERSEG or a shorter file"
-                                                  : std::string(job.table_path.empty() ? "-o FILE for the table, " : "") +
-                                                        "a smaller NOVERLAP (fewer frames) or NPERSEG (fewer bins)");
+                                                  : "a smaller NOVERLAP (fewer frames) or NPERSEG (fewer bins)");
     if (o.estimate) {
-        estimates().add({job.input, name, bytes, seconds, average ? "frames and their mean" : "frames and table", refusal});
+        const double held_table = result.streamed ? 0.0 : bytes - fixed;
+        estimates().add({job.input, name, bytes, seconds, average ? "frames and their mean" : "frames and table",
+                         held_table, refusal});
         return;
     }
     if (!refusal.empty()) throw data_error(name + ": " + refusal);
-    const memory_budget::hold room(memory_budget::of_run(o), bytes);
+    budget.hold(bytes);
 
     frontend::sample_view<R> view;
     view.x = s.re[0].data();
@@ -109,11 +123,11 @@ void run_short_time(const options& o, const file_job& job, const std::string& na
     if (!job.plot_path.empty()) plot_short_time(o, job, result);
 }
 
-template void run_short_time<double>(const options&, const file_job&, const std::string&,
-                                     samples<double>&, const std::vector<double>&, progress&, table_sink&);
+template void run_short_time<double>(const options&, const file_job&, const std::string&, samples<double>&,
+                                     const std::vector<double>&, memory_budget::place&, progress&, table_sink&);
 template void run_short_time<long double>(const options&, const file_job&, const std::string&,
-                                          samples<long double>&, const std::vector<double>&, progress&,
-                                          table_sink&);
+                                          samples<long double>&, const std::vector<double>&,
+                                          memory_budget::place&, progress&, table_sink&);
 
 }  // namespace cli
 }  // namespace vesk4

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/analysis.hpp"
+#include "cli/memory_budget.hpp"
 #include "cli/samples.hpp"
 
 namespace vesk4 {
@@ -28,11 +29,13 @@ void check_short_time_mode(const options& o);
 void check_short_time_options(const options& o, bool widths);
 
 /// The short-time analysis of one file's samples (real parts, and imaginary
-/// parts when read), with the mode's constructor values.  Throws usage_error
-/// when the frames do not fit the file, data_error for what cannot be done.
+/// parts when read), with the mode's constructor values, holding its share of
+/// the run's memory at the job's place.  Throws usage_error when the frames
+/// do not fit the file, data_error for what cannot be done.
 template <class R>
 void run_short_time(const options& o, const file_job& job, const std::string& name, samples<R>& s,
-                    const std::vector<double>& values, progress& status, table_sink& out);
+                    const std::vector<double>& values, memory_budget::place& budget, progress& status,
+                    table_sink& out);
 
 }  // namespace cli
 }  // namespace vesk4

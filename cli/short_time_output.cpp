@@ -26,35 +26,24 @@ namespace {
 // Frames formatted at once: a window of table text of some tens of MB.
 constexpr std::size_t frames_per_window = 16 * frontend::frames_per_block;
 
-// The table's text, to its file as it comes (a temporary renamed into place
-// once complete) or whole to the table sink, in the order of the inputs.
-class table_output {
-public:
-    table_output(const file_job& job, table_sink& out) : job_(job), sink_(out)
-    {
-        if (!job.table_path.empty()) file_ = std::make_unique<output_file>(job.table_path);
+// Where the table's pieces go: its file (a temporary renamed into place once
+// complete), standard output in the input's turn, or one string held whole
+// for that turn.
+template <class Emit>
+void write_pieces(const file_job& job, bool streamed, table_sink& out, Emit emit)
+{
+    if (!job.table_path.empty()) {
+        output_file file(job.table_path);
+        emit([&](const std::string& piece) { file.write(piece); });
+        file.commit();
+    } else if (streamed) {
+        out.stream(job.index, [&](const table_sink::piece_writer& write) { emit(write); });
+    } else {
+        std::string whole;
+        emit([&](const std::string& piece) { whole += piece; });
+        out.deliver(job.index, std::move(whole));
     }
-    void write(const std::string& text)
-    {
-        if (file_)
-            file_->write(text);
-        else
-            whole_ += text;
-    }
-    void finish()
-    {
-        if (file_)
-            file_->commit();
-        else
-            sink_.deliver(job_.index, std::move(whole_));
-    }
-
-private:
-    const file_job& job_;
-    table_sink& sink_;
-    std::unique_ptr<output_file> file_;
-    std::string whole_;
-};
+}
 
 bool is_average(const options& o) { return o.short_time->kind == frontend::short_time_kind::average; }
 
@@ -180,10 +169,8 @@ void write_short_time_table(const options& o, const file_job& job, const short_t
     for (std::size_t i = 0; i < names.size(); ++i) head += (i ? std::string(1, sep) : "") + names[i];
     head += "\n";
 
-    table_output table(job, out);
-    table.write(head);
     if (is_average(o)) {
-        std::string text;
+        std::string text = head;
         if (o.peaks)
             for (const frontend::spectral_peak& p : peaks) {
                 append_row(text, sep, nullptr, r.frequencies[p.bin], r.values[p.bin]);
@@ -196,27 +183,28 @@ void write_short_time_table(const options& o, const file_job& job, const short_t
                 append_row(text, sep, nullptr, r.frequencies[k], r.values[k]);
                 text += '\n';
             }
-        table.write(text);
-        table.finish();
+        write_pieces(job, r.streamed, out, [&](const table_sink::piece_writer& write) { write(text); });
         return;
     }
     // The frames of a window, formatted a block at a time on the threads.
-    const std::size_t frames = r.cut.frames;
-    std::vector<std::string> blocks(frames_per_window / frontend::frames_per_block);
-    for (std::size_t first = 0; first < frames; first += frames_per_window) {
-        const std::size_t count = std::min(frames_per_window, frames - first);
-        frontend::for_each_frame_block(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
-            std::string& text = blocks[block];
-            text.clear();
-            for (std::size_t i = first + begin; i < first + end; ++i)
-                for (std::size_t k : order) {
-                    append_row(text, sep, &r.times[i], r.frequencies[k], r.values[i * bins + k]);
-                    text += '\n';
-                }
-        });
-        for (std::size_t b = 0; b < frontend::frame_blocks(count); ++b) table.write(blocks[b]);
-    }
-    table.finish();
+    write_pieces(job, r.streamed, out, [&](const table_sink::piece_writer& write) {
+        write(head);
+        const std::size_t frames = r.cut.frames;
+        std::vector<std::string> blocks(frames_per_window / frontend::frames_per_block);
+        for (std::size_t first = 0; first < frames; first += frames_per_window) {
+            const std::size_t count = std::min(frames_per_window, frames - first);
+            frontend::for_each_frame_block(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
+                std::string& text = blocks[block];
+                text.clear();
+                for (std::size_t i = first + begin; i < first + end; ++i)
+                    for (std::size_t k : order) {
+                        append_row(text, sep, &r.times[i], r.frequencies[k], r.values[i * bins + k]);
+                        text += '\n';
+                    }
+            });
+            for (std::size_t b = 0; b < frontend::frame_blocks(count); ++b) write(blocks[b]);
+        }
+    });
 }
 
 template <class R>

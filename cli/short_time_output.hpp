@@ -33,10 +33,12 @@ struct short_time_result {
     std::vector<double> frequencies;  // per bin, in periodogram order
     std::vector<double> times;        // per frame (a spectrogram); empty for an average
     std::vector<R> values;            // [frame * bins + bin], or [bin] for an average
+    bool streamed = false;            // the table written as it comes, not held whole
 };
 
-/// The table, to the job's file or the table sink.  Throws data_error when it
-/// cannot be written.
+/// The table, to the job's file or the table sink (piece by piece when
+/// streamed, else whole for its turn).  Throws data_error when it cannot be
+/// written.
 template <class R>
 void write_short_time_table(const options& o, const file_job& job, const short_time_result<R>& r,
                             table_sink& out);

@@ -56,12 +56,13 @@ std::vector<frontend::spectral_peak> table_peaks(const spectrum<T>& s, std::size
     return frontend::find_peaks(s.frequency.data(), values.data(), values.size(), k);
 }
 
+namespace {
+
+// The comment lines (TSV only) and the column names.
 template <class T>
-std::string format_table(const spectrum<T>& s, const std::vector<frontend::spectral_peak>* peaks,
-                         const table_layout& layout)
+void append_header(std::string& text, const spectrum<T>& s, bool peaks, const table_layout& layout)
 {
     const char sep = layout.csv ? ',' : '\t';
-    std::string text;
     if (!layout.csv)
         for (const std::string& comment : layout.comments) text += "# " + comment + "\n";
     const std::vector<std::string> names =
@@ -75,24 +76,61 @@ std::string format_table(const spectrum<T>& s, const std::vector<frontend::spect
     if (scaled) text += sep + layout.scaled_column;
     if (peaks) text += sep + ("peak_" + layout.frequency_column) + sep + layout.period_column;
     text += '\n';
+}
+
+// Row r of the table.
+template <class T>
+void append_row(std::string& text, const spectrum<T>& s, const std::vector<frontend::spectral_peak>* peaks,
+                const table_layout& layout, std::size_t r)
+{
+    const char sep = layout.csv ? ',' : '\t';
+    const bool scaled = !layout.scaled_column.empty() && !s.scaled.empty();
+    const std::size_t k = peaks ? (*peaks)[r].bin : r;
+    text += std::to_string(k);
+    append_element(text, s.frequency[k], sep);
+    append_element(text, s.re[k], sep);
+    append_element(text, s.im[k], sep);
+    append_element(text, s.magnitude[k], sep);
+    append_element(text, s.power_db[k], sep);
+    if (scaled) append_element(text, s.scaled[k], sep);
+    if (peaks) {
+        append_element(text, (*peaks)[r].frequency, sep);
+        append_element(text, (*peaks)[r].period, sep);
+    }
+    text += '\n';
+}
+
+}  // namespace
+
+template <class T>
+std::string format_table(const spectrum<T>& s, const std::vector<frontend::spectral_peak>* peaks,
+                         const table_layout& layout)
+{
+    std::string text;
+    append_header(text, s, peaks != nullptr, layout);
     const std::size_t count = peaks ? peaks->size() : s.re.size();
     text.reserve(text.size() + count * (is_complex_v<T> ? 150 : 90));
-    for (std::size_t r = 0; r < count; ++r) {
-        const std::size_t k = peaks ? (*peaks)[r].bin : r;
-        text += std::to_string(k);
-        append_element(text, s.frequency[k], sep);
-        append_element(text, s.re[k], sep);
-        append_element(text, s.im[k], sep);
-        append_element(text, s.magnitude[k], sep);
-        append_element(text, s.power_db[k], sep);
-        if (scaled) append_element(text, s.scaled[k], sep);
-        if (peaks) {
-            append_element(text, (*peaks)[r].frequency, sep);
-            append_element(text, (*peaks)[r].period, sep);
-        }
-        text += '\n';
-    }
+    for (std::size_t r = 0; r < count; ++r) append_row(text, s, peaks, layout, r);
     return text;
+}
+
+template <class T>
+void write_table(const spectrum<T>& s, const std::vector<frontend::spectral_peak>* peaks,
+                 const table_layout& layout, const std::function<void(const std::string&)>& write,
+                 std::size_t piece_bytes)
+{
+    std::string text;
+    text.reserve(piece_bytes + 512);
+    append_header(text, s, peaks != nullptr, layout);
+    const std::size_t count = peaks ? peaks->size() : s.re.size();
+    for (std::size_t r = 0; r < count; ++r) {
+        append_row(text, s, peaks, layout, r);
+        if (text.size() >= piece_bytes) {
+            write(text);
+            text.clear();
+        }
+    }
+    if (!text.empty()) write(text);
 }
 
 #define VESK4_CLI_TABLE(T)                                                                         \
@@ -100,7 +138,10 @@ std::string format_table(const spectrum<T>& s, const std::vector<frontend::spect
     template std::vector<frontend::spectral_peak> table_peaks<T>(const spectrum<T>&, std::size_t); \
     template std::string format_table<T>(const spectrum<T>&,                                       \
                                          const std::vector<frontend::spectral_peak>*,              \
-                                         const table_layout&);
+                                         const table_layout&);                                     \
+    template void write_table<T>(const spectrum<T>&, const std::vector<frontend::spectral_peak>*,  \
+                                 const table_layout&,                                              \
+                                 const std::function<void(const std::string&)>&, std::size_t);
 VESK4_CLI_TABLE(double)
 VESK4_CLI_TABLE(long double)
 VESK4_CLI_TABLE(duon4::duon<double>)

@@ -6,6 +6,7 @@
 #define VESK4_CLI_TABLE_HPP
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,14 @@ struct table_layout {
 template <class T>
 std::string format_table(const spectrum<T>& s, const std::vector<frontend::spectral_peak>* peaks,
                          const table_layout& layout);
+
+// The same bytes handed to `write` in pieces of about `piece_bytes` (whole
+// lines), so that the table is never held whole.
+constexpr std::size_t table_piece_bytes = std::size_t(1) << 20;
+template <class T>
+void write_table(const spectrum<T>& s, const std::vector<frontend::spectral_peak>* peaks,
+                 const table_layout& layout, const std::function<void(const std::string&)>& write,
+                 std::size_t piece_bytes = table_piece_bytes);
 
 }  // namespace cli
 }  // namespace vesk4

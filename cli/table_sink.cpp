@@ -70,12 +70,11 @@ bool table_sink::lost(std::size_t index) const
     return index < dropped.size() && dropped[index];
 }
 
-std::string table_sink::with_file_column(const std::string& name, const std::string& table)
+std::string table_sink::with_file_column(const std::string& name, const std::string& table, bool& header)
 {
     const std::string field = csv_field(name) + ",";
     std::string out;
     out.reserve(table.size() + table.size() / 40 * field.size());
-    bool header = true;
     for (std::size_t start = 0; start < table.size();) {
         std::size_t end = table.find('\n', start);
         end = end == std::string::npos ? table.size() : end + 1;
@@ -99,19 +98,53 @@ std::string table_sink::with_file_column(const std::string& name, const std::str
     return out;
 }
 
+void table_sink::write_locked(const std::string& name, const std::string& text, bool& header)
+{
+    if (failed) return;
+    const std::string prefixed = file_column ? with_file_column(name, text, header) : std::string();
+    const std::string& bytes = file_column ? prefixed : text;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0) {
+        failed = true;
+        status.message(std::string("standard output: cannot write: ") + std::strerror(errno));
+    }
+}
+
+void table_sink::stream(std::size_t index, const std::function<void(const piece_writer&)>& produce)
+{
+    std::unique_lock<std::mutex> hold(lock);
+    if (index >= settled.size() || settled[index]) return;
+    moved.wait(hold, [&] { return failed || next == index; });
+    // Its turn: no other table is written until this one is settled, so the
+    // pieces are written without holding the lock between them.
+    hold.unlock();
+    bool header = true;
+    bool whole = false;
+    try {
+        produce([&](const std::string& piece) {
+            const std::lock_guard<std::mutex> guard(lock);
+            write_locked(names[index], piece, header);
+        });
+        whole = true;
+    } catch (...) {
+        // A table cut short counts as lost; the later ones need not wait.
+        hold.lock();
+        settled[index] = 1, dropped[index] = 1;
+        write_ready_locked();
+        throw;
+    }
+    hold.lock();
+    settled[index] = 1;
+    if (failed || !whole) dropped[index] = 1;
+    write_ready_locked();
+}
+
 void table_sink::write_ready_locked()
 {
     while (next < settled.size() && settled[next]) {
         const auto at = waiting.find(next);
         if (at != waiting.end()) {
-            if (!failed) {
-                const std::string text = file_column ? with_file_column(names[next], at->second) : std::string();
-                const std::string& bytes = file_column ? text : at->second;
-                if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0) {
-                    failed = true;
-                    status.message(std::string("standard output: cannot write: ") + std::strerror(errno));
-                }
-            }
+            bool header = true;
+            write_locked(names[next], at->second, header);
             if (failed) dropped[next] = 1;
             waiting.erase(at);
         }

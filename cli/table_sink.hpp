@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -30,6 +31,11 @@ public:
     /// The whole table of input index: written as soon as every earlier
     /// input's table is written or passed.
     void deliver(std::size_t index, std::string text);
+    /// The table of input index written piece by piece as `produce` hands
+    /// the pieces to its writer, so that it is never held whole: waits until
+    /// every earlier input's table is written or passed.
+    using piece_writer = std::function<void(const std::string&)>;
+    void stream(std::size_t index, const std::function<void(const piece_writer&)>& produce);
     /// Input index gives no table (failed); later ones need not wait for it.
     /// Nothing happens when it has delivered one.
     void pass(std::size_t index);
@@ -41,7 +47,9 @@ public:
 
 private:
     void write_ready_locked();
-    std::string with_file_column(const std::string& name, const std::string& table);
+    // header: the next line that is not a comment is the table's header.
+    std::string with_file_column(const std::string& name, const std::string& table, bool& header);
+    void write_locked(const std::string& name, const std::string& text, bool& header);
 
     std::FILE* const file;
     const std::vector<std::string> names;

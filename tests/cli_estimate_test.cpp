@@ -150,6 +150,7 @@ const std::vector<estimate_case>& estimate_cases()
 {
     static const std::vector<estimate_case> cases = {
         {"F0 raw 2^20, full table", {{1 << 20, 44100}}, {"-o", "table.tsv"}},
+        {"F0 raw 2^20, full table on standard output", {{1 << 20, 44100}}, {}},
         {"F16 smoothed 2^18", {{1 << 18, 44100}}, {"--mode", "F16", "--widths", "1,2", "-o", "table.tsv"}},
         {"F16 raw 2^19 with the periodogram, two-sided", {{1 << 19, 44100}},
          {"--mode", "F16 raw", "--scaling", "density", "--sides", "two", "-o", "table.tsv"}},
@@ -163,8 +164,10 @@ const std::vector<estimate_case>& estimate_cases()
         {"batch of 3, 2 at a time", {{1 << 19, 44100}, {1 << 19, 44100}, {1 << 19, 44100}},
          {"-j", "2", "-o", "tables/"}},
         // Two of them fit the bound at once, not three.
-        {"batch of 3, -j 3 within --max-memory 130M", {{1 << 19, 44100}, {1 << 19, 44100}, {1 << 19, 44100}},
-         {"-j", "3", "-o", "tables/", "--max-memory", "130M"}},
+        {"batch of 3, -j 3 within --max-memory 70M", {{1 << 19, 44100}, {1 << 19, 44100}, {1 << 19, 44100}},
+         {"-j", "3", "-o", "tables/", "--max-memory", "70M"}},
+        {"batch of 3 on standard output as CSV, tables held for their turn",
+         {{1 << 18, 44100}, {1 << 18, 44100}, {1 << 18, 44100}}, {"-j", "2", "--table-format", "csv"}},
         {"spectrogram of 2^20, nperseg 1024, half overlap, long table", {{1 << 20, 44100}},
          {"--spectrogram", "1024,512", "--mode", "F16", "-o", "table.tsv"}},
         {"average of 2^20, nperseg 1024", {{1 << 20, 44100}}, {"--average", "1024", "--mode", "F16"}},
@@ -320,6 +323,35 @@ TEST(CliEstimate, ASigmaTooLargeIsRefusedWithACleanStandardOutput)
                          "exceeds the signal's 4 samples: the largest sigma that fits is 4 samples\n"),
               std::string::npos)
         << e.out;
+}
+
+// Under a bound that a table held whole would exceed, the tables of a batch
+// on standard output are written row by row, each in its turn: the same
+// bytes as held ones, within the bound.
+TEST(CliEstimate, TablesWrittenRowByRowKeepTheirBytesAndTheBound)
+{
+    temp_dir dir;
+    std::vector<std::string> args;
+    for (int i = 0; i < 3; ++i) args.push_back(write_wav(dir, "in" + std::to_string(i) + ".wav", 1 << 18, 44100));
+    args.insert(args.end(), {"-j", "2", "--table-format", "csv"});
+    std::vector<std::string> bounded = args;
+    bounded.insert(bounded.end(), {"--max-memory", "30M"});
+    std::vector<std::string> estimate_args = bounded;
+    estimate_args.push_back("--estimate");
+    const measured_run e = run_measured(dir, estimate_args);
+    // Held whole a table would take the analysis to its largest during the table.
+    EXPECT_EQ(e.out.find("\ttable\tyes"), std::string::npos) << e.out;
+    // The bounded run first, while this process is small (its child starts
+    // with this process's resident memory).
+    const measured_run streamed = run_measured(dir, bounded);
+    ASSERT_EQ(streamed.status, 0) << streamed.err;
+    const measured_run held = run_measured(dir, args);
+    ASSERT_EQ(held.status, 0) << held.err;
+    EXPECT_EQ(streamed.out, held.out);
+    EXPECT_GT(held.out.size(), 3u * 131072 * 60);
+    if (!sanitized) {
+        EXPECT_LE(streamed.peak_bytes, 30.0 * 1048576);
+    }
 }
 
 }  // namespace
