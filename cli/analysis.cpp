@@ -21,6 +21,7 @@
 #include "cli/plot.hpp"
 #include "cli/plot_file.hpp"
 #include "cli/samples.hpp"
+#include "cli/short_time.hpp"
 #include "cli/table.hpp"
 #include "vesk/version.hpp"
 #include "frontend/axis.hpp"
@@ -30,7 +31,9 @@
 #include "frontend/input_estimate.hpp"
 #include "frontend/memory_bound.hpp"
 #include "frontend/plan.hpp"
+#include "frontend/segment_advice.hpp"
 #include "frontend/printable.hpp"
+#include "frontend/probes.hpp"
 #include "frontend/refusal.hpp"
 #include "vesk/vesk.hpp"
 
@@ -132,28 +135,6 @@ std::string interval_text(const options& o, double d)
            "): frequencies in " + u.frequency_unit + ", periods in " + u.period_unit;
 }
 
-// "0.090909/year (11 year)", "1234.5 Hz (0.00081 s)": a peak's text in the
-// plot (five digits of frequency, so that kHz tones keep their Hz).
-std::string peak_label(const units& u, const frontend::spectral_peak& peak)
-{
-    char text[96];
-    const char* per = !u.known ? " cycles/sample" : u.frequency_unit == "Hz" ? " Hz" : "";
-    const std::string unit = u.known && u.frequency_unit != "Hz" ? "/" + u.period_unit : per;
-    if (std::isfinite(peak.period))
-        std::snprintf(text, sizeof text, "%.5g%s (%.3g %s)", peak.frequency, unit.c_str(), peak.period,
-                      u.period_unit.c_str());
-    else
-        std::snprintf(text, sizeof text, "%.5g%s", peak.frequency, unit.c_str());
-    return text;
-}
-
-// The file's name without its folders, for the plot's title.
-std::string base_name(const std::string& name)
-{
-    const auto slash = name.find_last_of('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
 // The estimate made before the samples are read, for as many as the input is
 // expected to hold (a text file's line length sampled at its start, an audio
 // or numpy file's header) and, where the options' units need it, the sample
@@ -188,6 +169,19 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     frontend::readers::input_file input(job.input, input_request(o));
     if (input.figures().kind == frontend::readers::input_kind::audio && o.time_unit != "s")
         throw usage_error(name + ": --time-unit " + o.time_unit + ": an audio file's rate counts samples per second");
+    if (o.short_time) {
+        // Frames of real parts (complex element types are refused with the options).
+        if constexpr (!is_complex_v<T>) {
+            samples<R> s = input.read<R>();
+            if (s.skipped) status.message(name + ": " + skipped_text(s.skipped, s.skipped_infinite));
+            const long long frame = o.short_time->nperseg;
+            const int frame_p = o.exponent ? *o.exponent : frontend::default_exponent(frame);
+            const prepared setup = prepare(o, name, frame, frame_p, s.interval);
+            run_short_time(o, job, name, s, frontend::constructor_values(o.mode, setup.values), budget, status,
+                           out);
+        }
+        return;
+    }
     const std::string advice = "; use a smaller --exponent or a shorter block (--start, --duration)";
     // Work that cannot fit is refused before the samples are read.
     if (const std::optional<estimate> ahead = estimate_before_reading<T>(o, job, name, input.figures());
@@ -204,7 +198,10 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     const long long n = static_cast<long long>(s.count);
     const prepared setup = prepare(o, name, n, p, s.interval);
     if (frontend::refused(setup.plan)) {
-        const std::string refusal = "the library refused the analysis: " + frontend::refusal_text(setup.plan);
+        // A sigma too large for the library: also the largest that fits.
+        const std::string sigma = frontend::sigma_refusal_advice(setup.plan.about, s.interval);
+        const std::string refusal = "the library refused the analysis: " + frontend::refusal_text(setup.plan) +
+                                    (sigma.empty() ? "" : ": " + sigma);
         if (!o.estimate) throw data_error(name + ": " + refusal);
         estimates().add({job.input, name, 0.0, 0.0, "", 0.0, refusal});
         return;
@@ -215,7 +212,18 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     for (const auto* v : {&s.re[0], &s.re[1], &s.im[0], &s.im[1]}) parts += !v->empty();
     const estimate e = estimate_run<T>(o, job, input.figures(), setup.plan, n, parts, s.interval);
     const frontend::cost& cost = e.cost;
-    const std::string refusal = e.refusal.empty() ? "" : e.refusal + advice;
+    std::string refusal = e.refusal;
+    if (!refusal.empty()) {
+        // A segmented mode: what its sigma needs and the largest that fits.
+        const std::string segments = frontend::sigma_memory_advice(
+            setup.plan.about, s.interval, memory_budget::of_run(o).limit(), [&](double sigma) {
+                frontend::mode_values with = setup.values;
+                with.sigma = sigma;
+                const frontend::analysis_plan plan = frontend::plan_analysis(o.mode, with, n, p, o.type);
+                return estimate_run<T>(o, job, input.figures(), plan, n, parts, s.interval).peak.bytes;
+            });
+        refusal += segments.empty() ? advice : "; " + segments;
+    }
     if (o.estimate) {
         estimates().add({job.input, name, e.peak.bytes, e.seconds, e.peak.phase,
                          job.table_path.empty() ? e.table_bytes : 0.0, refusal});

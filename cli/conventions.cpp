@@ -3,6 +3,8 @@
 #include "cli/conventions.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "cli/numbers.hpp"
 #include "frontend/axis.hpp"
@@ -11,6 +13,28 @@
 
 namespace vesk4 {
 namespace cli {
+
+// "0.090909/year (11 year)", "1234.5 Hz (0.00081 s)": a peak's text in the
+// plot (five digits of frequency, so that kHz tones keep their Hz).
+std::string peak_label(const units& u, const frontend::spectral_peak& peak)
+{
+    char text[96];
+    const char* per = !u.known ? " cycles/sample" : u.frequency_unit == "Hz" ? " Hz" : "";
+    const std::string unit = u.known && u.frequency_unit != "Hz" ? "/" + u.period_unit : per;
+    if (std::isfinite(peak.period))
+        std::snprintf(text, sizeof text, "%.5g%s (%.3g %s)", peak.frequency, unit.c_str(), peak.period,
+                      u.period_unit.c_str());
+    else
+        std::snprintf(text, sizeof text, "%.5g%s", peak.frequency, unit.c_str());
+    return text;
+}
+
+// The file's name without its folders, for the plot's title.
+std::string base_name(const std::string& name)
+{
+    const auto slash = name.find_last_of('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
 
 units units_of(const options& o, double interval)
 {

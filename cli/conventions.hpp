@@ -11,6 +11,7 @@
 #include "cli/options.hpp"
 #include "cli/samples.hpp"
 #include "cli/table.hpp"
+#include "frontend/peaks.hpp"
 #include "vesk/vesk.hpp"
 
 namespace vesk4 {
@@ -27,6 +28,13 @@ struct units {
 };
 
 units units_of(const options& o, double interval);
+
+// "0.090909/year (11 year)", "1234.5 Hz (0.00081 s)": a peak's text in the
+// plot (five digits of frequency, so that kHz tones keep their Hz).
+std::string peak_label(const units& u, const frontend::spectral_peak& peak);
+
+// The file's name without its folders, for a plot's title.
+std::string base_name(const std::string& name);
 
 // Detrends every part column of the samples as --detrend asks; with
 // --scaling, first keeps only the first 2^p samples (as a periodogram takes

@@ -11,6 +11,7 @@
 
 #include "cli/input.hpp"
 #include "cli/numbers.hpp"
+#include "cli/short_time.hpp"
 #include "cli/option_values.hpp"
 #include "frontend/gauss_width.hpp"
 #include "vesk/version.hpp"
@@ -111,9 +112,10 @@ namespace {
 // Option values read as text, interpreted once all are known.
 struct option_texts {
     std::string re, im, time, rate, widths, gauss, freq, sigma, type = "double", size, range, memory;
+    std::string detrend = "constant", sides, scaling, time_unit = "s";
+    std::string spectrogram, average;
     std::string channel, start, duration, delimiter;
     std::string exponent, peaks, jobs, table_format, plot_format;
-    std::string detrend = "constant", sides, scaling, time_unit = "s";
 };
 
 void define_options(CLI::App& app, options& o, option_texts& t)
@@ -189,6 +191,15 @@ void define_options(CLI::App& app, options& o, option_texts& t)
                    "or power (spectrum, units^2), as scipy.signal.periodogram scales it; modes F0 F8 "
                    "F16 GX. Example: --scaling density")
         ->type_name("density|spectrum")->check(CLI::IsMember({"density", "spectrum"}));
+    app.add_option("--spectrogram", t.spectrogram,
+                   "The periodogram of every frame of NPERSEG samples (NOVERLAP shared by "
+                   "neighbours; default NPERSEG/8, as scipy.signal.spectrogram): a long table of "
+                   "time, frequency, psd or power and dB, and a heat map; modes F0 F8 F16 GX. "
+                   "Example: --spectrogram 1024,512")->type_name("NPERSEG[,NOVERLAP]");
+    app.add_option("--average", t.average,
+                   "The mean of the frames' periodograms (Welch's method; NOVERLAP default "
+                   "NPERSEG/2, as scipy.signal.welch): one table and plot. Example: --average 1024")
+        ->type_name("NPERSEG[,NOVERLAP]");
     app.add_option("--type", t.type,
                    "Element type: double, long-double, complex or complex-long-double. "
                    "Example: --type long-double")->type_name("TYPE");
@@ -293,6 +304,13 @@ void check_analysis(options& o, const option_texts& t)
     }
     if (o.rate && !t.time.empty()) throw usage_error("--rate and --time both give the sample interval; use one");
     check_conventions(o, t, complex);
+    if (!t.spectrogram.empty() && !t.average.empty())
+        throw usage_error("--spectrogram and --average: give one of them");
+    if (!t.spectrogram.empty())
+        o.short_time = parse_short_time("--spectrogram", t.spectrogram, frontend::short_time_kind::spectrogram);
+    if (!t.average.empty())
+        o.short_time = parse_short_time("--average", t.average, frontend::short_time_kind::average);
+    if (o.short_time) check_short_time_mode(o);
 
     using frontend::family;
     const family kind = o.mode.kind;
@@ -417,6 +435,7 @@ std::optional<options> parse_options(int argc, char** argv, int& exit_status)
 
     check_analysis(o, t);
     check_outputs(o, t);
+    if (o.short_time) check_short_time_options(o, !t.widths.empty());
     if (o.estimate) o.quiet = true;
     return o;
 }

@@ -13,6 +13,7 @@
 #include "frontend/estimate.hpp"
 #include "frontend/mode.hpp"
 #include "frontend/periodogram.hpp"
+#include "frontend/short_time.hpp"
 #include "frontend/readers/request.hpp"
 
 namespace vesk4 {
@@ -29,6 +30,14 @@ struct quantity {
     double value = 0.0;
     unit in = none;
     std::string text;  // as typed, for messages
+};
+
+// --spectrogram or --average NPERSEG[,NOVERLAP] (cli/short_time.*).
+struct short_time_request {
+    frontend::short_time_kind kind = frontend::short_time_kind::spectrogram;
+    long long nperseg = 0;
+    std::optional<long long> noverlap;  // default: scipy.signal's for the kind
+    std::string text;                   // "--spectrogram 1024,512", for messages
 };
 
 // A column chosen by 1-based number or by header name.
@@ -56,6 +65,7 @@ struct options {
     frontend::detrend_kind detrend = frontend::detrend_kind::constant;
     std::optional<bool> onesided;    // --sides; default: one side for real input
     std::optional<frontend::scaling_kind> scaling;  // the psd or power column
+    std::optional<short_time_request> short_time;   // frames instead of one block
 
     // Output
     std::string output;              // "" = standard output; ends in '/' = directory

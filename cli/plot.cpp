@@ -1,6 +1,7 @@
 // The plot: frequencies inside the range, thinned to a minimum and a maximum
 // per pixel column so that a long spectrum draws quickly and looks the same.
 #include "cli/plot.hpp"
+#include "cli/plplot_lock.hpp"
 
 #include <plstream.h>
 
@@ -18,8 +19,6 @@ namespace vesk4 {
 namespace cli {
 
 namespace {
-
-std::mutex plplot_lock;
 
 // PLplot reads '#' as the start of an escape sequence.
 std::string plot_text(const std::string& text)
@@ -145,7 +144,7 @@ void plot_spectrum(const plot_request& request, const std::vector<double>& frequ
     if (!request.markers.empty()) top += 0.1 * (top - floor_db);
     const curve c = thinned(x, y, low, high, floor_db, 2 * request.width);
 
-    std::lock_guard<std::mutex> hold(plplot_lock);
+    std::lock_guard<std::mutex> hold(plplot_lock());
     const std::string device = request.format + "cairo";
     auto pls = std::make_unique<plstream>();
     pls->sdev(device.c_str());

@@ -83,6 +83,20 @@ void progress::file_done()
     wake.notify_all();
 }
 
+void progress::parts_started(const std::atomic<std::size_t>& done_parts, std::size_t total_parts)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    parts_done = &done_parts;
+    parts_total = total_parts;
+    parts_begin = clock::now();
+}
+
+void progress::parts_finished(const std::atomic<std::size_t>& done_parts)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    if (parts_done == &done_parts) parts_done = nullptr, parts_total = 0;
+}
+
 void progress::close(const std::string& closing)
 {
     {
@@ -102,6 +116,17 @@ void progress::close(const std::string& closing)
 
 std::string progress::line_locked() const
 {
+    if (parts_done && total == 1) {
+        // One long analysis: its frames, and the time left from their pace.
+        const std::size_t d = parts_done->load(std::memory_order_relaxed);
+        const double seconds = std::chrono::duration<double>(clock::now() - parts_begin).count();
+        std::string text = "vesk: frame " + std::to_string(d) + " of " + std::to_string(parts_total) + ", " +
+                           seconds_text(elapsed()) + " elapsed";
+        if (d > 0 && d < parts_total)
+            text += ", about " + seconds_text(seconds / static_cast<double>(d) * static_cast<double>(parts_total - d)) +
+                    " remaining";
+        return text;
+    }
     const double seconds = elapsed();
     std::string text = "vesk: ";
     if (total > 1) text += std::to_string(done) + " of " + std::to_string(total) + " files done, ";

@@ -5,7 +5,9 @@
 #ifndef VESK4_CLI_PROGRESS_HPP
 #define VESK4_CLI_PROGRESS_HPP
 
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -30,6 +32,10 @@ public:
     /// An analysis expected to take this long has started; one has ended.
     void started(double estimated_seconds);
     void finished(double estimated_seconds);
+    /// The parts (frames) of a long analysis: done is read for the progress
+    /// line, "frame 1200 of 51677", and its time left, until parts_finished().
+    void parts_started(const std::atomic<std::size_t>& done, std::size_t total);
+    void parts_finished(const std::atomic<std::size_t>& done);
     /// A file has been dealt with, analysed or failed.
     void file_done();
 
@@ -53,6 +59,9 @@ private:
     int done = 0, running = 0;
     double estimated_left = 0.0;  // of the analyses now running
     clock::time_point last_plain{};
+    const std::atomic<std::size_t>* parts_done = nullptr;
+    std::size_t parts_total = 0;
+    clock::time_point parts_begin{};
     bool drawn = false, stopping = false, closed = false, has_ticker = false;
     std::thread ticker;
 };

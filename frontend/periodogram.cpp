@@ -77,16 +77,23 @@ std::vector<double> periodogram_window(const periodogram_settings& s, std::size_
     return w;
 }
 
+namespace {
+
+// 1 / (fs sum w^2) or 1 / (sum w)^2, the sums in long double in the weights' order.
 template <class R>
-void scale_periodogram(const R* re, const R* im, const std::vector<double>& window,
-                       const periodogram_settings& s, R* out)
+R scale_factor(const std::vector<double>& window, const periodogram_settings& s)
 {
     long double sum = 0, squares = 0;
     for (double w : window) sum += w, squares += static_cast<long double>(w) * w;
     const long double factor = s.scaling == scaling_kind::density
                                    ? 1.0L / (static_cast<long double>(s.fs) * squares)
                                    : 1.0L / (sum * sum);
-    const R scale = static_cast<R>(factor);
+    return static_cast<R>(factor);
+}
+
+template <class R>
+void scale_bins(const R* re, const R* im, R scale, const periodogram_settings& s, R* out)
+{
     const std::size_t length = periodogram_length(s), bins = periodogram_bins(s);
     for (std::size_t k = 0; k < bins; ++k) {
         R power = (re[k] * re[k] + im[k] * im[k]) * scale;
@@ -96,38 +103,61 @@ void scale_periodogram(const R* re, const R* im, const std::vector<double>& wind
     }
 }
 
+}  // namespace
+
 template <class R>
-void periodogram(const R* x, const R* y, std::size_t n, const periodogram_settings& s, R* out)
+void scale_periodogram(const R* re, const R* im, const std::vector<double>& window,
+                       const periodogram_settings& s, R* out)
+{
+    scale_bins(re, im, scale_factor<R>(window, s), s, out);
+}
+
+template <class R>
+periodogram_plan<R>::periodogram_plan(const periodogram_settings& s, std::size_t n) : settings_(s)
 {
     check_periodogram(s);
     if (n == 0) throw std::invalid_argument("periodogram: no samples");
+    count_ = std::min(n, periodogram_length(s));
+    mode_ = periodogram_tag(s) + " raw";
+    window_ = periodogram_window(s, count_);
+    scale_ = scale_factor<R>(window_, s);
+}
+
+template <class R>
+void periodogram_plan<R>::frame(const R* x, const R* y, R* out) const
+{
+    const periodogram_settings& s = settings_;
     if (s.onesided && y)
         throw std::invalid_argument("periodogram: a one-sided spectrum needs real samples; "
                                     "complex ones take both sides");
-    const std::size_t length = periodogram_length(s);
-    const std::size_t count = std::min(n, length);
-    std::vector<R> re(x, x + count), im(count, R(0));
-    if (y) std::copy(y, y + count, im.begin());
-    detrend(re.data(), count, s.detrend);
-    if (y) detrend(im.data(), count, s.detrend);
+    std::vector<R> re(x, x + count_), im(count_, R(0));
+    if (y) std::copy(y, y + count_, im.begin());
+    detrend(re.data(), count_, s.detrend);
+    if (y) detrend(im.data(), count_, s.detrend);
 
-    const std::string mode = periodogram_tag(s) + " raw";
-    const int samples = static_cast<int>(count);
+    const int samples = static_cast<int>(count_);
     std::unique_ptr<vesk<R>> a;
-    if (mode == "GX raw")
-        a.reset(new vesk<R>(re.data(), im.data(), samples, s.exponent, mode, gauss_width(s), 0.0, 0.0));
+    if (mode_ == "GX raw")
+        a.reset(new vesk<R>(re.data(), im.data(), samples, s.exponent, mode_, gauss_width(s), 0.0, 0.0));
     else
-        a.reset(new vesk<R>(re.data(), im.data(), samples, s.exponent, mode, 0.0, 0.0));
+        a.reset(new vesk<R>(re.data(), im.data(), samples, s.exponent, mode_, 0.0, 0.0));
     re = std::vector<R>();
     im = std::vector<R>();
-    scale_periodogram(a->re, a->im, periodogram_window(s, count), s, out);
+    scale_bins(a->re, a->im, scale_, s, out);
+}
+
+template <class R>
+void periodogram(const R* x, const R* y, std::size_t n, const periodogram_settings& s, R* out)
+{
+    periodogram_plan<R>(s, n).frame(x, y, out);
 }
 
 #define VESK4_PERIODOGRAM(R)                                                                   \
     template void periodogram<R>(const R*, const R*, std::size_t, const periodogram_settings&, \
                                  R*);                                                          \
     template void scale_periodogram<R>(const R*, const R*, const std::vector<double>&,         \
-                                       const periodogram_settings&, R*);
+                                       const periodogram_settings&, R*);                        \
+    template class periodogram_plan<R>;
 VESK4_PERIODOGRAM(double)
 VESK4_PERIODOGRAM(long double)
 #undef VESK4_PERIODOGRAM

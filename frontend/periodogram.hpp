@@ -77,6 +77,26 @@ std::vector<double> periodogram_window(const periodogram_settings& s, std::size_
 template <class R>
 void periodogram(const R* x, const R* y, std::size_t n, const periodogram_settings& s, R* out);
 
+/// periodogram() of many blocks of the same settings and length n (the frames
+/// of a spectrogram): what depends only on those, the checked mode, the
+/// window weights and the scale factor, worked out once.  frame() gives the
+/// bits periodogram() gives; a plan may be shared by threads.
+template <class R>
+class periodogram_plan {
+public:
+    /// Throws what periodogram() throws for these settings and n.
+    periodogram_plan(const periodogram_settings& s, std::size_t n);
+    /// The periodogram of the n samples x + i y (y null for real samples).
+    void frame(const R* x, const R* y, R* out) const;
+
+private:
+    periodogram_settings settings_;
+    std::size_t count_ = 0;   // samples transformed: min(n, N)
+    std::string mode_;        // the construction's mode text
+    std::vector<double> window_;
+    R scale_ = R(0);
+};
+
 /// The scaling step alone, for a caller that holds the transform X = re + i im
 /// (natural order, N entries) of the detrended block weighted by `window`
 /// (its samples' weights, one per sample transformed): the periodogram bins

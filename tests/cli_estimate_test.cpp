@@ -168,6 +168,9 @@ const std::vector<estimate_case>& estimate_cases()
          {"-j", "3", "-o", "tables/", "--max-memory", "70M"}},
         {"batch of 3 on standard output as CSV, tables held for their turn",
          {{1 << 18, 44100}, {1 << 18, 44100}, {1 << 18, 44100}}, {"-j", "2", "--table-format", "csv"}},
+        {"spectrogram of 2^20, nperseg 1024, half overlap, long table", {{1 << 20, 44100}},
+         {"--spectrogram", "1024,512", "--mode", "F16", "-o", "table.tsv"}},
+        {"average of 2^20, nperseg 1024", {{1 << 20, 44100}}, {"--average", "1024", "--mode", "F16"}},
     };
     return cases;
 }
@@ -316,7 +319,8 @@ TEST(CliEstimate, ASigmaTooLargeIsRefusedWithACleanStandardOutput)
         << r.err;
     const measured_run e = run_measured(dir, {input, "--mode", "FC raw", "--sigma", "9", "--estimate"});
     EXPECT_EQ(e.status, 0);
-    EXPECT_NE(e.out.find("\tno: the library refused the analysis: VESK4: sigma too large\n"),
+    EXPECT_NE(e.out.find("\tno: the library refused the analysis: VESK4: sigma too large: sigma = 9 samples "
+                         "exceeds the signal's 4 samples: the largest sigma that fits is 4 samples\n"),
               std::string::npos)
         << e.out;
 }

@@ -265,6 +265,7 @@ samples<R> array_file::read(const std::string& name, const read_request& q)
         else if (im_.size() == 1) take(*im_[0], &s.im[0], &s.im[1]);
     }
     s.count = static_cast<std::size_t>(count);
+    s.first = w.first;
     if (q.rate) s.interval = 1.0 / *q.rate;
     return s;
 }

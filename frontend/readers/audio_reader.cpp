@@ -164,6 +164,7 @@ samples<R> audio_file::read(const std::string& name, const read_request& q)
     if (s.count == 0) throw input_error(shown + ": no numeric data (the file holds no samples)");
     s.interval = 1.0 / rate;
     s.source = channel == 0 ? "channels mixed" : "channel " + std::to_string(channel);
+    s.first = w.first;
     return s;
 }
 

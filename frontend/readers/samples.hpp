@@ -25,6 +25,7 @@ struct samples {
     long long skipped = 0;          ///< text lines left out by skip-bad
     long long skipped_infinite = 0; ///< of those, lines whose values were NaN or infinite
     std::string source;             ///< what was read: "column 2", "channel 1", "" for arrays
+    long long first = 0;            ///< the file's sample at which the block read starts
 };
 
 /// "skipped 3 lines with fields that are not numbers (1 of them not finite:

@@ -226,6 +226,7 @@ samples<R> read_text(text_records& records, const std::string& name, const read_
     if (s.count == 0) check_window_start(q, w, good, rate, name);
     s.interval = times.interval(name);
     if (q.rate) s.interval = 1.0 / *q.rate;
+    s.first = w.first;
     return s;
 }
 

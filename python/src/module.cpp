@@ -23,6 +23,7 @@
 #include "warnings.hpp"
 #include "vesk/parallel.hpp"
 #include "vesk/version.hpp"
+#include "short_time.hpp"
 
 namespace py = pybind11;
 using namespace vesk4;
@@ -82,8 +83,9 @@ PYBIND11_MODULE(_vesk4, m)
              "Whether set() was called.");
     python::bind_real(m);
     python::bind_complex(m);
-    python::bind_readers(m);
     python::bind_spectra(m);
+    python::bind_short_time(m);
+    python::bind_readers(m);
 
     m.def("warn_not_finite", &python::warn_not_finite, py::arg("count"), py::arg("samples"),
           py::arg("stacklevel"),

@@ -15,6 +15,7 @@
 #include "frontend/plan.hpp"
 #include "frontend/probes.hpp"
 #include "frontend/refusal.hpp"
+#include "frontend/segment_advice.hpp"
 #include "frontend/value_names.hpp"
 #include "vesk/parallel.hpp"
 #include "warnings.hpp"
@@ -48,9 +49,12 @@ prepared prepare(frontend::element type, const std::string& mode,
     const frontend::analysis_plan plan = frontend::plan_analysis(choice, named, n, p, type);
     // The constructor's refusals come first, with its own message and
     // exception type, before anything is copied or printed.
-    if (frontend::refused(plan))
+    if (frontend::refused(plan)) {
+        // A sigma too large for the library: also the largest that fits (in samples).
+        const std::string sigma = frontend::sigma_refusal_advice(plan.about, 0.0);
         raise(frontend::refused_as_invalid(plan) ? PyExc_ValueError : PyExc_RuntimeError,
-              frontend::refusal_text(plan));
+              frontend::refusal_text(plan) + (sigma.empty() ? "" : ": " + sigma));
+    }
     if (!plan.warning.empty()) warn(PyExc_UserWarning, plan.warning, stacklevel);
 
     prepared ready;
@@ -79,7 +83,11 @@ prepared prepare(frontend::element type, const std::string& mode,
     // One thread of its own for a long construction waited for (interrupt.hpp).
     const std::string refusal = frontend::memory_refusal(
         c.bytes, c.bytes + frontend::thread_address_space(1), frontend::current_bound(c.bytes));
-    if (!refusal.empty()) raise(PyExc_MemoryError, refusal);
+    if (!refusal.empty()) {
+        const std::string advice = frontend::memory_advice(
+            type, choice, named, n, p, 0.0, static_cast<double>(frontend::current_bound(c.bytes).bytes));
+        raise(PyExc_MemoryError, refusal + (advice.empty() ? "" : "; " + advice));
+    }
     if (plan.smooths && c.seconds > long_construction_seconds)
         warn(PyExc_UserWarning, long_run_text(plan, c, many.count), stacklevel);
     return ready;

@@ -68,7 +68,8 @@ def test_a_sigma_too_large_is_refused_before_the_library_prints_anything():
     done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60)
     assert done.returncode == 0, done.stderr
     assert done.stdout == ""
-    assert done.stderr == "VESK4: sigma too large\n"
+    assert done.stderr.startswith("VESK4: sigma too large: sigma = 301 samples exceeds the "
+                                  "signal's 300 samples: the largest sigma that fits is 300 samples")
 
 
 # Each C++ exception and the Python exception it becomes, with its text.

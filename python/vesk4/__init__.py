@@ -27,11 +27,13 @@ from .analysis import analyze
 from .batch import analyze_many
 from .files import FileSamples, analyze_file, load_samples, read_file
 from .result import Result
+from .short_time import spectrogram, welch
 from .spectra import find_peaks, periodogram, window
 from .threads import get_threads, set_threads
 
 __all__ = ["analyze", "analyze_many", "analyze_file", "read_file", "load_samples", "FileSamples",
-           "Result", "window", "periodogram", "find_peaks", "TAGS", "set_threads", "get_threads",
+           "Result", "window", "periodogram", "find_peaks", "spectrogram", "welch", "TAGS",
+           "set_threads", "get_threads",
            "__version__"]
 
 #: The version of the loaded library (``vesk4::version()``), e.g. "4.0.0".
