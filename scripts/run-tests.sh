@@ -34,12 +34,15 @@ passed_count() {
 }
 
 declare -A passed
+cxx_parts="demo;frontend;cli;tools;tests;fuzz"
 for variant in release sanitize plain; do
     stage=$variant
     dir=build/$variant
     case "$variant" in
-        sanitize) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK4_SANITIZE=ON) ;;
-        plain) flags=(-DCMAKE_BUILD_TYPE=Release -DVESK4_FAST_FORMS=OFF) ;;
+        # The C++ tests alone: the Python module and the benchmarks are built
+        # and run in the release variant only.
+        sanitize) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK4_SANITIZE=ON "-DVESK4_PARTS=$cxx_parts") ;;
+        plain) flags=(-DCMAKE_BUILD_TYPE=Release -DVESK4_FAST_FORMS=OFF "-DVESK4_PARTS=$cxx_parts") ;;
         *) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
     esac
     cmake -S . -B "$dir" "${flags[@]}" >/dev/null
