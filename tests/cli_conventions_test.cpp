@@ -12,6 +12,7 @@
 #include <numeric>
 
 #include "support/cli_run.hpp"
+#include "support/png_image.hpp"
 
 namespace {
 
@@ -225,24 +226,6 @@ TEST(CliReadme, TheYearlyExampleReadsAboutElevenYears)
     const table t = run_table(dir, {source, "--time", "year", "--time-unit", "year", "--peaks", "3"});
     ASSERT_EQ(t.rows.size(), 3u);
     EXPECT_EQ(std::lround(number(t.at(0, "period_year"))), 11);
-}
-
-struct image {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-};
-
-image read_png(const std::string& path)
-{
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    image out;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return out;
-    png.format = PNG_FORMAT_RGB;
-    out.rgb.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, out.rgb.data(), 0, nullptr)) return out;
-    out.width = static_cast<int>(png.width), out.height = static_cast<int>(png.height);
-    return out;
 }
 
 TEST(CliPlotConventions, LogFrequencyAxisWithPeakMarkers)

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "support/cli_run.hpp"
+#include "support/png_image.hpp"
 
 namespace {
 
@@ -20,25 +21,6 @@ std::string cosine_text()
     for (int j = 0; j < 1000; ++j)
         text += std::to_string(j / 1000.0) + " " + std::to_string(std::cos(2 * 3.141592653589793 * 50 * j / 1000.0) + 0.01 * std::sin(j * j * 0.37)) + "\n";
     return text;
-}
-
-struct image {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    const unsigned char* at(int x, int y) const { return &rgb[3 * (static_cast<std::size_t>(y) * width + x)]; }
-};
-
-image read_png(const std::string& path)
-{
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    image out;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return out;
-    png.format = PNG_FORMAT_RGB;
-    out.rgb.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, out.rgb.data(), 0, nullptr)) return out;
-    out.width = static_cast<int>(png.width), out.height = static_cast<int>(png.height);
-    return out;
 }
 
 TEST(CliPlot, PngSvgAndPdfAreWrittenAndThePngShowsTheCurve)

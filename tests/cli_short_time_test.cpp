@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/cli_run.hpp"
+#include "support/png_image.hpp"
 
 namespace {
 
@@ -42,25 +43,6 @@ std::string as_text(const std::vector<double>& x, double rate)
 }
 
 double number(const std::string& field) { return std::stod(field); }
-
-struct image {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    const unsigned char* at(int x, int y) const { return &rgb[3 * (static_cast<std::size_t>(y) * width + x)]; }
-};
-
-image read_png(const std::string& path)
-{
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    image out;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return out;
-    png.format = PNG_FORMAT_RGB;
-    out.rgb.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, out.rgb.data(), 0, nullptr)) return out;
-    out.width = static_cast<int>(png.width), out.height = static_cast<int>(png.height);
-    return out;
-}
 
 TEST(CliSpectrogram, OneRowPerFrameAndBinWithEachFramesEnergy)
 {
