@@ -12,20 +12,12 @@
 #include <numeric>
 #include <stdexcept>
 
-#include "cli/plplot_lock.hpp"
+#include "cli/plplot_common.hpp"
 
 namespace vesk4 {
 namespace cli {
 
 namespace {
-
-// PLplot reads '#' as the start of an escape sequence.
-std::string plot_text(const std::string& text)
-{
-    std::string escaped;
-    for (char c : text) escaped += c == '#' ? std::string("##") : std::string(1, c);
-    return escaped;
-}
 
 // For each of `cells` equal parts of [0, 1), the positions [first, end) of the
 // ascending coordinates u (already mapped to [0, 1]) that fall in it; a part

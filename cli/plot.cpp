@@ -1,7 +1,6 @@
 // The plot: frequencies inside the range, thinned to a minimum and a maximum
 // per pixel column so that a long spectrum draws quickly and looks the same.
 #include "cli/plot.hpp"
-#include "cli/plplot_lock.hpp"
 
 #include <plstream.h>
 
@@ -15,18 +14,12 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "cli/plplot_common.hpp"
+
 namespace vesk4 {
 namespace cli {
 
 namespace {
-
-// PLplot reads '#' as the start of an escape sequence.
-std::string plot_text(const std::string& text)
-{
-    std::string escaped;
-    for (char c : text) escaped += c == '#' ? std::string("##") : std::string(1, c);
-    return escaped;
-}
 
 struct curve {
     std::vector<double> x, y;
