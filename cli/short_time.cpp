@@ -1,5 +1,5 @@
 // --spectrogram and --average: the run of one file on the front ends' frames
-// (frontend/short_time_spectra.hpp).
+// (frontend/short_time_power.hpp).
 #include "cli/short_time.hpp"
 
 #include <new>
@@ -13,7 +13,7 @@
 #include "frontend/estimate.hpp"
 #include "frontend/memory_bound.hpp"
 #include "frontend/printable.hpp"
-#include "frontend/short_time_spectra.hpp"
+#include "frontend/short_time_power.hpp"
 
 namespace vesk4 {
 namespace cli {

@@ -17,7 +17,7 @@
 #include "frontend/axis.hpp"
 #include "frontend/estimate.hpp"
 #include "frontend/mode.hpp"
-#include "spectra.hpp"
+#include "periodograms.hpp"
 #include "frontend/value_names.hpp"
 #include "prepare.hpp"
 #include "warnings.hpp"

@@ -14,7 +14,7 @@
 #include "interrupt.hpp"
 #include "frontend/estimate.hpp"
 #include "frontend/memory_bound.hpp"
-#include "frontend/short_time_spectra.hpp"
+#include "frontend/short_time_power.hpp"
 
 namespace py = pybind11;
 

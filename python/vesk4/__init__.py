@@ -28,7 +28,7 @@ from .batch import analyze_many
 from .files import FileSamples, analyze_file, load_samples, read_file
 from .result import Result
 from .short_time import spectrogram, welch
-from .spectra import find_peaks, periodogram, window
+from .periodograms import find_peaks, periodogram, window
 from .threads import get_threads, set_threads
 
 __all__ = ["analyze", "analyze_many", "analyze_file", "read_file", "load_samples", "FileSamples",

@@ -14,7 +14,7 @@ def plot_spectrum(result, ax, db, d, logx=False, onesided=None, peaks=None):
     (one-sided for real input unless onesided is False, on a log axis with
     logx, the k = peaks strongest peaks marked); returns the axes.
     Result.plot calls it."""
-    from .spectra import _sides, find_peaks, result_axis
+    from .periodograms import _sides, find_peaks, result_axis
 
     if ax is None:
         import matplotlib.pyplot as plt

@@ -190,13 +190,13 @@ class Result:
         """The finished spectrum at frequencies 0 ... fs/2 (``nfft // 2 + 1``
         entries, as numpy.fft.rfft orders them; the last is the centred bin
         0 read as +fs/2), for real input (ValueError otherwise)."""
-        from .spectra import result_onesided
+        from .periodograms import result_onesided
 
         return result_onesided(self, self.spectrum)
 
     def rfreqs(self, d=1.0):
         """The frequencies of ``onesided_spectrum``: numpy.fft.rfftfreq(nfft, d)."""
-        from .spectra import result_rfreqs
+        from .periodograms import result_rfreqs
 
         return result_rfreqs(self, d)
 
@@ -204,7 +204,7 @@ class Result:
         """The k strongest peaks of the magnitude (all when k is None) as
         ``vesk4.find_peaks`` gives them, over ``rfreqs(d)`` for real input
         (one side) and ``freqs(d)`` otherwise (centred order)."""
-        from .spectra import result_peaks
+        from .periodograms import result_peaks
 
         return result_peaks(self, k, d)
 

@@ -1,7 +1,7 @@
 // The extension's side of vesk4.window, vesk4.periodogram and
 // vesk4.find_peaks: checked settings, rows of samples copied under the GIL
 // and analysed without it, one row per task of vesk4::run_parallel.
-#include "spectra.hpp"
+#include "periodograms.hpp"
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>

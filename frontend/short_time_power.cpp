@@ -1,5 +1,5 @@
-// The frames' periodograms in blocks on the library's threads (short_time_spectra.hpp).
-#include "frontend/short_time_spectra.hpp"
+// The frames' periodograms in blocks on the library's threads (short_time_power.hpp).
+#include "frontend/short_time_power.hpp"
 
 #include <algorithm>
 #include <stdexcept>

@@ -4,8 +4,8 @@
 // computed on the library's threads and written straight into the caller's
 // output.  The average sums the frames in fixed blocks and then the blocks,
 // in order, so its bits do not depend on the thread count.
-#ifndef VESK4_FRONTEND_SHORT_TIME_SPECTRA_HPP
-#define VESK4_FRONTEND_SHORT_TIME_SPECTRA_HPP
+#ifndef VESK4_FRONTEND_SHORT_TIME_POWER_HPP
+#define VESK4_FRONTEND_SHORT_TIME_POWER_HPP
 
 #include <atomic>
 #include <cstddef>

@@ -1,8 +1,8 @@
 // The spectra in the user's terms, registered on the extension: window
 // weights, periodograms of many rows on the library's threads, frequency
 // axes and peaks (frontend/periodogram.hpp, frontend/peaks.hpp).
-#ifndef VESK4_PYTHON_SPECTRA_HPP
-#define VESK4_PYTHON_SPECTRA_HPP
+#ifndef VESK4_PYTHON_PERIODOGRAMS_HPP
+#define VESK4_PYTHON_PERIODOGRAMS_HPP
 
 #include <pybind11/pybind11.h>
 
