@@ -142,13 +142,7 @@ void plot_heat_map(const heat_map_request& request, const heat_map_data& data)
     for (std::size_t c = 0; c < columns; ++c) columns_of[c] = grid.data() + c * rows;
 
     std::lock_guard<std::mutex> hold(plplot_lock());
-    const std::string device = request.format + "cairo";
-    auto pls = std::make_unique<plstream>();
-    pls->sdev(device.c_str());
-    pls->sfile(request.stream);
-    pls->spage(72.0, 72.0, request.width, request.height, 0, 0);
-    pls->scolbg(255, 255, 255);
-    pls->scol0(1, 0, 0, 0);
+    auto pls = open_plot_page(request.format, request.stream, request.width, request.height);
     set_colour_map(*pls);
     pls->init();
     pls->adv(0);

@@ -138,14 +138,7 @@ void plot_spectrum(const plot_request& request, const std::vector<double>& frequ
     const curve c = thinned(x, y, low, high, floor_db, 2 * request.width);
 
     std::lock_guard<std::mutex> hold(plplot_lock());
-    const std::string device = request.format + "cairo";
-    auto pls = std::make_unique<plstream>();
-    pls->sdev(device.c_str());
-    pls->sfile(request.stream);
-    // cairo's vector devices measure pages in points; pixels at 72 per inch give the same layout.
-    pls->spage(72.0, 72.0, request.width, request.height, 0, 0);
-    pls->scolbg(255, 255, 255);
-    pls->scol0(1, 0, 0, 0);        // frame and labels
+    auto pls = open_plot_page(request.format, request.stream, request.width, request.height);
     pls->scol0(2, 0, 90, 200);     // curve
     pls->scol0(3, 200, 200, 200);  // grid
     pls->scol0(4, 200, 40, 0);     // peak markers

@@ -26,8 +26,6 @@ namespace py = pybind11;
 namespace vesk4 {
 namespace python {
 
-namespace {
-
 frontend::periodogram_settings settings_of(const std::string& mode, const std::vector<double>& values,
                                            int p, double fs, const std::string& detrend,
                                            bool onesided, const std::string& scaling)
@@ -40,9 +38,10 @@ frontend::periodogram_settings settings_of(const std::string& mode, const std::v
     s.detrend = frontend::detrend_from_name(detrend);
     s.onesided = onesided;
     s.scaling = frontend::scaling_from_name(scaling);
-    frontend::check_periodogram(s);
     return s;
 }
+
+namespace {
 
 py::array_t<double> window(const std::string& mode, long long n, const std::vector<double>& values)
 {
@@ -120,6 +119,7 @@ py::array_t<R> periodogram_rows(const py::array_t<R, py::array::c_style | py::ar
     if (x.ndim() != 2) raise(PyExc_ValueError, "periodogram_rows: x must be two-dimensional");
     const frontend::periodogram_settings s =
         settings_of(mode, values, p, fs, detrend, onesided, scaling);
+    frontend::check_periodogram(s);
     const std::size_t rows = static_cast<std::size_t>(x.shape(0));
     const std::size_t n = static_cast<std::size_t>(x.shape(1));
     if (n == 0) raise(PyExc_ValueError, "periodogram: no samples");

@@ -6,10 +6,21 @@
 
 #include <pybind11/pybind11.h>
 
+#include <string>
+#include <vector>
+
+#include "frontend/periodogram.hpp"
+
 namespace vesk4 {
 namespace python {
 
 void bind_spectra(pybind11::module_& m);  // window, periodogram_rows, ..., find_peaks
+
+// The settings of a periodogram from the module's arguments (detrend and
+// scaling by name); checked by the caller, which knows what it will cut.
+frontend::periodogram_settings settings_of(const std::string& mode, const std::vector<double>& values,
+                                           int p, double fs, const std::string& detrend,
+                                           bool onesided, const std::string& scaling);
 
 }  // namespace python
 }  // namespace vesk4

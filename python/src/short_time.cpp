@@ -12,6 +12,7 @@
 
 #include "errors.hpp"
 #include "interrupt.hpp"
+#include "periodograms.hpp"
 #include "frontend/estimate.hpp"
 #include "frontend/memory_bound.hpp"
 #include "frontend/short_time_power.hpp"
@@ -55,14 +56,8 @@ py::tuple short_time(const py::array& x, const py::object& y, double fs, const s
         x.shape(0), nperseg, noverlap,
         average ? frontend::short_time_kind::average : frontend::short_time_kind::spectrogram);
     const frontend::sample_view<R> samples = view_of<R>(x, y);
-    frontend::periodogram_settings s;
-    s.mode = mode;
-    s.values = values;
-    s.exponent = p;
-    s.fs = fs;
-    s.detrend = frontend::detrend_from_name(detrend);
-    s.onesided = onesided;
-    s.scaling = frontend::scaling_from_name(scaling);
+    const frontend::periodogram_settings s =
+        settings_of(mode, values, p, fs, detrend, onesided, scaling);
     frontend::check_short_time(cut, s);
 
     const std::size_t bins = frontend::periodogram_bins(s);
