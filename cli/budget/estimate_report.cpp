@@ -5,7 +5,7 @@
 #include <cinttypes>
 #include <functional>
 
-#include "cli/jobs/batch.hpp"
+#include "cli/output/table_sink.hpp"
 #include "cli/budget/footprint.hpp"
 #include "cli/budget/memory_budget.hpp"
 #include "frontend/budget/estimate.hpp"

@@ -1,7 +1,7 @@
 // The memory of one file's analysis in vesk at its peak, phase by phase: the
 // samples as the reader collects them, their copy as elements, the
 // construction (the library's own peak, from its description), the table's
-// rows taken from the analyzer (cli/spectra/conventions.cpp: one-sided or all bins,
+// rows taken from the analyzer (cli/spectra/spectrum_rows.cpp: one-sided or all bins,
 // with the periodogram column), the peaks, the table and the plot.  Each
 // phase counts the arrays the code holds at that point, sized as their
 // containers grow.

@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <string>
 
-#include "cli/spectra/analysis.hpp"
-#include "cli/spectra/conventions.hpp"
+#include "cli/input/file_job.hpp"
+#include "cli/options/sides.hpp"
+#include "cli/output/table.hpp"
+#include "cli/output/units.hpp"
 #include "cli/budget/estimate_report.hpp"
 #include "cli/budget/footprint.hpp"
 #include "cli/budget/footprint_rows.hpp"
@@ -41,7 +43,7 @@ run_figures run_shape(const options& o, const file_job& job,
     f.sample_parts = parts;
     f.reading_bytes = frontend::reading_bytes(job.input, input, n, parts, sizeof(part_t<T>));
     f.text = input.kind == input_kind::text;
-    // The rows as cli/spectra/conventions.cpp takes them from the analyzer.
+    // The rows as cli/spectra/spectrum_rows.cpp takes them from the analyzer.
     const bool one = onesided(o);
     f.spectrum_rows = one ? cost.nfft / 2 + 1 : cost.nfft;
     f.rows = o.peaks ? std::min<std::size_t>(static_cast<std::size_t>(*o.peaks), f.spectrum_rows / 2)

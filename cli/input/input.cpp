@@ -6,15 +6,6 @@ namespace cli {
 
 namespace readers = frontend::readers;
 
-void read_input_options(options& o, const std::string& channel, const std::string& start,
-                        const std::string& duration, const std::string& delimiter)
-{
-    if (!channel.empty()) o.channel = readers::parse_channel("--channel", channel);
-    if (!start.empty()) o.start = readers::parse_span("--start", start);
-    if (!duration.empty()) o.duration = readers::parse_span("--duration", duration);
-    if (!delimiter.empty()) o.separator = readers::parse_delimiter("--delimiter", delimiter);
-}
-
 readers::read_request input_request(const options& o)
 {
     readers::read_request q;

@@ -12,11 +12,6 @@
 namespace vesk4 {
 namespace cli {
 
-// --channel, --start, --duration and --delimiter as typed ("" when not
-// given) into o; throws usage_error.
-void read_input_options(options& o, const std::string& channel, const std::string& start,
-                        const std::string& duration, const std::string& delimiter);
-
 // What the options ask of the readers.
 frontend::readers::read_request input_request(const options& o);
 

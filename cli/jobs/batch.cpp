@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "cli/jobs/analyse_file.hpp"
 #include "cli/output/output_files.hpp"
 
 namespace vesk4 {
@@ -68,7 +69,6 @@ std::vector<file_job> plan_jobs(const options& o)
     return jobs;
 }
 
-std::size_t held_tables(int workers) { return 2 * static_cast<std::size_t>(std::max(1, workers)); }
 
 int batch_workers(const options& o, std::size_t files)
 {

@@ -7,8 +7,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "cli/spectra/analysis.hpp"
+#include "cli/input/file_job.hpp"
 #include "cli/options/options.hpp"
+#include "cli/output/table_sink.hpp"
 
 namespace vesk4 {
 namespace cli {
@@ -20,10 +21,6 @@ std::vector<file_job> plan_jobs(const options& o);
 
 // Files analysed at once: -j, else a quarter of the processors, at most one per file.
 int batch_workers(const options& o, std::size_t files);
-
-// Tables on standard output finished ahead of their turn that wait in
-// memory, at most: a few per worker.
-std::size_t held_tables(int workers);
 
 // Runs every job, tables on standard output in the order of the inputs; ends
 // with a closing line on standard error.  The result is the highest exit

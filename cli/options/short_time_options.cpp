@@ -2,7 +2,7 @@
 // options that do not go with them refused.
 #include <charconv>
 
-#include "cli/short_time/short_time.hpp"
+#include "cli/options/short_time_options.hpp"
 
 namespace vesk4 {
 namespace cli {

@@ -4,7 +4,9 @@
 #ifndef VESK4_CLI_TABLE_SINK_HPP
 #define VESK4_CLI_TABLE_SINK_HPP
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -63,6 +65,10 @@ private:
     std::string last_header;
     bool failed = false;
 };
+
+// Tables on standard output finished ahead of their turn that wait in
+// memory, at most: a few per worker.
+inline std::size_t held_tables(int workers) { return 2 * static_cast<std::size_t>(std::max(1, workers)); }
 
 }  // namespace cli
 }  // namespace vesk4

@@ -5,7 +5,10 @@
 #include <new>
 #include <stdexcept>
 
-#include "cli/spectra/conventions.hpp"
+#include "cli/input/input.hpp"
+#include "cli/input/samples.hpp"
+#include "cli/mode/mode_setup.hpp"
+#include "cli/options/sides.hpp"
 #include "cli/budget/estimate_report.hpp"
 #include "cli/budget/memory_budget.hpp"
 #include "cli/short_time/short_time_output.hpp"
@@ -18,10 +21,12 @@
 namespace vesk4 {
 namespace cli {
 
+namespace {
+
 template <class R>
-void run_short_time(const options& o, const file_job& job, const std::string& name, samples<R>& s,
-                    const std::vector<double>& values, memory_budget::place& budget, progress& status,
-                    table_sink& out)
+void run_frames(const options& o, const file_job& job, const std::string& name, samples<R>& s,
+                const std::vector<double>& values, memory_budget::place& budget, progress& status,
+                table_sink& out)
 {
     const short_time_request& request = *o.short_time;
     const bool average = request.kind == frontend::short_time_kind::average;
@@ -123,11 +128,27 @@ void run_short_time(const options& o, const file_job& job, const std::string& na
     if (!job.plot_path.empty()) plot_short_time(o, job, result);
 }
 
-template void run_short_time<double>(const options&, const file_job&, const std::string&, samples<double>&,
-                                     const std::vector<double>&, memory_budget::place&, progress&, table_sink&);
+}  // namespace
+
+template <class R>
+void run_short_time(const options& o, const file_job& job, const std::string& name,
+                    frontend::readers::input_file& input, memory_budget::place& budget, progress& status,
+                    table_sink& out)
+{
+    samples<R> s = input.read<R>();
+    if (s.skipped) status.message(name + ": " + skipped_text(s.skipped, s.skipped_infinite));
+    const long long frame = o.short_time->nperseg;
+    const int frame_p = o.exponent ? *o.exponent : frontend::default_exponent(frame);
+    const mode_setup setup = set_up_mode(o, name, frame, frame_p, s.interval);
+    run_frames(o, job, name, s, frontend::constructor_values(o.mode, setup.values), budget, status, out);
+}
+
+template void run_short_time<double>(const options&, const file_job&, const std::string&,
+                                     frontend::readers::input_file&, memory_budget::place&, progress&,
+                                     table_sink&);
 template void run_short_time<long double>(const options&, const file_job&, const std::string&,
-                                          samples<long double>&, const std::vector<double>&,
-                                          memory_budget::place&, progress&, table_sink&);
+                                          frontend::readers::input_file&, memory_budget::place&, progress&,
+                                          table_sink&);
 
 }  // namespace cli
 }  // namespace vesk4

@@ -7,34 +7,24 @@
 #include <string>
 #include <vector>
 
-#include "cli/spectra/analysis.hpp"
 #include "cli/budget/memory_budget.hpp"
-#include "cli/input/samples.hpp"
+#include "cli/input/file_job.hpp"
+#include "cli/options/options.hpp"
+#include "cli/output/table_sink.hpp"
+#include "cli/progress/progress.hpp"
+#include "frontend/readers/input_file.hpp"
 
 namespace vesk4 {
 namespace cli {
 
-/// "NPERSEG[,NOVERLAP]" of --spectrogram or --average; throws usage_error
-/// naming the option unless NPERSEG is a positive integer and NOVERLAP an
-/// integer from 0 to NPERSEG - 1.
-short_time_request parse_short_time(const std::string& option, const std::string& text,
-                                    frontend::short_time_kind kind);
-
-/// Refuses a mode that makes no periodogram (usage_error), before the mode's
-/// own values are asked for.
-void check_short_time_mode(const options& o);
-
-/// Refuses options that have no meaning for a short-time analysis
-/// (usage_error), once all are read; widths: --widths was given.
-void check_short_time_options(const options& o, bool widths);
-
-/// The short-time analysis of one file's samples (real parts, and imaginary
-/// parts when read), with the mode's constructor values, holding its share of
-/// the run's memory at the job's place.  Throws usage_error when the frames
-/// do not fit the file, data_error for what cannot be done.
+/// The short-time analysis of the job's input (opened, named `name` in
+/// messages): its samples read in the part type R, with the mode's
+/// constructor values, holding its share of the run's memory at the job's
+/// place.  Throws usage_error when the frames do not fit the file, data_error
+/// for what cannot be done.
 template <class R>
-void run_short_time(const options& o, const file_job& job, const std::string& name, samples<R>& s,
-                    const std::vector<double>& values, memory_budget::place& budget, progress& status,
+void run_short_time(const options& o, const file_job& job, const std::string& name,
+                    frontend::readers::input_file& input, memory_budget::place& budget, progress& status,
                     table_sink& out);
 
 }  // namespace cli

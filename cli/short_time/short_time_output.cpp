@@ -8,7 +8,9 @@
 #include <memory>
 #include <numeric>
 
-#include "cli/spectra/conventions.hpp"
+#include "cli/input/file_job.hpp"
+#include "cli/options/sides.hpp"
+#include "cli/output/units.hpp"
 #include "cli/plots/heat_map.hpp"
 #include "cli/text/numbers.hpp"
 #include "cli/output/output_files.hpp"

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/spectra/analysis.hpp"
+#include "cli/input/file_job.hpp"
+#include "cli/options/options.hpp"
+#include "cli/output/table_sink.hpp"
 #include "frontend/short_time/short_time.hpp"
 #include "frontend/periodogram/periodogram.hpp"
 

@@ -1,6 +1,6 @@
-// The conventions of the table (conventions.hpp), on the front ends' shared
-// detrending and periodogram code.
-#include "cli/spectra/conventions.hpp"
+// The rows of the spectrum's table from the constructed analyzer, with the
+// front ends' periodogram.
+#include "cli/spectra/spectrum_rows.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,78 +8,11 @@
 
 #include "cli/text/numbers.hpp"
 #include "frontend/spectra/axis.hpp"
-#include "frontend/periodogram/detrend.hpp"
+#include "cli/options/sides.hpp"
 #include "frontend/periodogram/periodogram.hpp"
 
 namespace vesk4 {
 namespace cli {
-
-// "0.090909/year (11 year)", "1234.5 Hz (0.00081 s)": a peak's text in the
-// plot (five digits of frequency, so that kHz tones keep their Hz).
-std::string peak_label(const units& u, const frontend::spectral_peak& peak)
-{
-    char text[96];
-    const char* per = !u.known ? " cycles/sample" : u.frequency_unit == "Hz" ? " Hz" : "";
-    const std::string unit = u.known && u.frequency_unit != "Hz" ? "/" + u.period_unit : per;
-    if (std::isfinite(peak.period))
-        std::snprintf(text, sizeof text, "%.5g%s (%.3g %s)", peak.frequency, unit.c_str(), peak.period,
-                      u.period_unit.c_str());
-    else
-        std::snprintf(text, sizeof text, "%.5g%s", peak.frequency, unit.c_str());
-    return text;
-}
-
-// The file's name without its folders, for the plot's title.
-std::string base_name(const std::string& name)
-{
-    const auto slash = name.find_last_of('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
-units units_of(const options& o, double interval)
-{
-    units u;
-    u.known = interval > 0;
-    if (!u.known) {
-        u.frequency_column = "frequency_cycles_per_sample", u.period_column = "period_samples";
-        u.frequency_unit = "cycles per sample", u.period_unit = "samples";
-    } else if (o.time_unit == "s") {
-        u.frequency_column = "frequency_Hz", u.period_column = "period_s";
-        u.frequency_unit = "Hz", u.period_unit = "s";
-    } else {
-        u.frequency_column = "frequency_per_" + o.time_unit, u.period_column = "period_" + o.time_unit;
-        u.frequency_unit = "1/" + o.time_unit, u.period_unit = o.time_unit;
-    }
-    u.frequency_label = "frequency [" + u.frequency_unit + "]";
-    return u;
-}
-
-template <class R>
-std::vector<std::string> condition_samples(const options& o, samples<R>& s, int p)
-{
-    std::vector<std::string> notes;
-    const std::size_t length = p >= 1 ? std::size_t(1) << p : 1;
-    if (o.scaling && s.count > length) {
-        notes.push_back("the first " + std::to_string(length) + " of " + std::to_string(s.count) +
-                        " samples: a periodogram of nfft = " + std::to_string(length) +
-                        " takes at most nfft samples");
-        for (auto* column : {&s.re[0], &s.re[1], &s.im[0], &s.im[1]})
-            if (!column->empty()) column->resize(length);
-        s.count = length;
-    }
-    for (auto* column : {&s.re[0], &s.re[1], &s.im[0], &s.im[1]})
-        frontend::detrend(column->data(), column->size(), o.detrend);
-    switch (o.detrend) {
-    case frontend::detrend_kind::none: notes.push_back("detrend none: the samples as read"); break;
-    case frontend::detrend_kind::constant:
-        notes.push_back("detrend constant: the mean of each part removed before the analysis");
-        break;
-    case frontend::detrend_kind::linear:
-        notes.push_back("detrend linear: the least-squares line of each part removed before the analysis");
-        break;
-    }
-    return notes;
-}
 
 template <class T>
 spectrum<T> table_rows(const options& o, const vesk<T>& a, const analysed& run,
@@ -145,15 +78,6 @@ spectrum<T> table_rows(const options& o, const vesk<T>& a, const analysed& run,
     return sp;
 }
 
-}  // namespace cli
-}  // namespace vesk4
-
-namespace vesk4 {
-namespace cli {
-
-template std::vector<std::string> condition_samples<double>(const options&, samples<double>&, int);
-template std::vector<std::string> condition_samples<long double>(const options&, samples<long double>&,
-                                                                 int);
 #define VESK4_CLI_ROWS(T) \
     template spectrum<T> table_rows<T>(const options&, const vesk<T>&, const analysed&, \
                                        std::vector<std::string>&);
