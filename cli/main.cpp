@@ -18,7 +18,7 @@
 #include "cli/budget/estimate_report.hpp"
 #include "cli/budget/footprint.hpp"
 #include "cli/progress/interrupt.hpp"
-#include "cli/options/options.hpp"
+#include "cli/options/parse_options.hpp"
 #include "frontend/text/printable.hpp"
 
 namespace {

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "cli/input/input.hpp"
-#include "cli/options/options.hpp"
+#include "cli/options/parse_options.hpp"
 #include "cli/input/samples.hpp"
 #include "frontend/readers/text_reader.hpp"
 #include "fuzz/input_bytes.hpp"

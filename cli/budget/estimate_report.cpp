@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "cli/output/table_sink.hpp"
+#include "cli/budget/base_memory.hpp"
 #include "cli/budget/footprint.hpp"
 #include "cli/budget/memory_budget.hpp"
 #include "frontend/budget/estimate.hpp"
@@ -16,9 +17,6 @@ namespace cli {
 
 namespace {
 
-// Read while the process starts, before main.
-const double memory_at_start = resident_bytes();
-
 std::string bytes_field(double bytes)
 {
     char text[32];
@@ -27,8 +25,6 @@ std::string bytes_field(double bytes)
 }
 
 }  // namespace
-
-double base_memory() { return memory_at_start; }
 
 estimate_report& estimates()
 {

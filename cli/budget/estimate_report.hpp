@@ -40,8 +40,6 @@ private:
 /// The process's report.
 estimate_report& estimates();
 
-/// The process's resident memory when it started, before any input was read.
-double base_memory();
 
 }  // namespace cli
 }  // namespace vesk4

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "cli/budget/estimate_report.hpp"
+#include "cli/budget/base_memory.hpp"
 #include "frontend/budget/probes.hpp"
 
 namespace vesk4 {

@@ -13,6 +13,7 @@
 #include "cli/options/sides.hpp"
 #include "cli/output/table.hpp"
 #include "cli/output/units.hpp"
+#include "cli/budget/base_memory.hpp"
 #include "cli/budget/estimate_report.hpp"
 #include "cli/budget/footprint.hpp"
 #include "cli/budget/footprint_rows.hpp"

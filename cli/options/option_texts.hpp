@@ -3,6 +3,7 @@
 #ifndef VESK4_CLI_OPTION_TEXTS_HPP
 #define VESK4_CLI_OPTION_TEXTS_HPP
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ struct option_texts {
     std::string channel, start, duration, delimiter;
     std::string exponent, peaks, jobs, table_format, plot_format;
 };
+
+// "50", "50Hz", "0.1s", "2e-3 s": throws usage_error naming the option.
+quantity parse_quantity(const std::string& option, const std::string& text);
+// "2G", "512 MiB", "4GB", "1048576": bytes, at least one (sizes.cpp).
+std::uint64_t parse_size(const std::string& option, const std::string& text);
 
 // The text without the blanks and tabs around it.
 std::string trimmed(const std::string& text);

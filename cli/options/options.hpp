@@ -92,15 +92,6 @@ inline bool usable_interval(double seconds)
     return seconds > 0.0 && std::isfinite(seconds) && std::isfinite(1.0 / seconds);
 }
 
-// Returns the options, or throws usage_error.  --help and --version print and
-// make it return std::nullopt with exit_status 0.
-std::optional<options> parse_options(int argc, char** argv, int& exit_status);
-
-// "50", "50Hz", "0.1s", "2e-3 s": throws usage_error naming the option.
-quantity parse_quantity(const std::string& option, const std::string& text);
-// "2G", "512 MiB", "4GB", "1048576": bytes, at least one (cli/options/sizes.cpp).
-std::uint64_t parse_size(const std::string& option, const std::string& text);
-
 }  // namespace cli
 }  // namespace vesk4
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/text/numbers.hpp"
-#include "cli/options/options.hpp"
+#include "cli/options/option_texts.hpp"
 
 namespace vesk4 {
 namespace cli {

@@ -9,6 +9,7 @@
 #include "cli/input/samples.hpp"
 #include "cli/mode/mode_setup.hpp"
 #include "cli/options/sides.hpp"
+#include "cli/budget/base_memory.hpp"
 #include "cli/budget/estimate_report.hpp"
 #include "cli/budget/memory_budget.hpp"
 #include "cli/short_time/short_time_output.hpp"

@@ -1,7 +1,7 @@
 // The command line read by CLI11: every option defined by its group, with an
 // example in each description, and the checks that relate options to each
 // other once all are read.
-#include "cli/options/options.hpp"
+#include "cli/options/parse_options.hpp"
 
 #include <CLI/CLI.hpp>
 
