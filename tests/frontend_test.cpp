@@ -32,7 +32,7 @@ TEST(FrontendMode, AcceptsOneTagAndOptionalRawInAnyOrder)
         const mode_choice m = check_mode(r.text);
         EXPECT_EQ(m.tag, r.tag) << r.text;
         EXPECT_EQ(m.raw, r.raw) << r.text;
-        EXPECT_EQ(m.kind, r.kind) << r.text;
+        EXPECT_EQ(m.reading.family, r.kind) << r.text;
     }
 }
 

@@ -3,11 +3,13 @@
 #include <CLI/CLI.hpp>
 
 #include <cctype>
+#include <sstream>
 #include <stdexcept>
 
 #include "cli/options/option_texts.hpp"
 #include "cli/options/option_values.hpp"
 #include "cli/options/short_time_options.hpp"
+#include "frontend/spectra/elements.hpp"
 #include "frontend/spectra/gauss_width.hpp"
 
 namespace vesk4 {
@@ -15,14 +17,14 @@ namespace cli {
 
 namespace {
 
-frontend::element element_of(const std::string& name)
+// A width ratio of the library's smoothing test as the help shows it: "1.472".
+std::string ratio_text(double ratio)
 {
-    using frontend::element;
-    for (element e : {element::real, element::extended, element::complex,
-                      element::complex_extended})
-        if (name == frontend::element_name(e)) return e;
-    throw usage_error("--type: unknown element type \"" + name + "\"");
+    std::ostringstream text;
+    text << ratio;
+    return text.str();
 }
+
 
 // The spectrum's conventions: detrending, sides, scaling, the time unit.
 void check_conventions(options& o, const option_texts& t, bool complex)
@@ -42,10 +44,9 @@ void check_conventions(options& o, const option_texts& t, bool complex)
     }
     if (!t.scaling.empty()) {
         o.scaling = frontend::scaling_from_name(t.scaling);
-        const std::string& tag = o.mode.tag;
-        if (tag != "F0" && tag != "F8" && tag != "F16" && tag != "GX")
+        if (!frontend::makes_periodogram(o.mode))
             throw usage_error("--scaling: mode \"" + o.mode_text +
-                              "\" makes no periodogram; its tag must be one of F0, F8, F16, GX");
+                              "\" makes no periodogram; its tag must be one of " + frontend::periodogram_tags_text());
         if (complex)
             throw usage_error("--scaling: the periodogram needs a real element type (double or "
                               "long-double; complex input as --re and --im)");
@@ -62,7 +63,8 @@ void define_analysis_options(CLI::App& app, options& o, option_texts& t)
         ->type_name("TEXT");
     app.add_option("--widths", t.widths,
                    "Finishing widths INNER,OUTER in bins of the unpadded transform, or in Hz "
-                   "(smoothing needs 1.472 <= OUTER/INNER <= 4.684). Example: --widths 1,2  or  "
+                   "(smoothing needs " + ratio_text(vesk4::lowest_width_ratio) + " <= OUTER/INNER <= " +
+                       ratio_text(vesk4::highest_width_ratio) + "). Example: --widths 1,2  or  "
                    "--widths 0.5Hz,1Hz")->type_name("IN,OUT");
     app.add_option("--gauss", t.gauss,
                    "GX: Gaussian window width in samples, or in seconds. Example: --gauss 200  or  "
@@ -74,7 +76,8 @@ void define_analysis_options(CLI::App& app, options& o, option_texts& t)
                    "FC FX FE FW: segment scale in samples (at most the sample count), or in "
                    "seconds. Example: --sigma 100  or  --sigma 0.1s")->type_name("S");
     app.add_option("--exponent", t.exponent,
-                   "Transform exponent: N = 2^P, P from 0 to 30. Default: the smallest P with 2^P >= n. "
+                   "Transform exponent: N = 2^P, P from 0 to " + std::to_string(vesk4::max_exponent) +
+                       ". Default: the smallest P with 2^P >= n. "
                    "Example: --exponent 12")->type_name("P");
     app.add_option("--detrend", t.detrend,
                    "Removed before the analysis: none, constant (the mean) or linear (the "
@@ -86,22 +89,21 @@ void define_analysis_options(CLI::App& app, options& o, option_texts& t)
         ->type_name("one|two")->check(CLI::IsMember({"one", "two"}));
     app.add_option("--scaling", t.scaling,
                    "Add the periodogram as the column psd (density, units^2 per unit of frequency) "
-                   "or power (spectrum, units^2), as scipy.signal.periodogram scales it; modes F0 F8 "
-                   "F16 GX. Example: --scaling density")
+                   "or power (spectrum, units^2), as scipy.signal.periodogram scales it; modes " +
+                       frontend::periodogram_tags_text(" ") + ". Example: --scaling density")
         ->type_name("density|spectrum")->check(CLI::IsMember({"density", "spectrum"}));
     app.add_option("--spectrogram", t.spectrogram,
                    "The periodogram of every frame of NPERSEG samples (NOVERLAP shared by "
                    "neighbours; default NPERSEG/8, as scipy.signal.spectrogram): a long table of "
-                   "time, frequency, psd or power and dB, and a heat map; modes F0 F8 F16 GX. "
-                   "Example: --spectrogram 1024,512")->type_name("NPERSEG[,NOVERLAP]");
+                   "time, frequency, psd or power and dB, and a heat map; modes " +
+                       frontend::periodogram_tags_text(" ") + ". Example: --spectrogram 1024,512")->type_name("NPERSEG[,NOVERLAP]");
     app.add_option("--average", t.average,
                    "The mean of the frames' periodograms (Welch's method; NOVERLAP default "
                    "NPERSEG/2, as scipy.signal.welch): one table and plot. Example: --average 1024")
         ->type_name("NPERSEG[,NOVERLAP]");
     app.add_option("--type", t.type,
-                   "Element type: double, long-double, complex or complex-long-double. "
-                   "Example: --type long-double")->type_name("TYPE");
-
+                   "Element type: " + frontend::element_names_text() + ". Example: --type long-double")
+        ->type_name("TYPE");
 }
 
 void check_analysis(options& o, const option_texts& t)
@@ -111,11 +113,13 @@ void check_analysis(options& o, const option_texts& t)
     } catch (const std::invalid_argument& e) {
         throw usage_error(std::string("--mode: ") + e.what());
     }
-    o.type = element_of(one_of("--type", t.type, {"double", "long-double", "complex", "complex-long-double"}));
+    std::vector<std::string> types;
+    for (const frontend::element_names& e : frontend::element_table) types.push_back(e.name);
+    o.type = *frontend::element_named(one_of("--type", t.type, types));
     if (!t.exponent.empty())
-        o.exponent = static_cast<int>(whole_number("--exponent", t.exponent, 0, 30, "a whole number from 0 to 30"));
-    const bool complex = o.type == frontend::element::complex ||
-                         o.type == frontend::element::complex_extended;
+        o.exponent = static_cast<int>(whole_number("--exponent", t.exponent, 0, vesk4::max_exponent,
+                                                   "a whole number from 0 to " + std::to_string(vesk4::max_exponent)));
+    const bool complex = frontend::is_complex(o.type);
     check_input_options(o, t, complex);
     check_conventions(o, t, complex);
     if (!t.spectrogram.empty() && !t.average.empty())
@@ -127,7 +131,7 @@ void check_analysis(options& o, const option_texts& t)
     if (o.short_time) check_short_time_mode(o);
 
     using frontend::family;
-    const family kind = o.mode.kind;
+    const family mode_family = o.mode.reading.family;
     auto refuse_for_mode = [&](const std::string& option, bool allowed) {
         if (!allowed)
             throw usage_error(option + " has no meaning for mode \"" + o.mode_text + "\"");
@@ -141,27 +145,27 @@ void check_analysis(options& o, const option_texts& t)
             if (q->in == quantity::seconds) throw usage_error("--widths: a width is a frequency, not \"" + q->text + "\"");
     }
     if (!t.gauss.empty()) {
-        refuse_for_mode("--gauss", kind == family::gaussian);
+        refuse_for_mode("--gauss", mode_family == family::gaussian);
         o.gauss = parse_quantity("--gauss", t.gauss);
         if (o.gauss->in == quantity::hertz) throw usage_error("--gauss: a width in samples or seconds, not \"" + t.gauss + "\"");
         if (!frontend::usable_gauss_width(o.gauss->value))
             throw usage_error(std::string("--gauss must be ") + frontend::gauss_width_rule + ", got " + t.gauss);
     }
     if (!t.freq.empty()) {
-        refuse_for_mode("--freq", kind == family::segmented);
+        refuse_for_mode("--freq", mode_family == family::segmented);
         o.freq = parse_quantity("--freq", t.freq);
         if (o.freq->in == quantity::seconds) throw usage_error("--freq: a frequency, not \"" + t.freq + "\"");
     }
     if (!t.sigma.empty()) {
-        refuse_for_mode("--sigma", kind == family::segmented);
+        refuse_for_mode("--sigma", mode_family == family::segmented);
         o.sigma = parse_quantity("--sigma", t.sigma);
         if (o.sigma->in == quantity::hertz) throw usage_error("--sigma: a scale in samples or seconds, not \"" + t.sigma + "\"");
     }
-    if (kind == family::segmented && !o.sigma)
+    if (mode_family == family::segmented && !o.sigma)
         throw usage_error("mode \"" + o.mode_text + "\" needs --sigma (the segment scale)");
-    if (kind == family::gaussian && !o.gauss)
+    if (mode_family == family::gaussian && !o.gauss)
         throw usage_error("mode \"" + o.mode_text + "\" needs --gauss (the window width)");
-    if (o.natural && kind == family::segmented)
+    if (o.natural && mode_family == family::segmented)
         throw usage_error("--natural: the segmented modes keep no transform of the block");
     // "Hz" and "s" are the units of seconds; other time units take plain values.
     if (o.time_unit != "s")

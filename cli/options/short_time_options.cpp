@@ -50,17 +50,16 @@ short_time_request parse_short_time(const std::string& option, const std::string
 
 void check_short_time_mode(const options& o)
 {
-    const std::string& tag = o.mode.tag;
-    if (tag != "F0" && tag != "F8" && tag != "F16" && tag != "GX")
+    if (!frontend::makes_periodogram(o.mode))
         throw usage_error(option_of(*o.short_time) + ": mode \"" + o.mode_text +
-                          "\" makes no periodogram; its tag must be one of F0, F8, F16, GX");
+                          "\" makes no periodogram; its tag must be one of " + frontend::periodogram_tags_text());
 }
 
 void check_short_time_options(const options& o, bool widths)
 {
     const short_time_request& r = *o.short_time;
     const std::string option = option_of(r);
-    if (o.type == frontend::element::complex || o.type == frontend::element::complex_extended)
+    if (frontend::is_complex(o.type))
         throw usage_error(option + ": the frames need a real element type (double or long-double; "
                                    "complex input as --re and --im)");
     if (o.natural) throw usage_error(option + ": --natural shows one transform; frames have none to show");

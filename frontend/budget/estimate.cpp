@@ -48,26 +48,6 @@ std::uint64_t read_number(const std::string& path)
 
 }  // namespace
 
-const char* element_name(element type)
-{
-    switch (type) {
-    case element::real: return "double";
-    case element::extended: return "long-double";
-    case element::complex: return "complex";
-    default: return "complex-long-double";
-    }
-}
-
-std::size_t element_bytes(element type)
-{
-    switch (type) {
-    case element::real: return sizeof(double);
-    case element::extended: return sizeof(long double);
-    case element::complex: return 2 * sizeof(double);
-    default: return 2 * sizeof(long double);
-    }
-}
-
 cost estimate_cost(element type, const analysis_plan& plan)
 {
     const vesk4::description d = type == plan.type ? plan.about : describe_as(plan, type);

@@ -12,19 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "frontend/spectra/elements.hpp"
 #include "frontend/spectra/plan.hpp"
 
 namespace vesk4 {
 namespace frontend {
-
-// The library's element types: real, extended, complex, complex_extended.
-using element = vesk4::element_type;
-
-// "double", "long-double", "complex", "complex-long-double"
-const char* element_name(element type);
-
-// Bytes of one element of the type: 8, 16, 16 or 32.
-std::size_t element_bytes(element type);
 
 struct cost {
     double bytes = 0.0;      // peak memory of the analyzer (as the library describes it)

@@ -20,9 +20,9 @@ namespace {
 std::string periodogram_tag(const periodogram_settings& s)
 {
     const mode_choice m = check_mode(s.mode);
-    if (m.tag != "F0" && m.tag != "F8" && m.tag != "F16" && m.tag != "GX")
+    if (!makes_periodogram(m))
         throw std::invalid_argument("mode \"" + s.mode + "\" makes no periodogram: its tag " + m.tag +
-                                    " is not one of F0, F8, F16, GX");
+                                    " is not one of " + periodogram_tags_text());
     return m.tag;
 }
 
@@ -33,13 +33,13 @@ double gauss_width(const periodogram_settings& s) { return s.values.empty() ? 0.
 void check_periodogram(const periodogram_settings& s)
 {
     const std::string tag = periodogram_tag(s);
-    if (s.exponent > 30)
+    if (s.exponent > vesk4::max_exponent)
         throw std::invalid_argument("transform exponent p = " + std::to_string(s.exponent) +
-                                    " exceeds the limit 30");
+                                    " exceeds the limit " + std::to_string(vesk4::max_exponent));
     if (!(s.fs > 0) || !std::isfinite(s.fs))
         throw std::invalid_argument("sampling rate fs = " + std::to_string(s.fs) +
                                     " must be finite and positive");
-    if (tag == "GX" && !(gauss_width(s) > 0 && std::isfinite(gauss_width(s))))
+    if (tag == "GX" && !vesk4::usable_gauss_width(gauss_width(s)))
         throw std::invalid_argument("mode \"" + s.mode +
                                     "\" needs its Gaussian width in samples, finite and positive, "
                                     "as its first value");

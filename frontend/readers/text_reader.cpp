@@ -255,7 +255,7 @@ void check_sample_count(const std::string& name, long long count)
     if (count > max_samples)
         throw input_error(printable(name) + ": too many samples: " + std::to_string(count) +
                           " exceed the limit of " + std::to_string(max_samples) +
-                          " (2^30, the largest transform exponent)");
+                          " (2^" + std::to_string(vesk4::max_exponent) + ", the largest transform exponent)");
 }
 
 }  // namespace readers

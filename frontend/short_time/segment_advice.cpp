@@ -113,7 +113,7 @@ vesk4::description describe_construction(element type, const mode_choice& mode,
 std::string sigma_advice(element type, const mode_choice& mode, const mode_values& values,
                          long long n, int p, double interval, std::string* refusal)
 {
-    if (mode.kind != family::segmented) return "";
+    if (mode.reading.family != family::segmented) return "";
     const vesk4::description d = describe_construction(type, mode, values, n, p);
     const std::string advice = sigma_refusal_advice(d, interval);
     if (refusal && !advice.empty()) *refusal = d.refusal_text;
@@ -123,7 +123,7 @@ std::string sigma_advice(element type, const mode_choice& mode, const mode_value
 std::string memory_advice(element type, const mode_choice& mode, const mode_values& values,
                           long long n, int p, double interval, double available)
 {
-    if (mode.kind != family::segmented) return "";
+    if (mode.reading.family != family::segmented) return "";
     const vesk4::description d = describe_construction(type, mode, values, n, p);
     return sigma_memory_advice(d, interval, available, [&](double sigma) {
         mode_values with = values;

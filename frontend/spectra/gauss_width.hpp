@@ -1,10 +1,10 @@
 // The width of the "GX" Gaussian window, checked the same way by both front
-// ends: the library takes any double, and a width of 0 or NaN silently gives
-// an empty spectrum, an infinite one no window at all.
+// ends, by the library's rule (vesk4::usable_gauss_width), and that rule in
+// the front ends' messages.
 #ifndef VESK4_FRONTEND_GAUSS_WIDTH_HPP
 #define VESK4_FRONTEND_GAUSS_WIDTH_HPP
 
-#include <cmath>
+#include "vesk/describe.hpp"
 
 namespace vesk4 {
 namespace frontend {
@@ -13,7 +13,7 @@ namespace frontend {
 constexpr const char* gauss_width_rule = "a positive, finite width";
 
 /// Whether a Gaussian window width in samples is usable: positive and finite.
-inline bool usable_gauss_width(double samples) { return samples > 0.0 && std::isfinite(samples); }
+using vesk4::usable_gauss_width;
 
 }  // namespace frontend
 }  // namespace vesk4

@@ -21,6 +21,15 @@ std::string known_tags_text()
     return text;
 }
 
+std::string periodogram_tags_text(const std::string& separator)
+{
+    std::string text;
+    for (const std::string& tag : known_tags())
+        if (vesk4::makes_periodogram(vesk4::describe_mode(tag).family))
+            text += (text.empty() ? "" : separator) + tag;
+    return text;
+}
+
 namespace {
 
 bool is_tag(const std::string& word)
@@ -78,7 +87,6 @@ mode_choice check_mode(const std::string& text)
     if (raws > 1) refuse("\"raw\" more than once");
     choice.reading = vesk4::describe_mode(text);
     choice.raw = choice.reading.raw;
-    choice.kind = choice.reading.family;
     return choice;
 }
 
@@ -105,7 +113,7 @@ mode_values named_values(const mode_choice& mode, const std::vector<double>& val
 
 void check_values(const mode_choice& mode, const mode_values& v)
 {
-    if (mode.kind == family::gaussian && !usable_gauss_width(v.gauss)) {
+    if (mode.reading.family == family::gaussian && !usable_gauss_width(v.gauss)) {
         std::ostringstream text;
         text << "the Gaussian window width " << v.gauss
              << " must be a positive, finite number of samples";

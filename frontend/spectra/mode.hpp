@@ -26,9 +26,14 @@ using family = vesk4::mode_family;
 struct mode_choice {
     std::string tag;  // one of known_tags()
     bool raw = false;
-    family kind = family::plain;
-    vesk4::mode_reading reading;  // the library's reading of the text
+    vesk4::mode_reading reading;  // the library's reading of the text: its family and roles
 };
+
+// Whether the mode's transform makes a periodogram (vesk4::makes_periodogram).
+inline bool makes_periodogram(const mode_choice& mode) { return vesk4::makes_periodogram(mode.reading.family); }
+// The tags whose transform makes one, in the library's order, joined by
+// `separator`: "F0, F8, F16, GX".
+std::string periodogram_tags_text(const std::string& separator = ", ");
 
 // Throws std::invalid_argument, naming the text and the valid tags, unless the
 // text is one known tag and at most one "raw", in any order, between blanks.

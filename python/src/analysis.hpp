@@ -116,7 +116,7 @@ template <class T>
 void bind_element(py::module_& m)
 {
     using A = analysis<T>;
-    const std::string name = element_traits<T>::name;
+    const std::string name = frontend::element_identifier(element_traits<T>::kind);
     py::class_<A>(m, ("Analysis_" + name).c_str(),
                   ("The analyzer of one construction on elements of type " + name +
                    "; its arrays are read-only views that keep it alive.")

@@ -43,11 +43,7 @@ py::array_t<double> centred_frequencies(std::size_t nfft, double d)
 void check(const std::string& name, const std::string& mode, const std::vector<double>& values,
            long long n, int p, int stacklevel)
 {
-    using frontend::element;
-    const element type = name == "long_double"           ? element::extended
-                         : name == "complex"             ? element::complex
-                         : name == "complex_long_double" ? element::complex_extended
-                                                         : element::real;
+    const frontend::element type = frontend::element_of_identifier(name).value_or(frontend::element::real);
     python::prepare(type, mode, values, n, p, stacklevel);
 }
 
@@ -109,6 +105,10 @@ PYBIND11_MODULE(_vesk4, m)
           "Threads of the library's parallel loops, for the whole process; None: the default.");
     m.def("get_threads", &vesk4::thread_count,
           "Threads one parallel loop of the library uses, the calling thread included.");
+    // The library's limits, as its description states them (vesk/describe.hpp).
+    m.attr("max_exponent") = vesk4::max_exponent;
+    m.attr("lowest_width_ratio") = vesk4::lowest_width_ratio;
+    m.attr("highest_width_ratio") = vesk4::highest_width_ratio;
     m.def("default_exponent", &frontend::default_exponent, py::arg("n"),
           "The smallest p with 2**p >= n (0 for n <= 1).");
     m.def("centred_frequencies", &centred_frequencies, py::arg("nfft"), py::arg("d"),

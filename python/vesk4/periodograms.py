@@ -34,8 +34,8 @@ def _exponent(p, n):
     if p is None:
         return _vesk4.default_exponent(n)
     p = operator.index(p)
-    if p > 30:
-        raise ValueError(f"transform exponent p = {p} exceeds the limit 30")
+    if p > _vesk4.max_exponent:
+        raise ValueError(f"transform exponent p = {p} exceeds the limit {_vesk4.max_exponent}")
     return max(p, 0)
 
 

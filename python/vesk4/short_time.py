@@ -106,7 +106,7 @@ def spectrogram(x, fs=1.0, mode="F0", *values, nperseg=256, noverlap=None, p=Non
         (ValueError).
     nperseg, noverlap
         Samples per frame (1 ... len(x)) and shared by neighbouring frames
-        (0 ... nperseg - 1; default nperseg // 2).  Others: ValueError.
+        (0 ... nperseg - 1; default nperseg // 8).  Others: ValueError.
     p
         Transform length 2**p per frame, at least nperseg; default the
         smallest such p.
@@ -140,8 +140,8 @@ def welch(x, fs=1.0, mode="F0", *values, nperseg=256, noverlap=None, p=None,
     nperseg=nperseg, noverlap=noverlap, nfft=2**p, detrend=detrend,
     return_onesided=return_onesided, scaling=scaling)`` computes it.
 
-    Returns ``(f, Pxx)``.  The arguments are those of ``spectrogram``; the
-    frames are cut and analysed as there, and summed in blocks of 32 frames
+    Returns ``(f, Pxx)``.  The arguments are those of ``spectrogram`` (but
+    noverlap defaults to nperseg // 2); the frames are cut and analysed as there, and summed in blocks of 32 frames
     in order, then the blocks in order, then divided by the frame count, so
     the result does not depend on the thread count.  Only the mean is kept:
     the memory is that of one spectrum per block of frames.

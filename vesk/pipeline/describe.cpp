@@ -207,9 +207,9 @@ construction plan_construction(int n, int p, const std::string& mode, const doub
         refuse(d, refusal::negative_count, std::bad_array_new_length().what());
         return c;
     }
-    if (p > 30) {
-        refuse(d, refusal::exponent_too_large, "vesk: transform exponent p = " +
-                                                   std::to_string(p) + " exceeds the limit 30");
+    if (p > max_exponent) {
+        refuse(d, refusal::exponent_too_large, "vesk: transform exponent p = " + std::to_string(p) +
+                                                   " exceeds the limit " + std::to_string(max_exponent));
         return c;
     }
     const int N = p >= 1 ? 1 << p : 1;
