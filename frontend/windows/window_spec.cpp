@@ -37,7 +37,7 @@ const window_name names[] = {
     {"rectangular", "boxcar", false, 0, 0},
     {"chebwin", "chebwin", true, 1, 1}, {"cheb", "chebwin", true, 1, 1},
     {"cosine", "cosine", false, 0, 0}, {"halfcosine", "cosine", false, 0, 0},
-    {"dpss", "dpss", true, 1, 2},
+    {"dpss", "dpss", true, 1, 1},
     {"exponential", "exponential", false, 0, 2}, {"poisson", "exponential", false, 0, 2},
     {"flattop", "flattop", false, 0, 0}, {"flat", "flattop", false, 0, 0},
     {"flt", "flattop", false, 0, 0},
@@ -137,7 +137,7 @@ window_spec parse_window_spec(std::string_view text)
         throw window_arity_error("window \"" + spec.name + "\" takes " +
                                  (w.fewest == w.most ? count_text(w.most)
                                                      : "from " + std::to_string(w.fewest) + " to " +
-                                                           count_text(w.most)) +
+                                                           std::to_string(w.most) + " parameters") +
                                  ", got " + std::to_string(given));
     return spec;
 }

@@ -86,10 +86,8 @@ shapes::weights shape(const std::string& name, const std::vector<double>& q, std
 }
 
 // dpss's refusals, in the order the checks are made.
-void check_dpss(std::size_t n, double nw, std::size_t kmax)
+void check_dpss(std::size_t n, double nw)
 {
-    if (!(kmax > 0 && kmax <= n))
-        refuse("dpss", "Kmax must be from 1 to the length " + std::to_string(n) + ", got " + std::to_string(kmax));
     if (nw >= static_cast<double>(n) / 2.)
         refuse("dpss", "NW must be less than half the length (" + number_text(static_cast<double>(n) / 2.) +
                            "), got " + number_text(nw));
@@ -101,7 +99,7 @@ void check_dpss(std::size_t n, double nw, std::size_t kmax)
 // m^2 / (m^2 + NW) (so that its sum approximates that of the continuous window).
 std::vector<double> dpss_window(std::size_t n, double nw, bool fftbins)
 {
-    check_dpss(n, nw, 1);
+    check_dpss(n, nw);
     const std::size_t m = fftbins ? n + 1 : n;
     shapes::weights w = std::move(shapes::dpss(m, nw, 1)[0]);
     double peak = w[0];
@@ -139,7 +137,6 @@ std::vector<double> window_weights(const window_spec& spec, std::size_t n, bool 
         refuse(spec.name, "a symmetric window has its center in the middle: give no center");
     if (n <= 1) return std::vector<double>(n, 1.0);
     if (name == "dpss") {
-        if (q.size() > 1) refuse("dpss", "Kmax gives that many tapers, not one window: give NW alone");
         return dpss_window(n, q[0], fftbins);
     }
     if (name == "tukey" && !q.empty()) {
@@ -150,16 +147,6 @@ std::vector<double> window_weights(const window_spec& spec, std::size_t n, bool 
     std::vector<double> w = shape(name, q, sym ? n : n + 1);
     w.resize(n);
     return w;
-}
-
-std::vector<std::vector<double>> dpss_tapers(std::size_t n, double nw, std::size_t kmax, bool fftbins)
-{
-    if (n <= 1) return std::vector<std::vector<double>>(kmax, std::vector<double>(n, 1.0));
-    check_dpss(n, nw, kmax);
-    const std::size_t m = fftbins ? n + 1 : n;
-    std::vector<shapes::weights> tapers = shapes::dpss(m, nw, kmax);
-    for (shapes::weights& t : tapers) t.resize(n);
-    return tapers;
 }
 
 bool finite_weights(const std::vector<double>& weights)

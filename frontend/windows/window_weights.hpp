@@ -20,15 +20,8 @@ namespace frontend {
 /// cannot take (tukey's NaN alpha, dpss's NW outside (0, n/2), an odd or
 /// periodic kaiser_bessel_derived, taylor's nbar not a whole number >= 1,
 /// exponential's center of a symmetric window, a GX width not positive and
-/// finite, dpss given Kmax: see dpss_tapers).
+/// finite).
 std::vector<double> window_weights(const window_spec& spec, std::size_t n, bool fftbins = true);
-
-/// The first kmax discrete prolate spheroidal sequences of n samples with
-/// half-bandwidth nw, each of unit energy (one row of n per sequence, the
-/// most concentrated first), periodic when fftbins.  Throws
-/// std::invalid_argument unless 0 < kmax <= n and 0 < nw < n / 2.
-std::vector<std::vector<double>> dpss_tapers(std::size_t n, double nw, std::size_t kmax,
-                                             bool fftbins = true);
 
 /// Whether every weight is finite (a window the analyses can use).
 bool finite_weights(const std::vector<double>& weights);

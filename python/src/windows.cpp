@@ -40,23 +40,12 @@ py::array_t<double> weights(const std::string& name, const std::vector<double>& 
     return out;
 }
 
-py::array_t<double> tapers(std::size_t n, double nw, std::size_t kmax, bool fftbins)
-{
-    const std::vector<std::vector<double>> t = frontend::dpss_tapers(n, nw, kmax, fftbins);
-    py::array_t<double> out({static_cast<py::ssize_t>(kmax), static_cast<py::ssize_t>(n)});
-    for (std::size_t k = 0; k < t.size(); ++k)
-        std::copy(t[k].begin(), t[k].end(), out.mutable_data(static_cast<py::ssize_t>(k), 0));
-    return out;
-}
-
 }  // namespace
 
 void bind_windows(py::module_& m)
 {
     m.def("window_weights", &weights, py::arg("name"), py::arg("parameters"), py::arg("n"),
           py::arg("fftbins"), "The n float64 weights of a window by name and parameters.");
-    m.def("dpss_tapers", &tapers, py::arg("n"), py::arg("nw"), py::arg("kmax"), py::arg("fftbins"),
-          "The (kmax, n) prolate spheroidal sequences of unit energy.");
     m.def("canonical_window_name", &frontend::canonical_window_name, py::arg("name"),
           "The name a spelling stands for, or \"\" for an unknown name.");
     m.def("window_needs_parameters", &frontend::window_needs_parameters, py::arg("name"),

@@ -8,7 +8,7 @@
 namespace vesk4 {
 namespace python {
 
-void bind_windows(pybind11::module_& m);  // window_weights, dpss_tapers, window names
+void bind_windows(pybind11::module_& m);  // window_weights, window names
 
 }  // namespace python
 }  // namespace vesk4

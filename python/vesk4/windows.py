@@ -78,13 +78,6 @@ def _weights(name, spelling, args, nx, fftbins):
                             f"got {len(args)} parameters")
         return _vesk4.window_weights(spelling, [_number(a, name, "a coefficient") for a in args[0]],
                                      n, fftbins)
-    if name == "dpss" and len(args) == 2 and args[1] is not None:
-        kmax = operator.index(args[1])
-        if n <= 1:
-            return numpy.ones(n)
-        return _vesk4.dpss_tapers(n, _number(args[0], name, "NW"), kmax, fftbins)
-    if name == "dpss" and len(args) == 2:
-        args = args[:1]
     if centred and n > 1 and math.isnan(_number(args[0], name, "center")):
         return numpy.full(n, math.nan)
     return _vesk4.window_weights(spelling, _values(name, args), n, fftbins)
