@@ -30,9 +30,10 @@ from .result import Result
 from .short_time import spectrogram, welch
 from .periodograms import find_peaks, periodogram, window
 from .threads import get_threads, set_threads
+from .windows import get_window
 
 __all__ = ["analyze", "analyze_many", "analyze_file", "read_file", "load_samples", "FileSamples",
-           "Result", "window", "periodogram", "find_peaks", "spectrogram", "welch", "TAGS",
+           "Result", "window", "get_window", "periodogram", "find_peaks", "spectrogram", "welch", "TAGS",
            "set_threads", "get_threads",
            "__version__"]
 
