@@ -11,6 +11,7 @@
 #include "frontend/frame_mean.hpp"
 #include "frontend/mode.hpp"
 #include "frontend/plan.hpp"
+#include "vesk/cancel.hpp"
 
 namespace vesk4 {
 namespace frontend {
@@ -98,8 +99,10 @@ void count(std::atomic<std::size_t>* done, std::size_t frames)
 // Frame i's value v into out.
 template <class R>
 void frame_into(const periodogram_plan<R>& plan, const sample_view<R>& a, const sample_view<R>* b,
-                const frame_cut& cut, frame_value v, std::size_t i, frame_work<R>& w, R* out)
+                const frame_cut& cut, frame_value v, std::size_t i, frame_work<R>& w, R* out,
+                const std::atomic<bool>* stop)
 {
+    if (stop && stop->load(std::memory_order_relaxed)) throw vesk4::cancelled();
     const std::size_t at = cut.start(i) * a.stride;
     const R* x = a.x + at;
     const R* y = a.y ? a.y + at : nullptr;
@@ -126,7 +129,8 @@ void check_inputs(const sample_view<R>* b, frame_value v)
 
 template <class R>
 void short_time_frames(const sample_view<R>& a, const sample_view<R>* b, const frame_cut& cut,
-                       const periodogram_settings& s, frame_value v, R* out, std::atomic<std::size_t>* done)
+                       const periodogram_settings& s, frame_value v, R* out, std::atomic<std::size_t>* done,
+                       const std::atomic<bool>* stop)
 {
     check_inputs(b, v);
     check_short_time(cut, s);
@@ -134,7 +138,7 @@ void short_time_frames(const sample_view<R>& a, const sample_view<R>* b, const f
     const std::size_t width = frame_width(v, s);
     for_each_frame_block(cut.frames, [&](std::size_t, std::size_t first, std::size_t end) {
         frame_work<R> w = plan.work();
-        for (std::size_t i = first; i < end; ++i) frame_into(plan, a, b, cut, v, i, w, out + i * width);
+        for (std::size_t i = first; i < end; ++i) frame_into(plan, a, b, cut, v, i, w, out + i * width, stop);
         count(done, end - first);
     });
 }
@@ -145,7 +149,8 @@ namespace {
 // added as blocks; a last, partial block's frames added one by one.
 template <class T, class R>
 void mean_of_frames(const periodogram_plan<R>& plan, const sample_view<R>& a, const sample_view<R>* b,
-                    const frame_cut& cut, frame_value v, R* out, std::atomic<std::size_t>* done)
+                    const frame_cut& cut, frame_value v, R* out, std::atomic<std::size_t>* done,
+                    const std::atomic<bool>* stop)
 {
     const std::size_t width = frame_width(v, plan.settings());
     const std::size_t values = v == frame_value::power ? width : width / 2;
@@ -156,13 +161,13 @@ void mean_of_frames(const periodogram_plan<R>& plan, const sample_view<R>& a, co
         frame_work<R> w = plan.work();
         if (block == whole) {
             for (std::size_t i = first; i < end; ++i)
-                frame_into(plan, a, b, cut, v, i, w, last.data() + (i - first) * width);
+                frame_into(plan, a, b, cut, v, i, w, last.data() + (i - first) * width, stop);
         } else {
             R* sum = sums.data() + block * width;
-            frame_into(plan, a, b, cut, v, first, w, sum);
+            frame_into(plan, a, b, cut, v, first, w, sum, stop);
             std::vector<R> frame(width);
             for (std::size_t i = first + 1; i < end; ++i) {
-                frame_into(plan, a, b, cut, v, i, w, frame.data());
+                frame_into(plan, a, b, cut, v, i, w, frame.data(), stop);
                 T* into = reinterpret_cast<T*>(sum);
                 const T* add = reinterpret_cast<const T*>(frame.data());
                 for (std::size_t k = 0; k < values; ++k) into[k] = into[k] + add[k];
@@ -202,7 +207,7 @@ void median_of_frames(const std::vector<R>& frames, std::size_t count, std::size
 template <class R>
 void short_time_average(const sample_view<R>& a, const sample_view<R>* b, const frame_cut& cut,
                         const periodogram_settings& s, frame_value v, frame_average how, R* out,
-                        std::atomic<std::size_t>* done)
+                        std::atomic<std::size_t>* done, const std::atomic<bool>* stop)
 {
     check_inputs(b, v);
     if (v == frame_value::spectrum) throw std::invalid_argument("short-time average: of powers or cross spectra only");
@@ -211,15 +216,15 @@ void short_time_average(const sample_view<R>& a, const sample_view<R>* b, const 
     const std::size_t width = frame_width(v, s);
     if (how == frame_average::median) {
         std::vector<R> frames(cut.frames * width);
-        short_time_frames(a, b, cut, s, v, frames.data(), done);
+        short_time_frames(a, b, cut, s, v, frames.data(), done, stop);
         median_of_frames(frames, cut.frames, width, out);
         return;
     }
     const periodogram_plan<R> plan(s, cut.length);
     if (v == frame_value::power)
-        mean_of_frames<R>(plan, a, b, cut, v, out, done);
+        mean_of_frames<R>(plan, a, b, cut, v, out, done, stop);
     else
-        mean_of_frames<std::complex<R>>(plan, a, b, cut, v, out, done);
+        mean_of_frames<std::complex<R>>(plan, a, b, cut, v, out, done, stop);
 }
 
 template <class R>
@@ -239,10 +244,10 @@ void welch(const sample_view<R>& samples, const frame_cut& cut, const periodogra
 #define VESK4_SHORT_TIME(R)                                                                           \
     template void short_time_frames<R>(const sample_view<R>&, const sample_view<R>*, const frame_cut&, \
                                        const periodogram_settings&, frame_value, R*,                  \
-                                       std::atomic<std::size_t>*);                                    \
+                                       std::atomic<std::size_t>*, const std::atomic<bool>*);          \
     template void short_time_average<R>(const sample_view<R>&, const sample_view<R>*, const frame_cut&, \
                                         const periodogram_settings&, frame_value, frame_average, R*,  \
-                                        std::atomic<std::size_t>*);                                   \
+                                        std::atomic<std::size_t>*, const std::atomic<bool>*);         \
     template void spectrogram<R>(const sample_view<R>&, const frame_cut&,                             \
                                  const periodogram_settings&, R*, std::atomic<std::size_t>*);         \
     template void welch<R>(const sample_view<R>&, const frame_cut&, const periodogram_settings&,      \

@@ -66,19 +66,20 @@ double short_time_seconds(element type, const frame_cut& cut, const periodogram_
 /// Every frame's value v of the signal a (and b, the second signal of a
 /// cross spectrum; null otherwise): out[frame * width + k] for
 /// width = frame_width(v, s).  `done`, when given, counts the frames finished
-/// (for progress).  Throws what check_short_time() and the plan throw (the
-/// first by frame).
+/// (for progress); `stop`, when given and raised, ends the work at the next
+/// frame with vesk4::cancelled.  Throws what check_short_time() and the plan
+/// throw (the first by frame).
 template <class R>
 void short_time_frames(const sample_view<R>& a, const sample_view<R>* b, const frame_cut& cut,
                        const periodogram_settings& s, frame_value v, R* out,
-                       std::atomic<std::size_t>* done = nullptr);
+                       std::atomic<std::size_t>* done = nullptr, const std::atomic<bool>* stop = nullptr);
 
 /// The average of the frames' values v (power or cross) into
 /// out[0 .. width - 1].
 template <class R>
 void short_time_average(const sample_view<R>& a, const sample_view<R>* b, const frame_cut& cut,
                         const periodogram_settings& s, frame_value v, frame_average how, R* out,
-                        std::atomic<std::size_t>* done = nullptr);
+                        std::atomic<std::size_t>* done = nullptr, const std::atomic<bool>* stop = nullptr);
 
 /// The periodogram of every frame: short_time_frames(power).
 template <class R>
