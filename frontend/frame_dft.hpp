@@ -1,9 +1,8 @@
 // The forward DFT of one frame of any length, as the short-time engine uses
 // it: a plan made once for the length and shared by every thread, its
-// transform unscaled and in natural order.  It is the library's transform of
-// any length (vesk4::dft_plan) where the library has one; otherwise a
-// power-of-two length takes the library's own transform (a "F0 raw"
-// construction) and any other length a direct sum in long double.
+// transform unscaled and in natural order: the library's transform of any
+// length (vesk4::dft_plan, whose bits for 2^p are those of a "F0 raw"
+// construction), behind an interface that keeps its header out of the callers'.
 #ifndef VESK4_FRONTEND_FRAME_DFT_HPP
 #define VESK4_FRONTEND_FRAME_DFT_HPP
 
