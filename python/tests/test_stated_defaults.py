@@ -19,7 +19,7 @@ CLI = os.environ.get("VESK4_CLI_PROGRAM", str(ROOT / "build" / "release" / "cli"
 
 
 def stated_overlap_divisor(doc):
-    return int(re.search(r"defaults? (?:to )?nperseg // (\d+)", doc).group(1))
+    return int(re.search(r"noverlap(?: defaults)? to nperseg // (\d+)", " ".join(doc.split())).group(1))
 
 
 @pytest.mark.parametrize("call", [vesk4.spectrogram, vesk4.welch])
