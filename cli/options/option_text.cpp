@@ -10,13 +10,6 @@
 namespace vesk4 {
 namespace cli {
 
-std::string trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 std::vector<std::string> split_commas(const std::string& text)
 {
     std::vector<std::string> parts;

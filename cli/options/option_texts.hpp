@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/options/options.hpp"
+#include "frontend/text/trim.hpp"
 
 namespace CLI {
 class App;
@@ -30,8 +31,7 @@ quantity parse_quantity(const std::string& option, const std::string& text);
 // "2G", "512 MiB", "4GB", "1048576": bytes, at least one (sizes.cpp).
 std::uint64_t parse_size(const std::string& option, const std::string& text);
 
-// The text without the blanks and tabs around it.
-std::string trimmed(const std::string& text);
+using frontend::trimmed;
 // "a, b,c": the pieces between commas, trimmed.
 std::vector<std::string> split_commas(const std::string& text);
 // A finite number, else usage_error naming the option.

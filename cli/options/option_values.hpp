@@ -4,13 +4,13 @@
 #ifndef VESK4_CLI_OPTION_VALUES_HPP
 #define VESK4_CLI_OPTION_VALUES_HPP
 
-#include <charconv>
 #include <limits>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "cli/options/options.hpp"
+#include "frontend/text/numbers.hpp"
+#include "frontend/text/trim.hpp"
 
 namespace vesk4 {
 namespace cli {
@@ -21,16 +21,12 @@ namespace cli {
 inline long long whole_number(const std::string& option, const std::string& text, long long low, long long high,
                               const std::string& expected, bool say_too_large = false)
 {
-    const auto first = text.find_first_not_of(" \t");
-    const std::string number =
-        first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t") - first + 1);
-    const char* begin = number.data() + (number.size() > 1 && number[0] == '+' && number[1] != '-' ? 1 : 0);
-    const char* end = number.data() + number.size();
+    const std::string number = frontend::trimmed(text);
     long long value = 0;
-    const std::from_chars_result r = std::from_chars(begin, end, value);
-    const bool whole = !number.empty() && r.ptr == end;
-    if (whole && r.ec == std::errc() && value >= low && value <= high) return value;
-    const bool too_large = whole && (r.ec == std::errc::result_out_of_range ? number[0] != '-' : value > high);
+    const frontend::parsed read = frontend::parse_number(number, value);
+    if (read == frontend::parsed::ok && value >= low && value <= high) return value;
+    const bool too_large = read == frontend::parsed::out_of_range ? number[0] != '-'
+                                                                  : read == frontend::parsed::ok && value > high;
     throw usage_error(option + " must be " + expected + ", got " + (text.empty() ? "nothing" : text) +
                       (too_large && say_too_large ? " (too large)" : ""));
 }

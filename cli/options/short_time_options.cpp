@@ -1,8 +1,8 @@
 // --spectrogram and --average as options: NPERSEG[,NOVERLAP] read, and the
 // options that do not go with them refused.
-#include <charconv>
-
 #include "cli/options/short_time_options.hpp"
+#include "frontend/text/numbers.hpp"
+#include "frontend/text/trim.hpp"
 
 namespace vesk4 {
 namespace cli {
@@ -16,13 +16,7 @@ std::string option_of(const short_time_request& r)
 
 bool parse_count(const std::string& text, long long& value)
 {
-    std::size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
-    if (first == std::string::npos) return false;
-    const char* begin = text.data() + first;
-    const char* end = text.data() + last + 1;
-    if (*begin == '+') ++begin;
-    const auto r = std::from_chars(begin, end, value);
-    return r.ec == std::errc() && r.ptr == end;
+    return frontend::parse_number(frontend::trimmed(text), value) == frontend::parsed::ok;
 }
 
 }  // namespace

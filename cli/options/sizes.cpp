@@ -35,9 +35,7 @@ std::uint64_t parse_size(const std::string& option, const std::string& text)
     while (end > 0 && std::isalpha(static_cast<unsigned char>(text[end - 1]))) --end;
     std::string unit = text.substr(end);
     for (char& c : unit) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::string number = text.substr(0, end);
-    while (!number.empty() && (number.back() == ' ' || number.back() == '\t')) number.pop_back();
-    while (!number.empty() && (number.front() == ' ' || number.front() == '\t')) number.erase(0, 1);
+    const std::string number = trimmed(text.substr(0, end));
     double value = 0.0;
     const double factor = unit_factor(unit);
     const bool read = factor > 0.0 && parse_number(number, value) == parsed::ok;

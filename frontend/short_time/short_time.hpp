@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "vesk/parallel.hpp"
+#include "frontend/threads/parallel_for.hpp"
 
 namespace vesk4 {
 namespace frontend {
@@ -67,26 +67,11 @@ inline std::size_t frame_blocks(std::size_t frames)
 template <class Body>
 void for_each_frame_block(std::size_t frames, Body body)
 {
-    struct loop {
-        Body& body;
-        std::size_t frames;
-        std::vector<std::exception_ptr> errors;
-    } state{body, frames, std::vector<std::exception_ptr>(frame_blocks(frames))};
-    vesk4::run_parallel(
-        state.errors.size(),
-        [](void* context, std::size_t block) {
-            loop& s = *static_cast<loop*>(context);
-            const std::size_t first = block * frames_per_block;
-            const std::size_t end = first + frames_per_block < s.frames ? first + frames_per_block : s.frames;
-            try {
-                s.body(block, first, end);
-            } catch (...) {
-                s.errors[block] = std::current_exception();
-            }
-        },
-        &state);
-    for (const std::exception_ptr& e : state.errors)
-        if (e) std::rethrow_exception(e);
+    parallel_for(frame_blocks(frames), [&](std::size_t block) {
+        const std::size_t first = block * frames_per_block;
+        const std::size_t end = first + frames_per_block < frames ? first + frames_per_block : frames;
+        body(block, first, end);
+    });
 }
 
 }  // namespace frontend

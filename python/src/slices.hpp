@@ -23,6 +23,7 @@
 #include "elements.hpp"
 #include "interrupt.hpp"
 #include "prepare.hpp"
+#include "frontend/threads/parallel_for.hpp"
 #include "vesk/parallel.hpp"
 #include "warnings.hpp"
 
@@ -78,7 +79,6 @@ struct slice_work {
     double* rms = nullptr;
     double pad_factor = 0.0;  // of row 0
     bool raw = false;
-    std::vector<std::exception_ptr> errors;
     std::atomic<bool> failed{false};
     std::atomic<long long> not_finite{0};
 
@@ -104,8 +104,8 @@ struct slice_work {
             rms[i] = a.rms;
             if (i == 0) pad_factor = a.pad_factor, raw = a.raw;
         } catch (...) {
-            errors[i] = std::current_exception();
             failed.store(true, std::memory_order_relaxed);
+            throw;
         }
     }
 
@@ -168,7 +168,6 @@ py::dict analyze_slices(const py::array_t<typename element_traits<T>::scalar, 0>
     w.p = p;
     w.mode = &mode;
     w.ready = &ready;
-    w.errors.resize(static_cast<std::size_t>(m));
     w.pad_factor = ready.pad_factor;
     w.raw = ready.raw;
     const py::ssize_t work = static_cast<py::ssize_t>(ready.work_length);
@@ -187,16 +186,10 @@ py::dict analyze_slices(const py::array_t<typename element_traits<T>::scalar, 0>
             // A construction the library refuses fails as a single call does
             // (with its message, once), before any other slice starts.
             if (ready.refused && m > 0) w.run(0);
-            if (!w.failed.load())
-                vesk4::run_parallel(
-                    static_cast<std::size_t>(m),
-                    [](void* context, std::size_t i) { static_cast<slice_work<T>*>(context)->run(i); },
-                    &w);
+            frontend::parallel_for(static_cast<std::size_t>(m), [&](std::size_t i) { w.run(i); });
             return 0;
         },
         ready.seconds, stop);
-    for (const std::exception_ptr& e : w.errors)
-        if (e) std::rethrow_exception(e);
     warn_not_finite(w.not_finite.load(), static_cast<long long>(m) * x.shape(1), stacklevel);
 
     py::dict result;

@@ -39,7 +39,7 @@ def test_the_stated_width_ratios_are_the_library_s():
 
 def test_an_exponent_beyond_the_library_s_limit_is_refused():
     with pytest.raises(ValueError, match=f"exceeds the limit {_vesk4.max_exponent}"):
-        vesk4.periodogram(numpy.ones(8), p=_vesk4.max_exponent + 1)
+        vesk4.analyze(numpy.ones(8), p=_vesk4.max_exponent + 1)
 
 
 @pytest.mark.skipif(not os.path.exists(CLI), reason="vesk is not built")
