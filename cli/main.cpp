@@ -55,7 +55,7 @@ int main(int argc, char** argv)
         int status = 0;
         const std::optional<options> o = parse_options(argc, argv, status);
         if (!o) return status;
-        const std::vector<file_job> jobs = plan_jobs(*o);
+        const std::vector<file_job> jobs = jobs_of(*o);
         std::FILE* tables = private_table_output();
         if (!tables) {
             std::fprintf(stderr, "vesk: cannot set up standard output: %s\n", std::strerror(errno));

@@ -39,7 +39,7 @@ std::string count_text(int count, const char* one, const char* many)
 
 }  // namespace
 
-std::vector<file_job> plan_jobs(const options& o)
+std::vector<file_job> jobs_of(const options& o)
 {
     const bool table_dir = !o.output.empty() && o.output.back() == '/';
     const bool plot_dir = !o.plot.empty() && o.plot.back() == '/';

@@ -17,7 +17,7 @@ namespace cli {
 // One job per input, with the table and plot paths the options give it.
 // Throws usage_error when two inputs would write the same file or an output
 // would replace an input (standard output included, when tables go there).
-std::vector<file_job> plan_jobs(const options& o);
+std::vector<file_job> jobs_of(const options& o);
 
 // Files analysed at once: -j, else a quarter of the processors, at most one per file.
 int batch_workers(const options& o, std::size_t files);

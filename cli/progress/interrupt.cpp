@@ -73,9 +73,9 @@ extern "C" void on_signal(int sig)
     }
     for (const std::string& path : *registered) unlink(path.c_str());
     if (sig != SIGPIPE) {
-        static const char plain[] = "vesk: interrupted\n", cleared[] = "\r\033[Kvesk: interrupted\n";
+        static const char bare[] = "vesk: interrupted\n", cleared[] = "\r\033[Kvesk: interrupted\n";
         const bool clear = clear_progress_line != 0;
-        const ssize_t ignored = write(STDERR_FILENO, clear ? cleared : plain, clear ? sizeof cleared - 1 : sizeof plain - 1);
+        const ssize_t ignored = write(STDERR_FILENO, clear ? cleared : bare, clear ? sizeof cleared - 1 : sizeof bare - 1);
         (void)ignored;
     }
     _exit(128 + sig);

@@ -77,7 +77,7 @@ void progress::file_done()
         std::lock_guard<std::mutex> hold(lock);
         ++done;
         if (shown && !closed && done < total) {
-            if (terminal ? !has_ticker : clock::now() - last_plain >= std::chrono::seconds(1)) draw_locked();
+            if (terminal ? !has_ticker : clock::now() - last_line >= std::chrono::seconds(1)) draw_locked();
         }
     }
     wake.notify_all();
@@ -151,7 +151,7 @@ void progress::draw_locked()
         std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
     drawn = true;
-    last_plain = clock::now();
+    last_line = clock::now();
 }
 
 void progress::run()
@@ -164,7 +164,7 @@ void progress::run()
         const double seconds = elapsed();
         if (terminal) {
             if (total > 1 || seconds >= 1.0) draw_locked();
-        } else if (seconds >= 1.0 && now - last_plain >= std::chrono::seconds(1)) {
+        } else if (seconds >= 1.0 && now - last_line >= std::chrono::seconds(1)) {
             draw_locked();
         }
     }

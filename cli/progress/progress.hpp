@@ -58,7 +58,7 @@ private:
     std::condition_variable wake;
     int done = 0, running = 0;
     double estimated_left = 0.0;  // of the analyses now running
-    clock::time_point last_plain{};
+    clock::time_point last_line{};
     const std::atomic<std::size_t>* parts_done = nullptr;
     std::size_t parts_total = 0;
     clock::time_point parts_begin{};
