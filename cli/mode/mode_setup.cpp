@@ -46,7 +46,7 @@ mode_setup set_up_mode(const options& o, const std::string& name, long long n, i
         if (!q) return 0.0;
         needs_interval(*q, option);
         return q->in == quantity::hertz
-                   ? frontend::width_from_hertz(q->value, d, shape.length, shape.pad_factor)
+                   ? frontend::width_from_hertz(q->value, d, shape.length, shape.about.finish_pad_factor)
                    : q->value;
     };
     v.inner = width(o.inner, "--widths");

@@ -62,12 +62,9 @@ analysis_plan plan_analysis(const mode_choice& mode, const mode_values& values, 
     plan.values = constructor_values(mode, values);
     plan.about = describe_as(plan, type);
     const vesk4::description& d = plan.about;
-    plan.segmented = d.mode.family == vesk4::mode_family::segmented;
-    plan.pad_factor = d.finish_pad_factor;
+    const bool segmented = d.mode.family == vesk4::mode_family::segmented;
     // A refused segment plan has no length of its own: the requested one stands.
-    plan.length = d.out_length > 0 ? d.out_length : plan.segmented ? 0 : d.work_length;
-    plan.smooths = d.smooths;
-    plan.half_width = d.half_width;
+    plan.length = d.out_length > 0 ? d.out_length : segmented ? 0 : d.work_length;
     plan.warning = warning_of(d);
     return plan;
 }

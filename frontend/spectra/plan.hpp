@@ -16,17 +16,16 @@
 namespace vesk4 {
 namespace frontend {
 
+// A construction as the front ends ask for it (n, p, type, mode text and
+// values), the library's description of it, and what they make of that.
 struct analysis_plan {
     long long samples = 0;      // n
     int exponent = 0;           // p
     std::size_t length = 0;     // bins of the finished output: 2^p, or the segment length L
-    double pad_factor = 0.0;    // the value the finishing stage sees
-    bool segmented = false;     // re/im keep the n samples; length is the segment's
-    bool smooths = false;       // the finishing stage smooths (not raw, valid kernel)
-    long long half_width = 0;   // K of the smoothing kernel (0 unless smooths)
     std::string warning;        // why the output will be neither smoothed nor scaled, or ""
     // The library's description of the construction, for this element type,
-    // mode text and constructor values.
+    // mode text and constructor values: what it transforms, whether and how
+    // wide it smooths, the pad factor the finishing stage sees.
     vesk4::description about;
     vesk4::element_type type = vesk4::element_type::real;
     std::string mode_text;

@@ -89,7 +89,7 @@ analysis<T> analyze(const py::array_t<typename element_traits<T>::scalar, 0>& x,
             y.is_none()
                 ? std::vector<T>(xs.size(), T(0))
                 : copy_samples<T>(y.cast<py::array_t<typename element_traits<T>::scalar, 0>>(), bad);
-        result.work_length = ready.work_length;
+        result.work_length = ready.about.work_length;
         result.analyzer = run_interruptible(
             [&] {
                 std::unique_ptr<vesk4::vesk<T>> a = frontend::construct(

@@ -34,7 +34,7 @@ std::string long_run_text(const frontend::analysis_plan& plan, const frontend::c
     std::snprintf(seconds, sizeof seconds, "%.0f", std::ceil(c.seconds));
     return "smoothing " + (count > 1 ? std::to_string(count) + " slices of " : std::string()) +
            std::to_string(plan.length) + " bins with a kernel of " +
-           std::to_string(2 * plan.half_width + 1) + " terms will take about " + seconds + " s";
+           std::to_string(2 * plan.about.half_width + 1) + " terms will take about " + seconds + " s";
 }
 
 }  // namespace
@@ -59,12 +59,7 @@ prepared prepare(frontend::element type, const std::string& mode,
 
     prepared ready;
     ready.values = frontend::constructor_values(choice, named);
-    ready.segmented = plan.segmented;
-    ready.raw = plan.about.mode.raw;
-    ready.length = plan.about.out_length;
-    ready.work_length = plan.about.work_length;
-    ready.pad_factor = plan.about.pad_factor;
-    ready.refused = plan.about.refused != vesk4::refusal::none;
+    ready.about = plan.about;
 
     frontend::cost c = frontend::estimate_cost(type, plan);
     if (many.count != 1) {
@@ -73,7 +68,7 @@ prepared prepare(frontend::element type, const std::string& mode,
         const double at_once = static_cast<double>(
             std::min<long long>(many.count, std::max(1, vesk4::thread_count())));
         const double copies = static_cast<double>(many.count) *
-                              static_cast<double>(2 * ready.work_length + 2 * ready.length) *
+                              static_cast<double>(2 * ready.about.work_length + 2 * ready.about.out_length) *
                               static_cast<double>(many.element_size);
         c.bytes = c.bytes * at_once + copies;
         c.seconds *= std::ceil(static_cast<double>(many.count) / std::max(at_once, 1.0));
@@ -88,7 +83,7 @@ prepared prepare(frontend::element type, const std::string& mode,
             type, choice, named, n, p, 0.0, static_cast<double>(frontend::current_bound(c.bytes).bytes));
         raise(PyExc_MemoryError, refusal + (advice.empty() ? "" : "; " + advice));
     }
-    if (plan.smooths && c.seconds > long_construction_seconds)
+    if (plan.about.smooths && c.seconds > long_construction_seconds)
         warn(PyExc_UserWarning, long_run_text(plan, c, many.count), stacklevel);
     return ready;
 }
