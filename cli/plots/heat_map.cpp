@@ -79,6 +79,25 @@ void set_colour_map(plstream& pls)
     pls.scmap1l(true, 5, at, r, g, b, nullptr);
 }
 
+// The colour bar beside the map: the same map over floor_db ... top_db.
+void draw_colour_bar(plstream& pls, const std::string& value_label, double floor_db, double top_db)
+{
+    PLFLT bar_width = 0, bar_height = 0;
+    const char* axis_options[] = {"bcvtm"};
+    const char* label[] = {value_label.c_str()};
+    PLINT label_options[] = {PL_COLORBAR_LABEL_RIGHT};
+    PLFLT ticks[] = {0.0};
+    PLINT sub_ticks[] = {0};
+    const int steps = 64;
+    std::vector<PLFLT> levels(steps + 1);
+    for (int s = 0; s <= steps; ++s) levels[s] = floor_db + (top_db - floor_db) * s / steps;
+    PLINT counts[] = {steps + 1};
+    const PLFLT* values[] = {levels.data()};
+    pls.colorbar(&bar_width, &bar_height, PL_COLORBAR_IMAGE, PL_POSITION_RIGHT | PL_POSITION_VIEWPORT,
+                  0.03, 0.0, 0.03, 0.74, 0, 1, 1, 0.0, 0.0, 0, 0.0, 1, label_options, label, 1,
+                  axis_options, ticks, sub_ticks, counts, values);
+}
+
 }  // namespace
 
 void plot_heat_map(const heat_map_request& request, const heat_map_data& data)
@@ -160,21 +179,7 @@ void plot_heat_map(const heat_map_request& request, const heat_map_data& data)
     // Clear of tick labels of up to six digits.
     pls->mtex("l", 6.5, 0.5, 0.5, plot_text(request.frequency_label).c_str());
 
-    // The colour bar: the same map over the same range.
-    PLFLT bar_width = 0, bar_height = 0;
-    const char* axis_options[] = {"bcvtm"};
-    const char* label[] = {request.value_label.c_str()};
-    PLINT label_options[] = {PL_COLORBAR_LABEL_RIGHT};
-    PLFLT ticks[] = {0.0};
-    PLINT sub_ticks[] = {0};
-    const int steps = 64;
-    std::vector<PLFLT> levels(steps + 1);
-    for (int s = 0; s <= steps; ++s) levels[s] = floor_db + (top_db - floor_db) * s / steps;
-    PLINT counts[] = {steps + 1};
-    const PLFLT* values[] = {levels.data()};
-    pls->colorbar(&bar_width, &bar_height, PL_COLORBAR_IMAGE, PL_POSITION_RIGHT | PL_POSITION_VIEWPORT,
-                  0.03, 0.0, 0.03, 0.74, 0, 1, 1, 0.0, 0.0, 0, 0.0, 1, label_options, label, 1,
-                  axis_options, ticks, sub_ticks, counts, values);
+    draw_colour_bar(*pls, request.value_label, floor_db, top_db);
     pls.reset();
 }
 

@@ -97,6 +97,68 @@ void centred_line(plstream& pls, const std::string& text, double disp, double sc
     pls.schr(0, 1.0);
 }
 
+// Each peak of the request: a circle on the curve and its text just above
+// it, or moved where it covers no circle and no text of a stronger peak, in
+// the window low ... high, floor_db ... top.
+void draw_markers(plstream& pls, const plot_request& request, double low, double high, double floor_db,
+                  double top)
+{
+    const bool log = request.log_frequency;
+    pls.col0(4);
+    const double label_scale = 0.75;
+    pls.schr(0, label_scale);
+    PLFLT default_mm = 0, current_mm = 0;
+    pls.gchr(default_mm, current_mm);
+    const double viewport_mm = 0.88 * request.width / 72.0 * 25.4;
+    const double viewport_height_mm = 0.74 * request.height / 72.0 * 25.4;
+    const double x_per_mm = (high - low) / viewport_mm, y_per_mm = (top - floor_db) / viewport_height_mm;
+    const double line = 1.6 * current_mm * y_per_mm;
+    struct box { double left, right, bottom, top; };
+    std::vector<box> taken;
+    struct point { double x, y; const std::string* label; };
+    std::vector<point> points;
+    for (const plot_marker& m : request.markers) {
+        if (log && !(m.frequency > 0)) continue;
+        const double mx = log ? std::log10(m.frequency) : m.frequency;
+        if (!(mx >= low && mx <= high) || !std::isfinite(m.level)) continue;
+        points.push_back({mx, std::max(m.level, floor_db), &m.label});
+        // The circle: about one character across.
+        const double r = 0.5 * current_mm;
+        taken.push_back({mx - r * x_per_mm, mx + r * x_per_mm, points.back().y - r * y_per_mm,
+                         points.back().y + r * y_per_mm});
+    }
+    for (const point& p : points) {
+        const double mx = p.x, my = p.y;
+        const plot_marker m{0.0, 0.0, *p.label};
+        pls.poin(1, &mx, &my, 4);
+        // The text kept inside the frame.
+        const double wide = average_glyph * current_mm * static_cast<double>(characters(m.label)) * x_per_mm;
+        const double left = std::clamp(mx - wide / 2, low, std::max(low, high - wide));
+        // The first free place of: just above the marker, a line higher each
+        // time up to the frame, then a line lower each time.
+        const double above = std::min(my + 0.4 * line, top - line);
+        auto free_at = [&](double base) {
+            for (const box& b : taken)
+                if (left < b.right && left + wide > b.left && base < b.top && base + line > b.bottom)
+                    return false;
+            return true;
+        };
+        double base = above;
+        for (int step = 0; step < 200; ++step) {
+            const int ups = std::max(0, static_cast<int>((top - line - above) / line));
+            const double candidate = step <= ups ? above + step * line : above - (step - ups) * line;
+            if (candidate < floor_db) break;
+            if (free_at(candidate)) {
+                base = candidate;
+                break;
+            }
+        }
+        taken.push_back({left, left + wide, base, base + line});
+        // ptex places the middle of the text height at its y.
+        pls.ptex(left, base + 0.5 * line, 1.0, 0.0, 0.0, plot_text(m.label).c_str());
+    }
+}
+
 }  // namespace
 
 void plot_spectrum(const plot_request& request, const std::vector<double>& frequency,
@@ -161,61 +223,7 @@ void plot_spectrum(const plot_request& request, const std::vector<double>& frequ
     pls->col0(2);
     pls->width(1.5);
     if (!c.x.empty()) pls->line(static_cast<PLINT>(c.x.size()), c.x.data(), c.y.data());
-    // Each peak: a circle on the curve and its text just above it, or moved
-    // where it covers no circle and no text of a stronger peak.
-    pls->col0(4);
-    const double label_scale = 0.75;
-    pls->schr(0, label_scale);
-    PLFLT default_mm = 0, current_mm = 0;
-    pls->gchr(default_mm, current_mm);
-    const double viewport_mm = 0.88 * request.width / 72.0 * 25.4;
-    const double viewport_height_mm = 0.74 * request.height / 72.0 * 25.4;
-    const double x_per_mm = (high - low) / viewport_mm, y_per_mm = (top - floor_db) / viewport_height_mm;
-    const double line = 1.6 * current_mm * y_per_mm;
-    struct box { double left, right, bottom, top; };
-    std::vector<box> taken;
-    struct point { double x, y; const std::string* label; };
-    std::vector<point> points;
-    for (const plot_marker& m : request.markers) {
-        if (log && !(m.frequency > 0)) continue;
-        const double mx = log ? std::log10(m.frequency) : m.frequency;
-        if (!(mx >= low && mx <= high) || !std::isfinite(m.level)) continue;
-        points.push_back({mx, std::max(m.level, floor_db), &m.label});
-        // The circle: about one character across.
-        const double r = 0.5 * current_mm;
-        taken.push_back({mx - r * x_per_mm, mx + r * x_per_mm, points.back().y - r * y_per_mm,
-                         points.back().y + r * y_per_mm});
-    }
-    for (const point& p : points) {
-        const double mx = p.x, my = p.y;
-        const plot_marker m{0.0, 0.0, *p.label};
-        pls->poin(1, &mx, &my, 4);
-        // The text kept inside the frame.
-        const double wide = average_glyph * current_mm * static_cast<double>(characters(m.label)) * x_per_mm;
-        const double left = std::clamp(mx - wide / 2, low, std::max(low, high - wide));
-        // The first free place of: just above the marker, a line higher each
-        // time up to the frame, then a line lower each time.
-        const double above = std::min(my + 0.4 * line, top - line);
-        auto free_at = [&](double base) {
-            for (const box& b : taken)
-                if (left < b.right && left + wide > b.left && base < b.top && base + line > b.bottom)
-                    return false;
-            return true;
-        };
-        double base = above;
-        for (int step = 0; step < 200; ++step) {
-            const int ups = std::max(0, static_cast<int>((top - line - above) / line));
-            const double candidate = step <= ups ? above + step * line : above - (step - ups) * line;
-            if (candidate < floor_db) break;
-            if (free_at(candidate)) {
-                base = candidate;
-                break;
-            }
-        }
-        taken.push_back({left, left + wide, base, base + line});
-        // ptex places the middle of the text height at its y.
-        pls->ptex(left, base + 0.5 * line, 1.0, 0.0, 0.0, plot_text(m.label).c_str());
-    }
+    draw_markers(*pls, request, low, high, floor_db, top);
     pls.reset();  // ends the page and writes the file
 }
 

@@ -24,6 +24,40 @@ namespace cli {
 
 namespace {
 
+// The frames' periodograms (or their mean) of the samples into result.values,
+// with the progress of the frames done; throws data_error for what fails.
+template <class R>
+void compute_frames(const std::string& name, const samples<R>& s, bool average, double bytes, double seconds,
+                    progress& status, short_time_result<R>& result)
+{
+    const std::size_t bins = frontend::periodogram_bins(result.settings);
+    const std::size_t rows = average ? 1 : result.cut.frames;
+    const frontend::periodogram_settings& ps = result.settings;
+    frontend::sample_view<R> view;
+    view.x = s.re[0].data();
+    view.y = s.im[0].empty() ? nullptr : s.im[0].data();
+    std::atomic<std::size_t> done{0};
+    status.started(seconds);
+    status.parts_started(done, result.cut.frames);
+    try {
+        result.values.resize(rows * bins);
+        if (average)
+            frontend::welch(view, result.cut, ps, result.values.data(), &done);
+        else
+            frontend::spectrogram(view, result.cut, ps, result.values.data(), &done);
+    } catch (const std::bad_alloc&) {
+        status.parts_finished(done);
+        status.finished(seconds);
+        throw data_error(name + ": out of memory in the analysis (estimated " + frontend::byte_text(bytes) + ")");
+    } catch (const std::exception& e) {
+        status.parts_finished(done);
+        status.finished(seconds);
+        throw data_error(name + ": the analysis failed: " + e.what());
+    }
+    status.parts_finished(done);
+    status.finished(seconds);
+}
+
 template <class R>
 void run_frames(const options& o, const file_job& job, const std::string& name, samples<R>& s,
                 const std::vector<double>& values, memory_budget::place& budget, progress& status,
@@ -97,29 +131,7 @@ void run_frames(const options& o, const file_job& job, const std::string& name, 
     if (!refusal.empty()) throw data_error(name + ": " + refusal);
     budget.hold(bytes);
 
-    frontend::sample_view<R> view;
-    view.x = s.re[0].data();
-    view.y = s.im[0].empty() ? nullptr : s.im[0].data();
-    std::atomic<std::size_t> done{0};
-    status.started(seconds);
-    status.parts_started(done, result.cut.frames);
-    try {
-        result.values.resize(rows * bins);
-        if (average)
-            frontend::welch(view, result.cut, ps, result.values.data(), &done);
-        else
-            frontend::spectrogram(view, result.cut, ps, result.values.data(), &done);
-    } catch (const std::bad_alloc&) {
-        status.parts_finished(done);
-        status.finished(seconds);
-        throw data_error(name + ": out of memory in the analysis (estimated " + frontend::byte_text(bytes) + ")");
-    } catch (const std::exception& e) {
-        status.parts_finished(done);
-        status.finished(seconds);
-        throw data_error(name + ": the analysis failed: " + e.what());
-    }
-    status.parts_finished(done);
-    status.finished(seconds);
+    compute_frames(name, s, average, bytes, seconds, status, result);
     s = samples<R>();
 
     result.frequencies.resize(bins);
