@@ -109,6 +109,12 @@ PYBIND11_MODULE(_vesk4, m)
           "Threads of the library's parallel loops, for the whole process; None: the default.");
     m.def("get_threads", &vesk4::thread_count,
           "Threads one parallel loop of the library uses, the calling thread included.");
+    // The element types' names as typed and their identifiers, in the order
+    // real, extended, complex, complex_extended (frontend/spectra/elements.hpp).
+    py::list elements;
+    for (const frontend::element_names& e : frontend::element_table)
+        elements.append(py::make_tuple(e.name, e.identifier));
+    m.attr("element_names") = elements;
     // The library's limits, as its description states them (vesk/describe.hpp).
     m.attr("max_exponent") = vesk4::max_exponent;
     m.attr("lowest_width_ratio") = vesk4::lowest_width_ratio;
