@@ -60,7 +60,7 @@ void compute_frames(const std::string& name, const samples<R>& s, bool average, 
 
 template <class R>
 void run_frames(const options& o, const file_job& job, const std::string& name, samples<R>& s,
-                const std::vector<double>& values, memory_budget::place& budget, progress& status,
+                const std::vector<double>& values, int exponent, memory_budget::place& budget, progress& status,
                 table_sink& out)
 {
     const short_time_request& request = *o.short_time;
@@ -80,7 +80,7 @@ void run_frames(const options& o, const file_job& job, const std::string& name, 
     frontend::periodogram_settings& ps = result.settings;
     ps.mode = o.mode_text;
     ps.values = values;
-    ps.exponent = o.exponent ? *o.exponent : frontend::default_exponent(request.nperseg);
+    ps.exponent = exponent;
     ps.fs = o.rate ? *o.rate : s.interval > 0 ? 1.0 / s.interval : 1.0;
     ps.detrend = o.detrend;
     ps.onesided = onesided(o);
@@ -153,7 +153,8 @@ void run_short_time(const options& o, const file_job& job, const std::string& na
     const long long frame = o.short_time->nperseg;
     const int frame_p = o.exponent ? *o.exponent : frontend::default_exponent(frame);
     const mode_setup setup = set_up_mode(o, name, frame, frame_p, s.interval);
-    run_frames(o, job, name, s, frontend::constructor_values(o.mode, setup.values), budget, status, out);
+    run_frames(o, job, name, s, frontend::constructor_values(o.mode, setup.values), frame_p, budget, status,
+               out);
 }
 
 template void run_short_time<double>(const options&, const file_job&, const std::string&,
