@@ -44,6 +44,18 @@ bool starts_with(const std::string& bytes, const char* magic, std::size_t length
     return bytes.size() >= length && std::memcmp(bytes.data(), magic, length) == 0;
 }
 
+// At most this many samples of total are read, by the request's block.
+long long most_samples(const read_request& q, long long total, double rate)
+{
+    try {
+        const window w = resolve_window(q, rate);
+        const long long rest = std::max(0LL, total - w.first);
+        return w.count < 0 ? rest : std::min(rest, w.count);
+    } catch (const request_error&) {
+        return total;  // the read says what is wrong
+    }
+}
+
 }  // namespace
 
 struct input_file::parts {
@@ -60,87 +72,95 @@ struct input_file::parts {
         arrays.reset();
         if (owned && file) std::fclose(file);
     }
+
+    // The head is all there is.
+    bool whole() const { return head.size() < head_bytes; }
+    void open(const std::string& path, const std::string& shown, input_figures& figures);
+    void binary_source(const std::string& shown, input_figures& figures);
+    void open_audio(const std::string& shown, input_figures& figures, std::string& why);
 };
+
+// Opens the file, takes its size when it is a regular file, and reads the head.
+void input_file::parts::open(const std::string& path, const std::string& shown, input_figures& figures)
+{
+    if (path == "-") {
+        file = stdin;
+    } else {
+        file = std::fopen(path.c_str(), "rb");
+        if (!file) throw open_error(shown + ": cannot open: " + std::strerror(errno), errno);
+        owned = true;
+    }
+    struct stat info {};
+    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode)) {
+        seekable = true;
+        figures.bytes = static_cast<std::uint64_t>(info.st_size);
+    }
+    head.resize(head_bytes);
+    head.resize(std::fread(&head[0], 1, head_bytes, file));
+    if (std::ferror(file)) throw open_error(shown + ": cannot read: " + std::strerror(errno), errno);
+}
+
+// Audio and numpy files are read from where they lie, or from memory.
+void input_file::parts::binary_source(const std::string& shown, input_figures& figures)
+{
+    if (seekable) {
+        source.file = file;
+        source.size = *figures.bytes;
+    } else {
+        source.memory = head;
+        if (!whole()) {
+            char chunk[1 << 16];
+            for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+                source.memory.append(chunk, got);
+            if (std::ferror(file)) throw open_error(shown + ": cannot read: " + std::strerror(errno), errno);
+        }
+        source.size = source.memory.size();
+        figures.bytes = source.size;
+    }
+}
+
+// libsndfile looks at the contents; from a pipe, at the head first.  why says
+// what it found wrong when audio stays null.
+void input_file::parts::open_audio(const std::string& shown, input_figures& figures, std::string& why)
+{
+    if (seekable) {
+        binary_source(shown, figures);
+        audio = audio_file::open(source, why);
+    } else {
+        byte_source probe;
+        probe.memory = head;
+        probe.size = head.size();
+        if (audio_file::open(probe, why)) {
+            binary_source(shown, figures);
+            audio = audio_file::open(source, why);
+        }
+    }
+}
 
 input_file::input_file(const std::string& path, const read_request& q)
     : parts_(std::make_unique<parts>()), name_(path == "-" ? "standard input" : path), request_(q)
 {
     parts& p = *parts_;
     const std::string shown = printable(name_);
-    if (path == "-") {
-        p.file = stdin;
-    } else {
-        p.file = std::fopen(path.c_str(), "rb");
-        if (!p.file) throw open_error(shown + ": cannot open: " + std::strerror(errno), errno);
-        p.owned = true;
-    }
-    struct stat info {};
-    if (fstat(fileno(p.file), &info) == 0 && S_ISREG(info.st_mode)) {
-        p.seekable = true;
-        figures_.bytes = static_cast<std::uint64_t>(info.st_size);
-    }
-    p.head.resize(head_bytes);
-    p.head.resize(std::fread(&p.head[0], 1, head_bytes, p.file));
-    if (std::ferror(p.file)) throw open_error(shown + ": cannot read: " + std::strerror(errno), errno);
-    const bool whole = p.head.size() < head_bytes;  // the head is all there is
-
-    // Audio and numpy files are read from where they lie, or from memory.
-    auto binary_source = [&]() {
-        if (p.seekable) {
-            p.source.file = p.file;
-            p.source.size = *figures_.bytes;
-        } else {
-            p.source.memory = p.head;
-            if (!whole) {
-                char chunk[1 << 16];
-                for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, p.file)) > 0;)
-                    p.source.memory.append(chunk, got);
-                if (std::ferror(p.file)) throw open_error(shown + ": cannot read: " + std::strerror(errno), errno);
-            }
-            p.source.size = p.source.memory.size();
-            figures_.bytes = p.source.size;
-        }
-    };
-    auto window_of = [&](long long total, double rate) {
-        try {
-            const window w = resolve_window(q, rate);
-            const long long rest = std::max(0LL, total - w.first);
-            return w.count < 0 ? rest : std::min(rest, w.count);
-        } catch (const request_error&) {
-            return total;  // the read says what is wrong
-        }
-    };
-
+    p.open(path, shown, figures_);
     if (starts_with(p.head, "\x93NUMPY", 6) || starts_with(p.head, "PK\x03\x04", 4) ||
         starts_with(p.head, "PK\x05\x06", 4)) {
         const bool archive = p.head[0] == 'P';
         figures_.kind = archive ? input_kind::npz : input_kind::npy;
-        binary_source();
+        p.binary_source(shown, figures_);
         p.arrays = array_file::open(p.source, archive, name_, q);
         figures_.extended = p.arrays->extended();
         figures_.complex_elements = p.arrays->complex_elements();
-        figures_.most_samples = window_of(p.arrays->length(), q.rate ? *q.rate : 0.0);
+        figures_.most_samples = most_samples(q, p.arrays->length(), q.rate ? *q.rate : 0.0);
         return;
     }
-    // libsndfile looks at the contents; from a pipe, at the head first.
     std::string why;
-    if (p.seekable) {
-        binary_source();
-        p.audio = audio_file::open(p.source, why);
-    } else {
-        byte_source probe;
-        probe.memory = p.head;
-        probe.size = p.head.size();
-        if (audio_file::open(probe, why)) {
-            binary_source();
-            p.audio = audio_file::open(p.source, why);
-        }
-    }
+    p.open_audio(shown, figures_, why);
     if (p.audio) {
         figures_.kind = input_kind::audio;
         figures_.rate = p.audio->rate();
         figures_.channels = p.audio->channels();
-        figures_.most_samples = window_of(p.audio->frames(), q.rate ? *q.rate : p.audio->rate());
+        figures_.most_samples = most_samples(q, p.audio->frames(), q.rate ? *q.rate : p.audio->rate());
         return;
     }
     const bool utf16 = starts_with(p.head, "\xFF\xFE", 2) || starts_with(p.head, "\xFE\xFF", 2);
@@ -160,7 +180,7 @@ samples<R> input_file::read()
     parts& p = *parts_;
     if (p.arrays) return p.arrays->read<R>(name_, request_);
     if (p.audio) return p.audio->read<R>(name_, request_);
-    const bool whole = p.head.size() < head_bytes;
+    const bool whole = p.whole();
     text_records records(std::move(p.head), whole ? nullptr : p.file, request_.separator, name_);
     return read_text<R>(records, name_, request_);
 }

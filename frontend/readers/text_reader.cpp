@@ -56,6 +56,8 @@ std::size_t resolve(const std::string& name, const read_request& q, const char* 
 struct layout {
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
     std::size_t re[2] = {none, none}, im[2] = {none, none}, time = none;
+    /// The column of component k: re[0], re[1], im[0], im[1].
+    std::size_t part(int k) const { return k < 2 ? re[k] : im[k - 2]; }
 };
 
 layout resolve_layout(const std::string& name, const read_request& q, const std::vector<std::string>& header,
@@ -120,10 +122,8 @@ struct time_track {
     }
 };
 
-}  // namespace
-
-template <class R>
-samples<R> read_text(text_records& records, const std::string& name, const read_request& q)
+// Options that text files do not take, or that contradict each other.
+void check_text_request(const std::string& name, const read_request& q)
 {
     if (q.channel)
         throw request_error(printable(name) + ": " + option_name(q, "channel") +
@@ -132,8 +132,61 @@ samples<R> read_text(text_records& records, const std::string& name, const read_
     if (q.rate && q.time.given())
         throw request_error(option_name(q, "rate") + " and " + option_name(q, "time") +
                             " both give the sample interval; use one");
+}
+
+// The first record is the header line when none of its fields is a number.
+bool header_line(const std::vector<std::string_view>& fields)
+{
+    for (std::string_view f : fields) {
+        double v;
+        if (parse_number(trim(f), v) != parsed::not_a_number) return false;
+    }
+    return true;
+}
+
+// One line's components (re[0], re[1], im[0], im[1]) and time; fault is
+// empty when every field asked for is a finite number.
+template <class R>
+struct line_values {
+    R values[4] = {0, 0, 0, 0};
+    double time = 0.0;
+    std::string fault;
+    bool infinite = false;  // the fault is a value that is not finite
+};
+
+template <class R>
+line_values<R> parse_line(const std::vector<std::string_view>& fields, const layout& columns)
+{
+    line_values<R> line;
+    auto field = [&](std::size_t column, auto& value) {
+        if (!line.fault.empty()) return;
+        if (column >= fields.size()) {
+            line.fault = "column " + std::to_string(column + 1) + " is missing (the line has " +
+                         std::to_string(fields.size()) + " fields)";
+            return;
+        }
+        // Blanks inside quotes around a number ("" 2 "") are not part of it.
+        const parsed p = parse_number(trim(fields[column]), value);
+        if (p == parsed::ok && std::isfinite(value)) return;
+        line.fault = "column " + std::to_string(column + 1) + ": \"" + printable(fields[column]) +
+                     (p == parsed::out_of_range ? "\" is out of range"
+                      : p != parsed::ok         ? "\" is not a number"
+                                                : "\" is not a finite number");
+        line.infinite = p == parsed::ok;
+    };
+    for (int k = 0; k < 4; ++k)
+        if (columns.part(k) != layout::none) field(columns.part(k), line.values[k]);
+    if (columns.time != layout::none) field(columns.time, line.time);
+    return line;
+}
+
+}  // namespace
+
+template <class R>
+samples<R> read_text(text_records& records, const std::string& name, const read_request& q)
+{
+    check_text_request(name, q);
     samples<R> s;
-    std::vector<std::string> header;
     layout columns;
     time_track times;
     const bool windowed = q.start || q.duration;
@@ -148,54 +201,26 @@ samples<R> read_text(text_records& records, const std::string& name, const read_
         const std::vector<std::string_view>& fields = records.fields();
         if (!started) {
             started = true;
-            bool any_number = false;
-            for (std::string_view f : fields) {
-                double v;
-                any_number = any_number || parse_number(trim(f), v) != parsed::not_a_number;
-            }
-            if (!any_number)
-                for (std::string_view f : fields) header.emplace_back(f);
-            columns = resolve_layout(name, q, header, fields.size());
-            s.source = column_names(columns, header);
-            if (!any_number) continue;
+            const bool header = header_line(fields);
+            const std::vector<std::string> names =
+                header ? std::vector<std::string>(fields.begin(), fields.end()) : std::vector<std::string>();
+            columns = resolve_layout(name, q, names, fields.size());
+            s.source = column_names(columns, names);
+            if (header) continue;
         }
         if (resolved && w.count >= 0 && good >= w.first + w.count) break;
-        // Parses one component of this line; false when the line is bad.
-        std::string fault;
-        bool infinite = false;
-        auto field = [&](std::size_t column, auto& value) {
-            if (!fault.empty()) return;
-            if (column >= fields.size()) {
-                fault = "column " + std::to_string(column + 1) + " is missing (the line has " +
-                        std::to_string(fields.size()) + " fields)";
-                return;
-            }
-            // Blanks inside quotes around a number ("" 2 "") are not part of it.
-            const parsed p = parse_number(trim(fields[column]), value);
-            if (p == parsed::ok && std::isfinite(value)) return;
-            fault = "column " + std::to_string(column + 1) + ": \"" + printable(fields[column]) +
-                    (p == parsed::out_of_range ? "\" is out of range"
-                     : p != parsed::ok         ? "\" is not a number"
-                                               : "\" is not a finite number");
-            infinite = p == parsed::ok;
-        };
-        R values[4] = {0, 0, 0, 0};
-        double time = 0.0;
-        const std::size_t* sources[4] = {&columns.re[0], &columns.re[1], &columns.im[0], &columns.im[1]};
-        for (int k = 0; k < 4; ++k)
-            if (*sources[k] != layout::none) field(*sources[k], values[k]);
-        if (columns.time != layout::none) field(columns.time, time);
-        if (!fault.empty()) {
+        const line_values<R> line = parse_line<R>(fields, columns);
+        if (!line.fault.empty()) {
             if (!q.skip_bad)
-                throw input_error(printable(name) + ":" + std::to_string(records.line()) + ": " + fault + " (" +
-                                  option_name(q, "skip_bad") + (q.python_names ? "True" : "") +
+                throw input_error(printable(name) + ":" + std::to_string(records.line()) + ": " + line.fault +
+                                  " (" + option_name(q, "skip_bad") + (q.python_names ? "True" : "") +
                                   " skips such lines)");
             ++s.skipped;
-            s.skipped_infinite += infinite;
+            s.skipped_infinite += line.infinite;
             continue;
         }
         if (columns.time != layout::none) {
-            times.add(time, name, records.line());
+            times.add(line.time, name, records.line());
             if (!resolved && times.count == 2) {
                 resolved = true;
                 w = resolve_window(q, 1.0 / times.step);
@@ -209,7 +234,7 @@ samples<R> read_text(text_records& records, const std::string& name, const read_
         if (!keep) continue;
         check_sample_count(name, static_cast<long long>(s.count) + 1);
         for (int k = 0; k < 4; ++k)
-            if (*sources[k] != layout::none) targets[k]->push_back(values[k]);
+            if (columns.part(k) != layout::none) targets[k]->push_back(line.values[k]);
         ++s.count;
     }
     if (good == 0)

@@ -19,6 +19,9 @@ constexpr std::size_t chunk = std::size_t(1) << 16;
 
 bool line_end(char c) { return c == '\n' || c == '\r'; }
 
+// A blank between fields: a space or a tab that is not the separator.
+bool blank(char c, char separator) { return (c == ' ' || c == '\t') && c != separator; }
+
 }  // namespace
 
 text_records::text_records(std::string head, std::FILE* rest, delimiter separator, const std::string& name)
@@ -67,95 +70,115 @@ void text_records::choose_separator(std::size_t from, std::size_t to)
                : tab ? delimiter::tab : delimiter::blanks;
 }
 
-text_records::step text_records::parse()
+// A blank or comment line from i (its first non-blank character) to its end.
+text_records::step text_records::skip_line(std::size_t i)
 {
     const std::size_t n = buffer_.size();
-    std::size_t i = position_;
-    // Blank and comment lines.
-    while (i < n && (buffer_[i] == ' ' || buffer_[i] == '\t')) ++i;
-    if (i == n) return at_end_ ? step::end : step::more;
-    if (line_end(buffer_[i]) || buffer_[i] == '#') {
-        while (i < n && !line_end(buffer_[i])) ++i;
+    while (i < n && !line_end(buffer_[i])) ++i;
+    if (i == n) {
+        if (!at_end_) return step::more;
+    } else if (buffer_[i] == '\r' && i + 1 == n && !at_end_) {
+        return step::more;
+    } else {
+        i += buffer_[i] == '\r' && i + 1 < n && buffer_[i + 1] == '\n' ? 2 : 1;
+    }
+    position_ = i;
+    ++line_;
+    return step::skipped;
+}
+
+// The separator from the whole first record, which starts at i; false when
+// the text read so far ends inside it.
+bool text_records::detect_separator(std::size_t i)
+{
+    const std::size_t n = buffer_.size();
+    std::size_t j = i;
+    bool quoted = false;
+    while (j < n && (quoted || !line_end(buffer_[j]))) quoted ^= buffer_[j++] == '"';
+    if (j == n && !at_end_) return false;
+    choose_separator(i, j);
+    return true;
+}
+
+// A quoted field from its opening quote at i, added to the pieces; the
+// position after it, or npos when the text read so far ends inside it.
+std::size_t text_records::quoted_field(std::size_t i, char separator, long long& lines)
+{
+    const std::size_t n = buffer_.size();
+    piece p{true, unquoted_.size(), 0};
+    for (++i;; ++i) {
         if (i == n) {
-            if (!at_end_) return step::more;
-        } else if (buffer_[i] == '\r' && i + 1 == n && !at_end_) {
-            return step::more;
-        } else {
-            i += buffer_[i] == '\r' && i + 1 < n && buffer_[i + 1] == '\n' ? 2 : 1;
+            if (!at_end_) return std::string::npos;
+            throw input_error(printable(name_) + ":" + std::to_string(record_line_ = line_) +
+                              ": a quoted field is not closed");
         }
-        position_ = i;
-        ++line_;
-        return step::skipped;
+        if (buffer_[i] == '"') {
+            if (i + 1 == n && !at_end_) return std::string::npos;
+            if (i + 1 < n && buffer_[i + 1] == '"') {
+                unquoted_ += '"';
+                ++i;
+                continue;
+            }
+            ++i;
+            break;
+        }
+        if (buffer_[i] == '\n' || (buffer_[i] == '\r' && (i + 1 == n || buffer_[i + 1] != '\n')))
+            ++lines;
+        unquoted_ += buffer_[i];
     }
-    if (separator_ == delimiter::detect) {
-        // The separator comes from the whole first record.
-        std::size_t j = i;
-        bool quoted = false;
-        while (j < n && (quoted || !line_end(buffer_[j]))) quoted ^= buffer_[j++] == '"';
-        if (j == n && !at_end_) return step::more;
-        choose_separator(i, j);
-    }
+    // Text after the closing quote is kept as written, blanks around it dropped.
+    std::size_t after = i;
+    while (i < n && buffer_[i] != separator && !line_end(buffer_[i]) &&
+           (separator != '\0' || !blank(buffer_[i], separator)))
+        ++i;
+    if (i == n && !at_end_) return std::string::npos;
+    std::size_t last = i;
+    while (last > after && blank(buffer_[last - 1], separator)) --last;
+    while (after < last && blank(buffer_[after], separator)) ++after;
+    unquoted_.append(buffer_, after, last - after);
+    p.length = unquoted_.size() - p.offset;
+    pieces_.push_back(p);
+    return i;
+}
+
+// An unquoted field from i, added to the pieces; the position after it, or
+// npos when the text read so far ends inside it.
+std::size_t text_records::plain_field(std::size_t i, char separator)
+{
+    const std::size_t n = buffer_.size();
+    piece p{false, i, 0};
+    while (i < n && buffer_[i] != separator && !line_end(buffer_[i]) &&
+           (separator != '\0' || !blank(buffer_[i], separator)))
+        ++i;
+    if (i == n && !at_end_) return std::string::npos;
+    std::size_t last = i;
+    while (last > p.offset && blank(buffer_[last - 1], separator)) --last;
+    p.length = last - p.offset;
+    pieces_.push_back(p);
+    return i;
+}
+
+// The fields of the record at position_, up to and past its line end.
+text_records::step text_records::parse_record()
+{
+    const std::size_t n = buffer_.size();
     const char separator = separator_ == delimiter::comma ? ',' : separator_ == delimiter::semicolon ? ';'
                          : separator_ == delimiter::tab ? '\t' : '\0';
-    auto blank = [&](char c) { return (c == ' ' || c == '\t') && c != separator; };
-
     pieces_.clear();
     unquoted_.clear();
     long long lines = 0;
-    i = position_;
+    std::size_t i = position_;
     for (;;) {
-        while (i < n && blank(buffer_[i])) ++i;
+        while (i < n && blank(buffer_[i], separator)) ++i;
         if (i == n && !at_end_) return step::more;
         if (separator == '\0' && (i == n || line_end(buffer_[i]))) break;  // blanks after the last field
-        piece p{false, i, 0};
-        if (i < n && buffer_[i] == '"') {
-            p = {true, unquoted_.size(), 0};
-            for (++i;; ++i) {
-                if (i == n) {
-                    if (!at_end_) return step::more;
-                    throw input_error(printable(name_) + ":" + std::to_string(record_line_ = line_) +
-                                      ": a quoted field is not closed");
-                }
-                if (buffer_[i] == '"') {
-                    if (i + 1 == n && !at_end_) return step::more;
-                    if (i + 1 < n && buffer_[i + 1] == '"') {
-                        unquoted_ += '"';
-                        ++i;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                if (buffer_[i] == '\n' || (buffer_[i] == '\r' && (i + 1 == n || buffer_[i + 1] != '\n')))
-                    ++lines;
-                unquoted_ += buffer_[i];
-            }
-            // Text after the closing quote is kept as written, blanks around it dropped.
-            std::size_t after = i;
-            while (i < n && buffer_[i] != separator && !line_end(buffer_[i]) &&
-                   (separator != '\0' || !blank(buffer_[i])))
-                ++i;
-            if (i == n && !at_end_) return step::more;
-            std::size_t last = i;
-            while (last > after && blank(buffer_[last - 1])) --last;
-            while (after < last && blank(buffer_[after])) ++after;
-            unquoted_.append(buffer_, after, last - after);
-            p.length = unquoted_.size() - p.offset;
-        } else {
-            while (i < n && buffer_[i] != separator && !line_end(buffer_[i]) &&
-                   (separator != '\0' || !blank(buffer_[i])))
-                ++i;
-            if (i == n && !at_end_) return step::more;
-            std::size_t last = i;
-            while (last > p.offset && blank(buffer_[last - 1])) --last;
-            p.length = last - p.offset;
-        }
-        pieces_.push_back(p);
+        i = i < n && buffer_[i] == '"' ? quoted_field(i, separator, lines) : plain_field(i, separator);
+        if (i == std::string::npos) return step::more;
         if (separator != '\0' && i < n && buffer_[i] == separator) {
             ++i;
             continue;
         }
-        if (separator == '\0' && i < n && blank(buffer_[i])) continue;
+        if (separator == '\0' && i < n && blank(buffer_[i], separator)) continue;
         break;
     }
     // The line end (or the end of the text).
@@ -169,6 +192,18 @@ text_records::step text_records::parse()
     record_line_ = line_;
     line_ += 1 + lines;
     return step::record;
+}
+
+text_records::step text_records::parse()
+{
+    const std::size_t n = buffer_.size();
+    std::size_t i = position_;
+    // Blank and comment lines.
+    while (i < n && (buffer_[i] == ' ' || buffer_[i] == '\t')) ++i;
+    if (i == n) return at_end_ ? step::end : step::more;
+    if (line_end(buffer_[i]) || buffer_[i] == '#') return skip_line(i);
+    if (separator_ == delimiter::detect && !detect_separator(i)) return step::more;
+    return parse_record();
 }
 
 bool text_records::next()

@@ -41,6 +41,11 @@ public:
 private:
     enum class step { record, skipped, more, end };
     step parse();
+    step skip_line(std::size_t i);
+    bool detect_separator(std::size_t i);
+    step parse_record();
+    std::size_t quoted_field(std::size_t i, char separator, long long& lines);
+    std::size_t plain_field(std::size_t i, char separator);
     void refill();
     void choose_separator(std::size_t from, std::size_t to);
 
