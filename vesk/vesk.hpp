@@ -139,7 +139,7 @@ private:
 
     // What a finishing call works on: its tag, its padding factor and, from
     // the construction, the order of re/im and the block energy still to be
-    // summed (vesk/pass.hpp).
+    // summed (vesk/pipeline/pass.hpp).
     struct pass;
 
     vesk() noexcept;

@@ -1,5 +1,5 @@
 // The phases of one file's analysis (footprint.hpp), in the order of
-// cli/spectra/analysis.cpp.
+// cli/spectra/spectrum_run.cpp.
 #include "cli/budget/footprint.hpp"
 
 #include <malloc.h>

@@ -1,6 +1,6 @@
 """The mode values by position and by keyword, merged into the order of the
 library's constructor.  Which names a mode takes, and in which order, comes
-from the front ends' shared code (``frontend/value_names``), never from here."""
+from the front ends' shared code (``frontend/spectra/value_names``), never from here."""
 
 import functools
 import numbers
