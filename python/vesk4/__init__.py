@@ -26,6 +26,7 @@ from ._vesk4 import version as _version
 from .analysis import analyze
 from .batch import analyze_many
 from .files import FileSamples, analyze_file, load_samples, read_file
+from .fourier import fft, ifft, irfft, rfft
 from .result import Result
 from .short_time import spectrogram, welch
 from .periodograms import find_peaks, periodogram, window
@@ -33,7 +34,7 @@ from .threads import get_threads, set_threads
 
 __all__ = ["analyze", "analyze_many", "analyze_file", "read_file", "load_samples", "FileSamples",
            "Result", "window", "periodogram", "find_peaks", "spectrogram", "welch", "TAGS",
-           "set_threads", "get_threads",
+           "set_threads", "get_threads", "fft", "ifft", "rfft", "irfft",
            "__version__"]
 
 #: The version of the loaded library (``vesk4::version()``), e.g. "4.0.0".
