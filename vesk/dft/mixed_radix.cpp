@@ -22,6 +22,7 @@ mixed_radix<R>::mixed_radix(std::size_t n) : n_(n)
 {
     const std::vector<unsigned> radices = pass_radices(n);
     std::size_t length = n, s = 1;
+    root_table roots(n);
     for (const unsigned r : radices) {
         pass ps;
         ps.r = r;
@@ -32,10 +33,10 @@ mixed_radix<R>::mixed_radix(std::size_t n) : n_(n)
         ps.twi.resize((r - 1) * ps.m);
         for (unsigned k = 1; k < r; ++k)
             for (std::size_t p = 0; p < ps.m; ++p) {
-                R c, sn;
-                unit_root(p * k, length, c, sn);
-                ps.twr[(k - 1) * ps.m + p] = c;
-                ps.twi[(k - 1) * ps.m + p] = -sn;
+                long double c, sn;
+                roots.get(p * k, length, c, sn);
+                ps.twr[(k - 1) * ps.m + p] = static_cast<R>(c);
+                ps.twi[(k - 1) * ps.m + p] = static_cast<R>(-sn);
             }
         if (r % 2 == 1) {
             auto found = std::find_if(odd_.begin(), odd_.end(),
