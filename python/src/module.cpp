@@ -19,6 +19,7 @@
 #include "frontend/estimate.hpp"
 #include "frontend/mode.hpp"
 #include "periodograms.hpp"
+#include "windows.hpp"
 #include "frontend/value_names.hpp"
 #include "prepare.hpp"
 #include "warnings.hpp"
@@ -85,6 +86,7 @@ PYBIND11_MODULE(_vesk4, m)
     python::bind_real(m);
     python::bind_complex(m);
     python::bind_spectra(m);
+    python::bind_windows(m);
     python::bind_short_time(m);
     python::bind_readers(m);
     python::bind_fft(m);
