@@ -2,9 +2,11 @@
 #include "vesk/dft/mixed_radix.hpp"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "vesk/dft/factors.hpp"
 #include "vesk/dft/twiddles.hpp"
+#include "vesk/support/fast_forms.hpp"
 #include "vesk/support/threads.hpp"
 
 namespace vesk4 {
@@ -14,6 +16,22 @@ namespace {
 
 // From this length on a pass is cut among threads.
 constexpr std::size_t threaded_from = std::size_t(1) << 15;
+
+// One pass over p0 <= p < p1, q0 <= q < q1: in four lanes where the fast
+// forms run and the pass has q to fill them, the rest plain.
+template <class R>
+void run_pass(const pass_view<R>& v, bool in_lanes, std::size_t p0, std::size_t p1,
+              std::size_t q0, std::size_t q1)
+{
+    std::size_t q = q0;
+#if VESK4_FAST_FORMS
+    if constexpr (std::is_same<R, double>::value)
+        if (in_lanes && v.s >= 4) q = pass_in_lanes(v, p0, p1, q0, q1);
+#else
+    (void)in_lanes;
+#endif
+    if (q < q1) pass_of_radix<R>(v, p0, p1, q, q1);
+}
 
 }  // namespace
 
@@ -77,6 +95,7 @@ void mixed_radix<R>::run(const R* xr, const R* xi, R* yr, R* yi, R* wr, R* wi) c
         return;
     }
     const int threads = n_ >= threaded_from ? thread_count() : 1;
+    const bool in_lanes = lane_forms();
     const R* fr = xr;
     const R* fi = xi;
     for (std::size_t i = 0; i < k; ++i) {
@@ -90,11 +109,15 @@ void mixed_radix<R>::run(const R* xr, const R* xi, R* yr, R* yi, R* wr, R* wi) c
             v.ci = odd_[ps.odd].s.data();
         }
         if (threads <= 1) {
-            run_pass(v, 0, ps.m, 0, ps.s);
+            run_pass(v, in_lanes, 0, ps.m, 0, ps.s);
         } else if (ps.m >= ps.s) {
-            parallel_chunks(ps.m, 1, [&](std::size_t b, std::size_t e) { run_pass(v, b, e, 0, ps.s); });
+            parallel_chunks(ps.m, 1, [&](std::size_t b, std::size_t e) {
+                run_pass(v, in_lanes, b, e, 0, ps.s);
+            });
         } else {
-            parallel_chunks(ps.s, 1, [&](std::size_t b, std::size_t e) { run_pass(v, 0, ps.m, b, e); });
+            parallel_chunks(ps.s, 1, [&](std::size_t b, std::size_t e) {
+                run_pass(v, in_lanes, 0, ps.m, b, e);
+            });
         }
         fr = v.yr;
         fi = v.yi;

@@ -14,6 +14,26 @@
 namespace vesk4 {
 namespace detail {
 
+// The kernels below run over q in steps of one value V: V = R takes one entry
+// at a time (the plain form); a vector of R takes several neighbouring q at once
+// with the same operations (lane_passes.cpp), leaving the q it cannot fill.
+template <class V, class R>
+constexpr std::size_t lanes = sizeof(V) / sizeof(R);
+
+template <class V, class R>
+inline V load(const R* p)
+{
+    V v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class V, class R>
+inline void store(R* p, const V& v)
+{
+    __builtin_memcpy(p, &v, sizeof v);
+}
+
 // One pass's operands: source and destination (split parts), its sizes, and
 // its twiddles w^(p k) at [(k - 1) m + p] (parts c and -s of the angle).
 template <class R>
@@ -33,73 +53,78 @@ struct pass_view {
 };
 
 // (yr, yi) times (wr, wi): (yr wr - yi wi, yr wi + yi wr).
-template <class R>
-inline void turn(R& yr, R& yi, R wr, R wi)
+template <class V, class R>
+inline void turn(V& yr, V& yi, R wr, R wi)
 {
-    const R a = yr * wr - yi * wi;
-    const R b = yr * wi + yi * wr;
+    const V a = yr * wr - yi * wi;
+    const V b = yr * wi + yi * wr;
     yr = a;
     yi = b;
 }
 
-// Radix 2: y0 = a0 + a1, y1 = a0 - a1.
-template <class R>
-void pass2(const pass_view<R>& v, std::size_t p0, std::size_t p1, std::size_t q0,
-           std::size_t q1)
+// Radix 2: y0 = a0 + a1, y1 = a0 - a1.  Returns the first q not taken.
+template <class V, class R>
+std::size_t pass2(const pass_view<R>& v, std::size_t p0, std::size_t p1, std::size_t q0,
+                  std::size_t q1)
 {
-    const std::size_t m = v.m, s = v.s;
+    constexpr std::size_t L = lanes<V, R>;
+    const std::size_t m = v.m, s = v.s, q_end = q0 + (q1 - q0) / L * L;
     for (std::size_t p = p0; p < p1; ++p) {
         const R wr = v.twr[p], wi = v.twi[p];
-        for (std::size_t q = q0; q < q1; ++q) {
+        for (std::size_t q = q0; q < q_end; q += L) {
             const std::size_t i = q + s * p, o = q + s * 2 * p;
-            const R ar = v.xr[i], ai = v.xi[i], br = v.xr[i + s * m], bi = v.xi[i + s * m];
-            R y1r = ar - br, y1i = ai - bi;
+            const V ar = load<V>(v.xr + i), ai = load<V>(v.xi + i);
+            const V br = load<V>(v.xr + i + s * m), bi = load<V>(v.xi + i + s * m);
+            V y1r = ar - br, y1i = ai - bi;
             if (p != 0) turn(y1r, y1i, wr, wi);
-            v.yr[o] = ar + br;
-            v.yi[o] = ai + bi;
-            v.yr[o + s] = y1r;
-            v.yi[o + s] = y1i;
+            store(v.yr + o, V(ar + br));
+            store(v.yi + o, V(ai + bi));
+            store(v.yr + o + s, y1r);
+            store(v.yi + o + s, y1i);
         }
     }
+    return q_end;
 }
 
 // Radix 4: t0 = a0 + a2, t1 = a0 - a2, t2 = a1 + a3, t3 = a1 - a3;
 // y0 = t0 + t2, y1 = t1 - i t3, y2 = t0 - t2, y3 = t1 + i t3.
-template <class R>
-void pass4(const pass_view<R>& v, std::size_t p0, std::size_t p1, std::size_t q0,
-           std::size_t q1)
+template <class V, class R>
+std::size_t pass4(const pass_view<R>& v, std::size_t p0, std::size_t p1, std::size_t q0,
+                  std::size_t q1)
 {
-    const std::size_t m = v.m, s = v.s, sm = s * m;
+    constexpr std::size_t L = lanes<V, R>;
+    const std::size_t m = v.m, s = v.s, sm = s * m, q_end = q0 + (q1 - q0) / L * L;
     for (std::size_t p = p0; p < p1; ++p) {
         const R w1r = v.twr[p], w1i = v.twi[p];
         const R w2r = v.twr[m + p], w2i = v.twi[m + p];
         const R w3r = v.twr[2 * m + p], w3i = v.twi[2 * m + p];
-        for (std::size_t q = q0; q < q1; ++q) {
+        for (std::size_t q = q0; q < q_end; q += L) {
             const std::size_t i = q + s * p, o = q + s * 4 * p;
-            const R a0r = v.xr[i], a0i = v.xi[i];
-            const R a1r = v.xr[i + sm], a1i = v.xi[i + sm];
-            const R a2r = v.xr[i + 2 * sm], a2i = v.xi[i + 2 * sm];
-            const R a3r = v.xr[i + 3 * sm], a3i = v.xi[i + 3 * sm];
-            const R t0r = a0r + a2r, t0i = a0i + a2i, t1r = a0r - a2r, t1i = a0i - a2i;
-            const R t2r = a1r + a3r, t2i = a1i + a3i, t3r = a1r - a3r, t3i = a1i - a3i;
-            R y1r = t1r + t3i, y1i = t1i - t3r;
-            R y2r = t0r - t2r, y2i = t0i - t2i;
-            R y3r = t1r - t3i, y3i = t1i + t3r;
+            const V a0r = load<V>(v.xr + i), a0i = load<V>(v.xi + i);
+            const V a1r = load<V>(v.xr + i + sm), a1i = load<V>(v.xi + i + sm);
+            const V a2r = load<V>(v.xr + i + 2 * sm), a2i = load<V>(v.xi + i + 2 * sm);
+            const V a3r = load<V>(v.xr + i + 3 * sm), a3i = load<V>(v.xi + i + 3 * sm);
+            const V t0r = a0r + a2r, t0i = a0i + a2i, t1r = a0r - a2r, t1i = a0i - a2i;
+            const V t2r = a1r + a3r, t2i = a1i + a3i, t3r = a1r - a3r, t3i = a1i - a3i;
+            V y1r = t1r + t3i, y1i = t1i - t3r;
+            V y2r = t0r - t2r, y2i = t0i - t2i;
+            V y3r = t1r - t3i, y3i = t1i + t3r;
             if (p != 0) {
                 turn(y1r, y1i, w1r, w1i);
                 turn(y2r, y2i, w2r, w2i);
                 turn(y3r, y3i, w3r, w3i);
             }
-            v.yr[o] = t0r + t2r;
-            v.yi[o] = t0i + t2i;
-            v.yr[o + s] = y1r;
-            v.yi[o + s] = y1i;
-            v.yr[o + 2 * s] = y2r;
-            v.yi[o + 2 * s] = y2i;
-            v.yr[o + 3 * s] = y3r;
-            v.yi[o + 3 * s] = y3i;
+            store(v.yr + o, V(t0r + t2r));
+            store(v.yi + o, V(t0i + t2i));
+            store(v.yr + o + s, y1r);
+            store(v.yi + o + s, y1i);
+            store(v.yr + o + 2 * s, y2r);
+            store(v.yi + o + 2 * s, y2i);
+            store(v.yr + o + 3 * s, y3r);
+            store(v.yi + o + 3 * s, y3i);
         }
     }
+    return q_end;
 }
 
 // Odd radix r = 2h + 1 (Fixed = r, or 0 for v.r): with t_j = a_j + a_(r-j)
@@ -109,22 +134,23 @@ void pass4(const pass_view<R>& v, std::size_t p0, std::size_t p1, std::size_t q0
 //   y_k = (A.re + B.im, A.im - B.re),  y_(r-k) = (A.re - B.im, A.im + B.re),
 // where c_jk, s_jk = cos, sin of 2 pi j k / r and B's parts are summed from
 // their first term.
-template <class R, unsigned Fixed>
-void pass_odd(const pass_view<R>& v, std::size_t p0, std::size_t p1, std::size_t q0,
-           std::size_t q1)
+template <class V, class R, unsigned Fixed>
+std::size_t pass_odd(const pass_view<R>& v, std::size_t p0, std::size_t p1, std::size_t q0,
+                     std::size_t q1)
 {
+    constexpr std::size_t L = lanes<V, R>;
     constexpr unsigned most = 31;  // h of the largest pass prime, 61
     const unsigned r = Fixed ? Fixed : v.r, h = (r - 1) / 2;
-    const std::size_t m = v.m, s = v.s, sm = s * m;
-    R tr[most], ti[most], ur[most], ui[most], yr[2 * most + 1], yi[2 * most + 1];
+    const std::size_t m = v.m, s = v.s, sm = s * m, q_end = q0 + (q1 - q0) / L * L;
+    V tr[most], ti[most], ur[most], ui[most], yr[2 * most + 1], yi[2 * most + 1];
     for (std::size_t p = p0; p < p1; ++p) {
-        for (std::size_t q = q0; q < q1; ++q) {
+        for (std::size_t q = q0; q < q_end; q += L) {
             const std::size_t i = q + s * p, o = q + s * r * p;
-            const R a0r = v.xr[i], a0i = v.xi[i];
-            R sr = a0r, si = a0i;
+            const V a0r = load<V>(v.xr + i), a0i = load<V>(v.xi + i);
+            V sr = a0r, si = a0i;
             for (unsigned j = 1; j <= h; ++j) {
-                const R ar = v.xr[i + j * sm], ai = v.xi[i + j * sm];
-                const R br = v.xr[i + (r - j) * sm], bi = v.xi[i + (r - j) * sm];
+                const V ar = load<V>(v.xr + i + j * sm), ai = load<V>(v.xi + i + j * sm);
+                const V br = load<V>(v.xr + i + (r - j) * sm), bi = load<V>(v.xi + i + (r - j) * sm);
                 tr[j - 1] = ar + br;
                 ti[j - 1] = ai + bi;
                 ur[j - 1] = ar - br;
@@ -135,8 +161,8 @@ void pass_odd(const pass_view<R>& v, std::size_t p0, std::size_t p1, std::size_t
             yr[0] = sr;
             yi[0] = si;
             for (unsigned k = 1; k <= h; ++k) {
-                R Ar = a0r, Ai = a0i;
-                R Br = ur[0] * v.ci[k - 1], Bi = ui[0] * v.ci[k - 1];
+                V Ar = a0r, Ai = a0i;
+                V Br = ur[0] * v.ci[k - 1], Bi = ui[0] * v.ci[k - 1];
                 Ar = Ar + tr[0] * v.cr[k - 1];
                 Ai = Ai + ti[0] * v.cr[k - 1];
                 for (unsigned j = 2; j <= h; ++j) {
@@ -151,34 +177,41 @@ void pass_odd(const pass_view<R>& v, std::size_t p0, std::size_t p1, std::size_t
                 yr[r - k] = Ar - Bi;
                 yi[r - k] = Ai + Br;
             }
-            v.yr[o] = yr[0];
-            v.yi[o] = yi[0];
+            store(v.yr + o, yr[0]);
+            store(v.yi + o, yi[0]);
             for (unsigned k = 1; k < r; ++k) {
-                R zr = yr[k], zi = yi[k];
+                V zr = yr[k], zi = yi[k];
                 if (p != 0) turn(zr, zi, v.twr[(k - 1) * m + p], v.twi[(k - 1) * m + p]);
-                v.yr[o + k * s] = zr;
-                v.yi[o + k * s] = zi;
+                store(v.yr + o + k * s, zr);
+                store(v.yi + o + k * s, zi);
             }
         }
     }
+    return q_end;
 }
 
-// One pass of radix v.r over entries p0 <= p < p1 and q0 <= q < q1.
-template <class R>
-void run_pass(const pass_view<R>& v, std::size_t p0, std::size_t p1, std::size_t q0,
-           std::size_t q1)
+// One pass of radix v.r over entries p0 <= p < p1 and q0 <= q < q1, in steps
+// of V; returns the first q not taken.
+template <class V, class R>
+std::size_t pass_of_radix(const pass_view<R>& v, std::size_t p0, std::size_t p1, std::size_t q0,
+                          std::size_t q1)
 {
     switch (v.r) {
-    case 2: pass2(v, p0, p1, q0, q1); break;
-    case 4: pass4(v, p0, p1, q0, q1); break;
-    case 3: pass_odd<R, 3>(v, p0, p1, q0, q1); break;
-    case 5: pass_odd<R, 5>(v, p0, p1, q0, q1); break;
-    case 7: pass_odd<R, 7>(v, p0, p1, q0, q1); break;
-    case 11: pass_odd<R, 11>(v, p0, p1, q0, q1); break;
-    case 13: pass_odd<R, 13>(v, p0, p1, q0, q1); break;
-    default: pass_odd<R, 0>(v, p0, p1, q0, q1); break;
+    case 2: return pass2<V>(v, p0, p1, q0, q1);
+    case 4: return pass4<V>(v, p0, p1, q0, q1);
+    case 3: return pass_odd<V, R, 3>(v, p0, p1, q0, q1);
+    case 5: return pass_odd<V, R, 5>(v, p0, p1, q0, q1);
+    case 7: return pass_odd<V, R, 7>(v, p0, p1, q0, q1);
+    case 11: return pass_odd<V, R, 11>(v, p0, p1, q0, q1);
+    case 13: return pass_odd<V, R, 13>(v, p0, p1, q0, q1);
+    default: return pass_odd<V, R, 0>(v, p0, p1, q0, q1);
     }
 }
+
+// Four lanes of double (AVX2), where the processor has them: the q from q0 in
+// whole steps of four; returns the first q not taken (lane_passes.cpp).
+std::size_t pass_in_lanes(const pass_view<double>& v, std::size_t p0, std::size_t p1,
+                          std::size_t q0, std::size_t q1);
 
 }  // namespace detail
 }  // namespace vesk4
