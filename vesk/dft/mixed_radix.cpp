@@ -7,6 +7,7 @@
 #include "vesk/dft/factors.hpp"
 #include "vesk/dft/twiddles.hpp"
 #include "vesk/support/fast_forms.hpp"
+#include "vesk/support/stop_point.hpp"
 #include "vesk/support/threads.hpp"
 
 namespace vesk4 {
@@ -99,6 +100,8 @@ void mixed_radix<R>::run(const R* xr, const R* xi, R* yr, R* yi, R* wr, R* wi) c
     const R* fr = xr;
     const R* fi = xi;
     for (std::size_t i = 0; i < k; ++i) {
+        // Long transforms stop between passes once the watched flag is raised.
+        if (n_ >= threaded_from) stop_point();
         const pass& ps = passes_[i];
         // The last pass writes y: passes alternate between y and w.
         const bool to_y = (k - 1 - i) % 2 == 0;
