@@ -28,14 +28,23 @@ from .batch import analyze_many
 from .files import FileSamples, analyze_file, load_samples, read_file
 from .fourier import fft, ifft, irfft, rfft
 from .result import Result
-from .short_time import spectrogram, welch
-from .periodograms import find_peaks, periodogram, window
+from .periodograms import find_peaks, window
+from .spectral import coherence, csd, periodogram, spectrogram, stft, welch
+from .inverse import check_COLA, check_NOLA, istft
+from .lombscargle import lombscargle
 from .threads import get_threads, set_threads
 from .windows import get_window
 
 __all__ = ["analyze", "analyze_many", "analyze_file", "read_file", "load_samples", "FileSamples",
+<<<<<<< HEAD
            "Result", "window", "get_window", "periodogram", "find_peaks", "spectrogram", "welch", "TAGS",
            "set_threads", "get_threads", "fft", "ifft", "rfft", "irfft",
+=======
+           "Result", "window", "find_peaks", "get_window", "periodogram", "welch", "csd",
+           "coherence", "spectrogram", "stft", "istft", "check_COLA", "check_NOLA", "lombscargle",
+           "TAGS",
+           "set_threads", "get_threads",
+>>>>>>> main
            "__version__"]
 
 #: The version of the loaded library (``vesk4::version()``), e.g. "4.0.0".
