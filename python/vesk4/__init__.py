@@ -36,15 +36,10 @@ from .threads import get_threads, set_threads
 from .windows import get_window
 
 __all__ = ["analyze", "analyze_many", "analyze_file", "read_file", "load_samples", "FileSamples",
-<<<<<<< HEAD
-           "Result", "window", "get_window", "periodogram", "find_peaks", "spectrogram", "welch", "TAGS",
-           "set_threads", "get_threads", "fft", "ifft", "rfft", "irfft",
-=======
            "Result", "window", "find_peaks", "get_window", "periodogram", "welch", "csd",
            "coherence", "spectrogram", "stft", "istft", "check_COLA", "check_NOLA", "lombscargle",
            "TAGS",
-           "set_threads", "get_threads",
->>>>>>> main
+           "set_threads", "get_threads", "fft", "ifft", "rfft", "irfft",
            "__version__"]
 
 #: The version of the loaded library (``vesk4::version()``), e.g. "4.0.0".
