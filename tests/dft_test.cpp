@@ -9,11 +9,13 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/guard.hpp"
 #include "support/slow_dft.hpp"
 #include "vesk/dft.hpp"
+#include "vesk/dft/core.hpp"
 #include "vesk/vesk.hpp"
 
 namespace {
@@ -137,6 +139,30 @@ TEST(Dft, RealInputAndInPlace)
     for (std::size_t n : {1, 2, 12, 64, 1000, 10007}) {
         check_real_and_in_place<double>(n);
         check_real_and_in_place<long double>(n);
+    }
+}
+
+// One const plan run by four threads at once (each length's first plan made by
+// all of them together): every run gives the single run's bits.
+TEST(Dft, SharedPlanOnManyThreads)
+{
+    vesk4::detail::clear_dft_cores();
+    for (std::size_t n : {12, 1000, 10007, 4096}) {
+        const signal<double> x(n, 3);
+        std::vector<double> wr(n), wi(n);
+        std::vector<std::vector<double>> yr(4, std::vector<double>(n)), yi(yr);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&, t] {
+                const vesk4::dft_plan<double> plan(n);
+                for (int repeat = 0; repeat < 3; ++repeat)
+                    plan.forward(x.re.data(), x.im.data(), yr[t].data(), yi[t].data());
+            });
+        for (std::thread& t : threads) t.join();
+        vesk4::dft<double>(n, x.re.data(), x.im.data(), wr.data(), wi.data());
+        for (int t = 0; t < 4; ++t)
+            for (std::size_t k = 0; k < n; ++k)
+                ASSERT_TRUE(same_bits(yr[t][k], wr[k]) && same_bits(yi[t][k], wi[k])) << "n = " << n;
     }
 }
 
