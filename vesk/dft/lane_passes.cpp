@@ -21,6 +21,11 @@ std::size_t pass_in_lanes(const pass_view<double>& v, std::size_t p0, std::size_
     return pass_of_radix<four_doubles>(v, p0, p1, q0, q1);
 }
 
+std::size_t first_pass_in_lanes(const pass_view<double>& v, std::size_t p0, std::size_t p1)
+{
+    return pass_of_radix<four_doubles, double, true>(v, p0, p1, 0, 1);
+}
+
 }  // namespace detail
 }  // namespace vesk4
 

@@ -26,8 +26,17 @@ void run_pass(const pass_view<R>& v, bool in_lanes, std::size_t p0, std::size_t 
 {
     std::size_t q = q0;
 #if VESK4_FAST_FORMS
-    if constexpr (std::is_same<R, double>::value)
+    if constexpr (std::is_same<R, double>::value) {
         if (in_lanes && v.s >= 4) q = pass_in_lanes(v, p0, p1, q0, q1);
+        if (in_lanes && v.s == 1 && p1 > 1) {
+            // p = 0 (no twiddle) and what is left after whole steps, plain.
+            const std::size_t from = std::max<std::size_t>(p0, 1);
+            const std::size_t to = first_pass_in_lanes(v, from, p1);
+            if (p0 < from) pass_of_radix<R>(v, p0, from, 0, 1);
+            if (to < p1) pass_of_radix<R>(v, to, p1, 0, 1);
+            return;
+        }
+    }
 #else
     (void)in_lanes;
 #endif
