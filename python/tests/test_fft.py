@@ -87,6 +87,16 @@ def test_exact_relations():
     assert_same_bits(vesk4.fft(x.real), vesk4.fft(x.real + 0j), "real input")
 
 
+@pytest.mark.parametrize("p", [0, 3, 10])
+def test_powers_of_two_are_the_librarys_transform(p):
+    # The re/im of an "F0 raw" analysis of the same samples, to the bit.
+    x = samples(2 ** p, complex)
+    r = vesk4.analyze(x.real.copy(), x.imag.copy(), p, "F0 raw")
+    f = vesk4.fft(x)
+    assert_same_bits(numpy.ascontiguousarray(f.real), r.re, "re")
+    assert_same_bits(numpy.ascontiguousarray(f.imag), r.im, "im")
+
+
 def test_round_trips():
     x = samples((2, 1000), float)
     assert_close(vesk4.irfft(vesk4.rfft(x), 1000), x, "irfft(rfft)")
