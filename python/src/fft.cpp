@@ -1,16 +1,5 @@
-// numpy.fft's fft, ifft, rfft and irfft on vesk4::dft: one transform per row
-// along the chosen axis, rows cut among the library's threads without the GIL.
-//
-// The arithmetic beside the library's transform, defined here once:
-//   fft    dft(x), each part times the norm's factor
-//   ifft   conj(dft(conj x)) times the factor: the imaginary parts' signs
-//          flipped on the way in and out (real input has no imaginary parts)
-//   rfft   the first n // 2 + 1 bins of dft(x) of real x (im absent)
-//   irfft  the real parts of dft(conj Y) times the factor, Y the Hermitian
-//          extension of the n // 2 + 1 given bins (Y_k = conj X_(n-k) above
-//          n // 2, imaginary parts of X_0 and, for even n, X_(n/2) dropped)
-// The factor is 1, 1 / n or 1 / sqrt(n) in the element type, by norm and
-// direction as numpy defines them; a factor of 1 is not applied.
+// numpy.fft's fft, ifft, rfft and irfft on vesk4::dft: numpy's arguments,
+// dtypes, shapes and errors; the rows and their arithmetic are fft_rows.hpp's.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -19,11 +8,13 @@
 #include <complex>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "errors.hpp"
 #include "fft.hpp"
+#include "fft_rows.hpp"
 #include "interrupt.hpp"
 #include "frontend/estimate.hpp"
 #include "vesk/dft.hpp"
@@ -34,136 +25,9 @@ namespace python {
 
 namespace {
 
-enum class transform { fft, ifft, rfft, irfft };
-
-bool inverse(transform t) { return t == transform::ifft || t == transform::irfft; }
-bool real_out(transform t) { return t == transform::irfft; }
-
-// Which of the input's element types a row reads.
-enum class input_type { real, complex };
-
-template <class R>
-struct rows_job {
-    transform kind;
-    const char* in;
-    std::vector<py::ssize_t> row_offsets;  // bytes from in to each row's first entry
-    py::ssize_t in_step;                   // bytes between a row's entries
-    std::size_t in_count;                  // entries a row has
-    input_type type;
-    std::size_t n;                         // transform length
-    std::size_t bins;                      // entries of an output row
-    char* out;                             // C-contiguous rows of bins entries
-    R factor;
-    bool scaled;
-    const dft_plan<R>* plan;
-    std::size_t tasks;
-    std::atomic<bool>* stop;
-    std::vector<std::exception_ptr> faults;
-};
-
-template <class R>
-R entry_re(const char* p, input_type t)
-{
-    return t == input_type::real ? *reinterpret_cast<const R*>(p)
-                                 : reinterpret_cast<const std::complex<R>*>(p)->real();
-}
-
-template <class R>
-R entry_im(const char* p, input_type t)
-{
-    return t == input_type::real ? R(0) : reinterpret_cast<const std::complex<R>*>(p)->imag();
-}
-
-// The transform's input of one row into re/im (im unused for real rows of
-// fft, ifft and rfft: null then).  Returns whether im holds the input.
-template <class R>
-bool gather(const rows_job<R>& job, const char* row, R* re, R* im)
-{
-    const std::size_t n = job.n;
-    if (job.kind == transform::irfft) {
-        // conj of the Hermitian extension: X_k (conjugated) up to n / 2, X_(n-k) above.
-        const std::size_t given = std::min(job.in_count, n / 2 + 1);
-        auto bin = [&](std::size_t k, R& a, R& b) {
-            if (k < given) {
-                const char* p = row + static_cast<py::ssize_t>(k) * job.in_step;
-                a = entry_re<R>(p, job.type);
-                b = entry_im<R>(p, job.type);
-            } else {
-                a = b = R(0);
-            }
-        };
-        for (std::size_t k = 0; k <= n / 2; ++k) {
-            R a, b;
-            bin(k, a, b);
-            re[k] = a;
-            im[k] = -b;
-        }
-        for (std::size_t k = n / 2 + 1; k < n; ++k) bin(n - k, re[k], im[k]);
-        im[0] = R(0);
-        if (n % 2 == 0) im[n / 2] = R(0);
-        return true;
-    }
-    const std::size_t count = std::min(job.in_count, n);
-    const char* p = row;
-    if (job.type == input_type::real) {
-        for (std::size_t j = 0; j < count; ++j, p += job.in_step) re[j] = *reinterpret_cast<const R*>(p);
-        std::fill(re + count, re + n, R(0));
-        return false;
-    }
-    const bool flip = job.kind == transform::ifft;
-    for (std::size_t j = 0; j < count; ++j, p += job.in_step) {
-        const std::complex<R> z = *reinterpret_cast<const std::complex<R>*>(p);
-        re[j] = z.real();
-        im[j] = flip ? -z.imag() : z.imag();
-    }
-    std::fill(re + count, re + n, R(0));
-    std::fill(im + count, im + n, R(0));
-    return true;
-}
-
-template <class R>
-void scatter(const rows_job<R>& job, std::size_t row, const R* re, const R* im)
-{
-    const R f = job.factor;
-    if (real_out(job.kind)) {
-        R* out = reinterpret_cast<R*>(job.out) + row * job.bins;
-        for (std::size_t k = 0; k < job.bins; ++k) out[k] = job.scaled ? re[k] * f : re[k];
-        return;
-    }
-    R* out = reinterpret_cast<R*>(job.out) + 2 * row * job.bins;  // (re, im) pairs
-    const bool flip = job.kind == transform::ifft;
-    for (std::size_t k = 0; k < job.bins; ++k) {
-        const R a = re[k], b = flip ? -im[k] : im[k];
-        out[2 * k] = job.scaled ? a * f : a;
-        out[2 * k + 1] = job.scaled ? b * f : b;
-    }
-}
-
-template <class R>
-void run_rows(rows_job<R>& job, std::size_t task)
-{
-    const std::size_t rows = job.row_offsets.size();
-    const std::size_t first = rows * task / job.tasks, last = rows * (task + 1) / job.tasks;
-    std::vector<R> buffer(4 * job.n);
-    R* re = buffer.data();
-    R* im = re + job.n;
-    R* ore = im + job.n;
-    R* oim = ore + job.n;
-    try {
-        for (std::size_t r = first; r < last; ++r) {
-            if (job.stop && job.stop->load(std::memory_order_relaxed)) return;
-            const bool complex_in = gather(job, job.in + job.row_offsets[r], re, im);
-            job.plan->forward(re, complex_in ? im : nullptr, ore, oim);
-            scatter(job, r, ore, oim);
-        }
-    } catch (...) {
-        job.faults[task] = std::current_exception();
-    }
-}
-
 [[noreturn]] void raise_axis_error(long long axis, int ndim)
 {
-    static const py::handle axis_error = 
+    static const py::handle axis_error =
         py::object(py::module_::import("numpy").attr("AxisError")).release();
     PyErr_SetString(axis_error.ptr(), ("axis " + std::to_string(axis) +
                                        " is out of bounds for array of dimension " +
@@ -223,6 +87,69 @@ py::array as_input(const py::handle& a, transform kind, bool& extended, input_ty
                                    arr.dtype().attr("isnative").cast<bool>()))
         arr = arr.attr("astype")(want);
     return arr;
+}
+
+// Each row's first entry in bytes from the array's data, the axes other than
+// `axis` counted in C order.
+std::vector<py::ssize_t> row_offsets(const py::array& arr, int axis, std::size_t rows)
+{
+    const int ndim = static_cast<int>(arr.ndim());
+    std::vector<py::ssize_t> offsets(rows, 0), index(static_cast<std::size_t>(ndim), 0);
+    for (std::size_t r = 0; r < rows; ++r) {
+        py::ssize_t offset = 0;
+        for (int d = 0; d < ndim; ++d) offset += index[d] * arr.strides(d);
+        offsets[r] = offset;
+        for (int d = ndim - 1; d >= 0; --d) {
+            if (d == axis) continue;
+            if (++index[d] < arr.shape(d)) break;
+            index[d] = 0;
+        }
+    }
+    return offsets;
+}
+
+// The job's rows: short work on the calling thread, longer work cut among the
+// library's threads without the GIL (Ctrl-C stops it between rows).  Memory
+// that cannot be had is a MemoryError in the user's terms.
+template <class R>
+void run_job(rows_job<R>& job, std::size_t rows, double out_bytes)
+{
+    const std::size_t n = job.n;
+    const std::size_t most_tasks = 4 * static_cast<std::size_t>(thread_count());
+    try {
+        const dft_plan<R> plan(n);
+        job.plan = &plan;
+        const double work = static_cast<double>(rows) * static_cast<double>(n);
+        job.tasks = work < 32768.0 ? 1 : std::min(rows, most_tasks);
+        job.faults.assign(job.tasks, nullptr);
+        if (job.tasks == 1) {
+            run_rows(job, 0);
+        } else {
+            stop_flag flag;
+            job.stop = &flag.raised;
+            // About 5 ns an entry and pass: seconds to expect, for Ctrl-C.
+            const double seconds = 5e-9 * work * std::log2(static_cast<double>(n) + 1.0);
+            run_interruptible(
+                [&job] {
+                    run_parallel(job.tasks,
+                                 [](void* context, std::size_t task) {
+                                     run_rows(*static_cast<rows_job<R>*>(context), task);
+                                 },
+                                 &job);
+                    return true;
+                },
+                seconds, &flag);
+        }
+        for (const std::exception_ptr& fault : job.faults)
+            if (fault) std::rethrow_exception(fault);
+    } catch (const std::bad_alloc&) {
+        const double working = 4.0 * static_cast<double>(n) * sizeof(R) *
+                               static_cast<double>(std::min(rows, most_tasks));
+        raise(PyExc_MemoryError,
+              "not enough memory for transforms of n = " + std::to_string(n) + " points: about " +
+                  std::to_string((out_bytes + working) / 1e9) +
+                  " GB of output and working space besides the length's tables; choose a smaller n");
+    }
 }
 
 template <class R>
@@ -290,44 +217,8 @@ py::object transform_rows(transform kind, py::array arr, input_type type, const 
     job.scaled = scaled;
     job.stop = nullptr;
     if (rows > 0) {
-        // Each row's first entry, the other axes counted in C order.
-        job.row_offsets.assign(rows, 0);
-        std::vector<py::ssize_t> index(static_cast<std::size_t>(ndim), 0);
-        for (std::size_t r = 0; r < rows; ++r) {
-            py::ssize_t offset = 0;
-            for (int d = 0; d < ndim; ++d) offset += index[d] * arr.strides(d);
-            job.row_offsets[r] = offset;
-            for (int d = ndim - 1; d >= 0; --d) {
-                if (d == axis) continue;
-                if (++index[d] < arr.shape(d)) break;
-                index[d] = 0;
-            }
-        }
-        const dft_plan<R> plan(n);
-        job.plan = &plan;
-        const double work = static_cast<double>(rows) * static_cast<double>(n);
-        job.tasks = work < 32768.0 ? 1 : std::min<std::size_t>(rows, 4 * static_cast<std::size_t>(thread_count()));
-        job.faults.assign(job.tasks, nullptr);
-        if (job.tasks == 1 && work < 32768.0) {
-            run_rows(job, 0);
-        } else {
-            stop_flag flag;
-            job.stop = &flag.raised;
-            // About 5 ns an entry and pass: seconds to expect, for Ctrl-C.
-            const double seconds = 5e-9 * work * std::log2(static_cast<double>(n) + 1.0);
-            run_interruptible(
-                [&job] {
-                    run_parallel(job.tasks,
-                                 [](void* context, std::size_t task) {
-                                     run_rows(*static_cast<rows_job<R>*>(context), task);
-                                 },
-                                 &job);
-                    return true;
-                },
-                seconds, &flag);
-        }
-        for (const std::exception_ptr& fault : job.faults)
-            if (fault) std::rethrow_exception(fault);
+        job.row_offsets = row_offsets(arr, static_cast<int>(axis), rows);
+        run_job(job, rows, bytes);
     }
     if (axis == ndim - 1) return std::move(out);
     return py::module_::import("numpy").attr("moveaxis")(out, -1, axis);
