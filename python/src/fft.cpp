@@ -64,7 +64,7 @@ bool norm_factor(const py::object& norm, bool backwards, std::size_t n, R& facto
 // The array's element type as the transform reads it: float64 or complex128,
 // or longdouble or clongdouble for long double input.  Other types convert
 // (numpy's rules and warnings: rfft's complex input loses its imaginary part).
-py::array as_input(const py::handle& a, transform kind, bool& extended, input_type& type)
+py::array as_input(const py::handle& a, fft_kind kind, bool& extended, fft_input& type)
 {
     py::array arr = py::array::ensure(a);
     if (!arr) throw py::error_already_set();
@@ -72,15 +72,15 @@ py::array as_input(const py::handle& a, transform kind, bool& extended, input_ty
     const bool complex_in = k == 'c';
     extended = arr.dtype().itemsize() == (complex_in ? 2 : 1) * static_cast<py::ssize_t>(sizeof(long double)) &&
                (k == 'f' || k == 'c');
-    const bool wants_real = kind == transform::rfft;
-    type = complex_in && !wants_real ? input_type::complex : input_type::real;
+    const bool wants_real = kind == fft_kind::rfft;
+    type = complex_in && !wants_real ? fft_input::complex : fft_input::real;
     if (extended) {
-        const auto want = type == input_type::complex ? py::dtype::of<std::complex<long double>>()
+        const auto want = type == fft_input::complex ? py::dtype::of<std::complex<long double>>()
                                                       : py::dtype::of<long double>();
         if (!arr.dtype().is(want)) arr = arr.attr("astype")(want);
         return arr;
     }
-    const auto want = type == input_type::complex ? py::dtype::of<std::complex<double>>()
+    const auto want = type == fft_input::complex ? py::dtype::of<std::complex<double>>()
                                                   : py::dtype::of<double>();
     if (!arr.dtype().is(want) && !(arr.dtype().kind() == want.kind() &&
                                    arr.dtype().itemsize() == want.itemsize() &&
@@ -112,7 +112,7 @@ std::vector<py::ssize_t> row_offsets(const py::array& arr, int axis, std::size_t
 // library's threads without the GIL (Ctrl-C stops it between rows).  Memory
 // that cannot be had is a MemoryError in the user's terms.
 template <class R>
-void run_job(rows_job<R>& job, std::size_t rows, double out_bytes)
+void run_job(fft_job<R>& job, std::size_t rows, double out_bytes)
 {
     const std::size_t n = job.n;
     const std::size_t most_tasks = 4 * static_cast<std::size_t>(thread_count());
@@ -133,7 +133,7 @@ void run_job(rows_job<R>& job, std::size_t rows, double out_bytes)
                 [&job] {
                     run_parallel(job.tasks,
                                  [](void* context, std::size_t task) {
-                                     run_rows(*static_cast<rows_job<R>*>(context), task);
+                                     run_rows(*static_cast<fft_job<R>*>(context), task);
                                  },
                                  &job);
                     return true;
@@ -153,7 +153,7 @@ void run_job(rows_job<R>& job, std::size_t rows, double out_bytes)
 }
 
 template <class R>
-py::object transform_rows(transform kind, py::array arr, input_type type, const py::object& n_arg,
+py::object transform_rows(fft_kind kind, py::array arr, fft_input type, const py::object& n_arg,
                           long long axis_arg, const py::object& norm)
 {
     const int ndim = static_cast<int>(arr.ndim());
@@ -163,7 +163,7 @@ py::object transform_rows(transform kind, py::array arr, input_type type, const 
     const std::size_t in_count = static_cast<std::size_t>(arr.shape(static_cast<py::ssize_t>(axis)));
     long long n_given;
     if (n_arg.is_none()) {
-        n_given = kind == transform::irfft ? 2 * (static_cast<long long>(in_count) - 1)
+        n_given = kind == fft_kind::irfft ? 2 * (static_cast<long long>(in_count) - 1)
                                            : static_cast<long long>(in_count);
     } else {
         if (PyBool_Check(n_arg.ptr()) || !PyIndex_Check(n_arg.ptr()))
@@ -190,7 +190,7 @@ py::object transform_rows(transform kind, py::array arr, input_type type, const 
             shape.push_back(arr.shape(d));
             rows *= static_cast<std::size_t>(arr.shape(d));
         }
-    const std::size_t bins = kind == transform::rfft ? n / 2 + 1 : n;
+    const std::size_t bins = kind == fft_kind::rfft ? n / 2 + 1 : n;
     shape.push_back(static_cast<py::ssize_t>(bins));
     const double bytes = static_cast<double>(rows) * static_cast<double>(bins) * sizeof(R) *
                          (real_out(kind) ? 1 : 2);
@@ -204,7 +204,7 @@ py::object transform_rows(transform kind, py::array arr, input_type type, const 
     py::array out = real_out(kind) ? py::array(py::dtype::of<R>(), shape)
                                    : py::array(py::dtype::of<std::complex<R>>(), shape);
 
-    rows_job<R> job;
+    fft_job<R> job;
     job.kind = kind;
     job.in = static_cast<const char*>(arr.data());
     job.in_step = arr.strides(static_cast<py::ssize_t>(axis));
@@ -224,11 +224,11 @@ py::object transform_rows(transform kind, py::array arr, input_type type, const 
     return py::module_::import("numpy").attr("moveaxis")(out, -1, axis);
 }
 
-py::object run(transform kind, const py::handle& a, const py::object& n, long long axis,
+py::object run(fft_kind kind, const py::handle& a, const py::object& n, long long axis,
                const py::object& norm)
 {
     bool extended;
-    input_type type;
+    fft_input type;
     py::array arr = as_input(a, kind, extended, type);
     return extended ? transform_rows<long double>(kind, std::move(arr), type, n, axis, norm)
                     : transform_rows<double>(kind, std::move(arr), type, n, axis, norm);
@@ -242,28 +242,28 @@ void bind_fft(py::module_& m)
     m.def(
         "fft",
         [](const py::handle& a, const py::object& n, long long axis, const py::object& norm) {
-            return run(transform::fft, a, n, axis, norm);
+            return run(fft_kind::fft, a, n, axis, norm);
         },
         "a"_a, "n"_a = py::none(), "axis"_a = -1, "norm"_a = py::none(),
         "The one-dimensional discrete Fourier transform, as numpy.fft.fft, on vesk4::dft.");
     m.def(
         "ifft",
         [](const py::handle& a, const py::object& n, long long axis, const py::object& norm) {
-            return run(transform::ifft, a, n, axis, norm);
+            return run(fft_kind::ifft, a, n, axis, norm);
         },
         "a"_a, "n"_a = py::none(), "axis"_a = -1, "norm"_a = py::none(),
         "The inverse transform, as numpy.fft.ifft: conj(dft(conj a)) scaled by the norm.");
     m.def(
         "rfft",
         [](const py::handle& a, const py::object& n, long long axis, const py::object& norm) {
-            return run(transform::rfft, a, n, axis, norm);
+            return run(fft_kind::rfft, a, n, axis, norm);
         },
         "a"_a, "n"_a = py::none(), "axis"_a = -1, "norm"_a = py::none(),
         "The transform of real input, bins 0 .. n // 2, as numpy.fft.rfft.");
     m.def(
         "irfft",
         [](const py::handle& a, const py::object& n, long long axis, const py::object& norm) {
-            return run(transform::irfft, a, n, axis, norm);
+            return run(fft_kind::irfft, a, n, axis, norm);
         },
         "a"_a, "n"_a = py::none(), "axis"_a = -1, "norm"_a = py::none(),
         "The real inverse of rfft's bins (Hermitian extension), as numpy.fft.irfft.");

@@ -31,22 +31,22 @@ namespace python {
 
 namespace py = pybind11;
 
-enum class transform { fft, ifft, rfft, irfft };
+enum class fft_kind { fft, ifft, rfft, irfft };
 
-inline bool inverse(transform t) { return t == transform::ifft || t == transform::irfft; }
-inline bool real_out(transform t) { return t == transform::irfft; }
+inline bool inverse(fft_kind t) { return t == fft_kind::ifft || t == fft_kind::irfft; }
+inline bool real_out(fft_kind t) { return t == fft_kind::irfft; }
 
 // Which of the input's element types a row reads.
-enum class input_type { real, complex };
+enum class fft_input { real, complex };
 
 template <class R>
-struct rows_job {
-    transform kind;
+struct fft_job {
+    fft_kind kind;
     const char* in;
     std::vector<py::ssize_t> row_offsets;  // bytes from in to each row's first entry
     py::ssize_t in_step;                   // bytes between a row's entries
     std::size_t in_count;                  // entries a row has
-    input_type type;
+    fft_input type;
     std::size_t n;                         // transform length
     std::size_t bins;                      // entries of an output row
     char* out;                             // C-contiguous rows of bins entries
@@ -59,25 +59,25 @@ struct rows_job {
 };
 
 template <class R>
-R entry_re(const char* p, input_type t)
+R entry_re(const char* p, fft_input t)
 {
-    return t == input_type::real ? *reinterpret_cast<const R*>(p)
+    return t == fft_input::real ? *reinterpret_cast<const R*>(p)
                                  : reinterpret_cast<const std::complex<R>*>(p)->real();
 }
 
 template <class R>
-R entry_im(const char* p, input_type t)
+R entry_im(const char* p, fft_input t)
 {
-    return t == input_type::real ? R(0) : reinterpret_cast<const std::complex<R>*>(p)->imag();
+    return t == fft_input::real ? R(0) : reinterpret_cast<const std::complex<R>*>(p)->imag();
 }
 
 // The transform's input of one row into re/im (im unused for real rows of
 // fft, ifft and rfft: null then).  Returns whether im holds the input.
 template <class R>
-bool gather(const rows_job<R>& job, const char* row, R* re, R* im)
+bool gather(const fft_job<R>& job, const char* row, R* re, R* im)
 {
     const std::size_t n = job.n;
-    if (job.kind == transform::irfft) {
+    if (job.kind == fft_kind::irfft) {
         // conj of the Hermitian extension: X_k (conjugated) up to n / 2, X_(n-k) above.
         const std::size_t given = std::min(job.in_count, n / 2 + 1);
         auto bin = [&](std::size_t k, R& a, R& b) {
@@ -102,12 +102,12 @@ bool gather(const rows_job<R>& job, const char* row, R* re, R* im)
     }
     const std::size_t count = std::min(job.in_count, n);
     const char* p = row;
-    if (job.type == input_type::real) {
+    if (job.type == fft_input::real) {
         for (std::size_t j = 0; j < count; ++j, p += job.in_step) re[j] = *reinterpret_cast<const R*>(p);
         std::fill(re + count, re + n, R(0));
         return false;
     }
-    const bool flip = job.kind == transform::ifft;
+    const bool flip = job.kind == fft_kind::ifft;
     for (std::size_t j = 0; j < count; ++j, p += job.in_step) {
         const std::complex<R> z = *reinterpret_cast<const std::complex<R>*>(p);
         re[j] = z.real();
@@ -119,7 +119,7 @@ bool gather(const rows_job<R>& job, const char* row, R* re, R* im)
 }
 
 template <class R>
-void scatter(const rows_job<R>& job, std::size_t row, const R* re, const R* im)
+void scatter(const fft_job<R>& job, std::size_t row, const R* re, const R* im)
 {
     const R f = job.factor;
     if (real_out(job.kind)) {
@@ -128,7 +128,7 @@ void scatter(const rows_job<R>& job, std::size_t row, const R* re, const R* im)
         return;
     }
     R* out = reinterpret_cast<R*>(job.out) + 2 * row * job.bins;  // (re, im) pairs
-    const bool flip = job.kind == transform::ifft;
+    const bool flip = job.kind == fft_kind::ifft;
     for (std::size_t k = 0; k < job.bins; ++k) {
         const R a = re[k], b = flip ? -im[k] : im[k];
         out[2 * k] = job.scaled ? a * f : a;
@@ -137,7 +137,7 @@ void scatter(const rows_job<R>& job, std::size_t row, const R* re, const R* im)
 }
 
 template <class R>
-void run_rows(rows_job<R>& job, std::size_t task)
+void run_rows(fft_job<R>& job, std::size_t task)
 {
     const std::size_t rows = job.row_offsets.size();
     const std::size_t first = rows * task / job.tasks, last = rows * (task + 1) / job.tasks;
