@@ -239,34 +239,26 @@ py::object run(fft_kind kind, const py::handle& a, const py::object& n, long lon
 void bind_fft(py::module_& m)
 {
     using namespace pybind11::literals;
-    m.def(
-        "fft",
-        [](const py::handle& a, const py::object& n, long long axis, const py::object& norm) {
-            return run(fft_kind::fft, a, n, axis, norm);
-        },
-        "a"_a, "n"_a = py::none(), "axis"_a = -1, "norm"_a = py::none(),
-        "The one-dimensional discrete Fourier transform, as numpy.fft.fft, on vesk4::dft.");
-    m.def(
-        "ifft",
-        [](const py::handle& a, const py::object& n, long long axis, const py::object& norm) {
-            return run(fft_kind::ifft, a, n, axis, norm);
-        },
-        "a"_a, "n"_a = py::none(), "axis"_a = -1, "norm"_a = py::none(),
-        "The inverse transform, as numpy.fft.ifft: conj(dft(conj a)) scaled by the norm.");
-    m.def(
-        "rfft",
-        [](const py::handle& a, const py::object& n, long long axis, const py::object& norm) {
-            return run(fft_kind::rfft, a, n, axis, norm);
-        },
-        "a"_a, "n"_a = py::none(), "axis"_a = -1, "norm"_a = py::none(),
-        "The transform of real input, bins 0 .. n // 2, as numpy.fft.rfft.");
-    m.def(
-        "irfft",
-        [](const py::handle& a, const py::object& n, long long axis, const py::object& norm) {
-            return run(fft_kind::irfft, a, n, axis, norm);
-        },
-        "a"_a, "n"_a = py::none(), "axis"_a = -1, "norm"_a = py::none(),
-        "The real inverse of rfft's bins (Hermitian extension), as numpy.fft.irfft.");
+    struct entry {
+        const char* name;
+        fft_kind kind;
+        const char* doc;
+    };
+    static const entry entries[] = {
+        {"fft", fft_kind::fft,
+         "The one-dimensional discrete Fourier transform, as numpy.fft.fft, on vesk4::dft."},
+        {"ifft", fft_kind::ifft,
+         "The inverse transform, as numpy.fft.ifft: conj(dft(conj a)) scaled by the norm."},
+        {"rfft", fft_kind::rfft, "The transform of real input, bins 0 .. n // 2, as numpy.fft.rfft."},
+        {"irfft", fft_kind::irfft,
+         "The real inverse of rfft's bins (Hermitian extension), as numpy.fft.irfft."},
+    };
+    for (const entry& e : entries)
+        m.def(
+            e.name,
+            [kind = e.kind](const py::handle& a, const py::object& n, long long axis,
+                            const py::object& norm) { return run(kind, a, n, axis, norm); },
+            "a"_a, "n"_a = py::none(), "axis"_a = -1, "norm"_a = py::none(), e.doc);
 }
 
 }  // namespace python
