@@ -16,7 +16,7 @@
 #include "fft.hpp"
 #include "fft_rows.hpp"
 #include "interrupt.hpp"
-#include "frontend/estimate.hpp"
+#include "frontend/budget/estimate.hpp"
 #include "vesk/dft.hpp"
 #include "vesk/parallel.hpp"
 
