@@ -166,7 +166,8 @@ def settle(x, y, fs, window, nperseg, noverlap, nfft, detrend, return_onesided, 
         onesided = False
     s = Settings()
     s.x, s.y, s.same, s.out, s.axis = x, (x if same else y), same, out, axis
-    s.outer = x.shape[:-1] if same else outer
+    # The frames' rows broadcast as numpy broadcasts the two signals' frames.
+    s.outer = x.shape[:-1] if same else numpy.broadcast_shapes(x.shape[:-1], y.shape[:-1])
     s.win, s.nperseg, s.nfft, s.noverlap, s.step = win, nperseg, nfft, noverlap, step
     s.detrend, s.scaling, s.onesided, s.fs = detrend, scaling, onesided, fs
     s.boundary, s.mode = boundary, mode
@@ -246,6 +247,6 @@ def compute(s, value, average="none"):
     # The bins' axis where the signal's was; the frames' (if any) last.
     if average == "none":
         result = numpy.moveaxis(result, -1, s.axis - 1 if s.axis < 0 else s.axis)
-    elif result.ndim > 1:
+    else:
         result = numpy.moveaxis(result, -1, s.axis)
     return f, t, result
