@@ -112,7 +112,7 @@ def istft(Zxx, fs=1.0, window="hann", nperseg=None, noverlap=None, nfft=None,
         scale = float(numpy.sqrt(fs * sum(win ** 2)))
     else:
         raise ValueError(f"Parameter {scaling=} not in ['spectrum', 'psd']!")
-    frames.warn_not_finite(1, Zxx)
+    frames.warn_not_finite(2, Zxx)
     long = Zxx.dtype == numpy.clongdouble
     part = numpy.longdouble if long else numpy.float64
     outer_shape = Zxx.shape[:-2]

@@ -89,11 +89,12 @@ def coherence(x, y, fs=1.0, window="hann", nperseg=None, noverlap=None, nfft=Non
     as ``scipy.signal.coherence``: ``(f, Cxy)`` from ``welch`` and ``csd``
     with these arguments."""
     f, Pxx = _average(x, x, fs, window, nperseg, noverlap, nfft, detrend, True, "density",
-                      axis, "mean")
+                      axis, "mean", warn=False)
     _, Pyy = _average(y, y, fs, window, nperseg, noverlap, nfft, detrend, True, "density",
-                      axis, "mean")
+                      axis, "mean", warn=False)
     _, Pxy = _average(x, y, fs, window, nperseg, noverlap, nfft, detrend, True, "density",
                       axis, "mean", warn=False)
+    frames.warn_not_finite(2, numpy.asarray(x), numpy.asarray(y))
     return f, numpy.abs(Pxy) ** 2 / Pxx / Pyy
 
 
