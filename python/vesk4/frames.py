@@ -229,6 +229,8 @@ def compute(s, value, average="none"):
     engine = _vesk4.short_time_rows_long_double if long else _vesk4.short_time_rows_double
     if frames > 1 and average not in ("none", "mean", "median"):
         raise ValueError(f'average must be "median" or "mean", got {average}')
+    if isinstance(s.fs, (int, float)) and s.fs == 0:
+        raise ZeroDivisionError("fs = 0: the frequencies are k / (nfft / fs)")  # as scipy's 1 / fs
     win = numpy.asarray(s.win)
     if win.dtype.kind == "c":
         raise TypeError("window: complex weights are not taken; give real weights")
