@@ -117,7 +117,7 @@ def istft(Zxx, fs=1.0, window="hann", nperseg=None, noverlap=None, nfft=None,
     part = numpy.longdouble if long else numpy.float64
     outer_shape = Zxx.shape[:-2]
     z = numpy.swapaxes(Zxx.reshape((-1,) + Zxx.shape[-2:]), -1, -2)
-    z = numpy.ascontiguousarray(z.astype(numpy.clongdouble if long else numpy.complex128))
+    z = numpy.ascontiguousarray(z.astype(numpy.clongdouble if long else numpy.complex128, copy=False))
     z = z.view(part).reshape(z.shape + (2,))
     add = _vesk4.overlap_add_rows_long_double if long else _vesk4.overlap_add_rows_double
     re, im, norm = add(z, nfft, bool(input_onesided), numpy.asarray(win, numpy.float64).tolist(),
