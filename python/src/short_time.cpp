@@ -46,7 +46,8 @@ frontend::frame_value value_of(const std::string& name)
     if (name == "power") return frontend::frame_value::power;
     if (name == "cross") return frontend::frame_value::cross;
     if (name == "spectrum") return frontend::frame_value::spectrum;
-    raise(PyExc_ValueError, "short_time_rows: value \"" + name + "\" is not power, cross or spectrum");
+    if (name == "joint") return frontend::frame_value::joint;
+    raise(PyExc_ValueError, "short_time_rows: value \"" + name + "\" is not power, cross, spectrum or joint");
 }
 
 template <class R>

@@ -221,11 +221,12 @@ def compute(s, value, average="none"):
         raise ValueError("Trend type must be 'linear' or 'constant'.")
     else:
         detrend = _DETRENDS[detrend]
-    long = x.dtype in _LONG or (value == "cross" and y.dtype in _LONG)
+    two = value in ("cross", "joint")
+    long = x.dtype in _LONG or (two and y.dtype in _LONG)
     part = numpy.longdouble if long else numpy.float64
     shape = tuple(s.outer) + (x.shape[-1],)
     xr, xi = _parts(x, shape, part)
-    yr, yi = _parts(y, shape, part) if value == "cross" else (None, None)
+    yr, yi = _parts(y, shape, part) if two else (None, None)
     engine = _vesk4.short_time_rows_long_double if long else _vesk4.short_time_rows_double
     if frames > 1 and average not in ("none", "mean", "median"):
         raise ValueError(f'average must be "median" or "mean", got {average}')
@@ -240,6 +241,14 @@ def compute(s, value, average="none"):
     t = numpy.arange(s.nperseg / 2, s.x.shape[-1] - s.nperseg / 2 + 1, s.step) / float(s.fs)
     if s.boundary is not None:
         t -= s.nperseg / 2 / s.fs
+    if value == "joint":
+        # The cross spectrum, then both signals' periodograms (frontend's joint frames).
+        bins = f.shape[0]
+        real = numpy.empty(0, s.out).real.dtype
+        parts = (result[..., :2 * bins].copy().view(numpy.clongdouble if long else numpy.complex128),
+                 result[..., 2 * bins:3 * bins], result[..., 3 * bins:])
+        return f, t, tuple(numpy.moveaxis(p.reshape(tuple(s.outer) + p.shape[1:]).astype(
+            s.out if k == 0 else real, copy=False), -1, s.axis) for k, p in enumerate(parts))
     if value != "power":
         result = result.view(numpy.clongdouble if long else numpy.complex128)
         kind = s.out
