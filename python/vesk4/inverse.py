@@ -95,7 +95,9 @@ def istft(Zxx, fs=1.0, window="hann", nperseg=None, noverlap=None, nfft=None,
     the overlapping squared weights (a UserWarning where they vanish: the
     NOLA condition fails).  boundary removes nperseg // 2 samples at both
     ends, as ``stft(boundary=...)`` added them."""
-    Zxx = numpy.asarray(Zxx) + 0j
+    Zxx = numpy.asarray(Zxx)
+    if Zxx.dtype.kind != "c":  # scipy's "+ 0j"; complex input is read as it is
+        Zxx = Zxx + 0j
     freq_axis, time_axis = int(freq_axis), int(time_axis)
     nperseg, noverlap, nfft = _settle(Zxx, nperseg, noverlap, nfft, input_onesided, time_axis,
                                       freq_axis)
@@ -127,7 +129,7 @@ def istft(Zxx, fs=1.0, window="hann", nperseg=None, noverlap=None, nfft=None,
         x, norm = x[..., nperseg // 2:-(nperseg // 2)], norm[nperseg // 2:-(nperseg // 2)]
     if numpy.sum(norm > 1e-10) != len(norm):
         warnings.warn("NOLA condition failed, STFT may not be invertible", stacklevel=2)
-    x = x / numpy.where(norm > 1e-10, norm, 1.0)
+    x /= numpy.where(norm > 1e-10, norm, 1.0)  # x is this call's own array
     kind = numpy.empty(0, Zxx.dtype)
     x = x.astype(kind.real.dtype if input_onesided else kind.dtype, copy=False)
     x = x.reshape(outer_shape + x.shape[-1:])
