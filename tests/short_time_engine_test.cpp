@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "frontend/frame_mean.hpp"
-#include "frontend/short_time_power.hpp"
+#include "frontend/short_time/frame_mean.hpp"
+#include "frontend/short_time/short_time_power.hpp"
 #include "vesk/parallel.hpp"
 
 namespace {
