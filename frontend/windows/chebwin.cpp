@@ -1,12 +1,13 @@
 // The Dolph-Chebyshev window of m >= 2 samples: the Chebyshev polynomial of
 // order m - 1 sampled on the unit circle, transformed (the real part of its
-// DFT, summed in long double over a table of exactly reduced angles),
+// DFT in long double),
 // centred and scaled to a peak of 1.  Computed in long double throughout, so
 // that the weights are those of the exact formula to about 1e-16.
 #include <cmath>
 #include <vector>
 
 #include "frontend/windows/shapes.hpp"
+#include "vesk/dft.hpp"
 
 namespace vesk4 {
 namespace frontend {
@@ -31,32 +32,25 @@ weights chebwin(std::size_t m, double at)
         else
             p[k] = static_cast<double>(std::cos(order * std::acos(x)));
     }
-    // cos(pi r / m) for r < 2m: every angle below is pi r / m with r reduced mod 2m.
-    const std::size_t turn = 2 * m;
-    std::vector<long double> table(turn);
-    for (std::size_t r = 0; r < turn; ++r)
-        table[r] = std::cos(pil * static_cast<long double>(r) / static_cast<long double>(m));
-    // Bin j of the transform: sum_k p_k cos(2 pi j k / m) for odd m; for even m
-    // the samples are first turned by exp(i pi k / m): sum_k p_k cos(pi k (1 - 2j) / m).
-    const std::size_t bins = m / 2 + 1;
-    std::vector<double> spectrum(bins);
-    for (std::size_t j = 0; j < bins; ++j) {
-        const std::size_t step = m % 2 == 1 ? (2 * j) % turn : (turn + 1 - (2 * j) % turn) % turn;
-        long double sum = 0;
-        std::size_t r = 0;
-        for (std::size_t k = 0; k < m; ++k) {
-            sum += p[k] * table[r];
-            r += step;
-            if (r >= turn) r -= turn;
+    // The real part of its transform, by the library's DFT in long double; for
+    // even m the samples are first turned by exp(i pi k / m) (half a bin).
+    std::vector<ld> re(m), im(m % 2 == 0 ? m : 0), out_re(m), out_im(m);
+    for (std::size_t k = 0; k < m; ++k) {
+        re[k] = p[k];
+        if (m % 2 == 0) {
+            const ld turn = pil * static_cast<ld>(k) / md;
+            re[k] = p[k] * std::cos(turn);
+            im[k] = p[k] * std::sin(turn);
         }
-        spectrum[j] = static_cast<double>(sum);
     }
+    vesk4::dft<ld>(m, re.data(), im.empty() ? nullptr : im.data(), out_re.data(), out_im.data());
+    const std::vector<ld>& spectrum = out_re;
     // Centred: bins n-1 .. 1 then 0 .. n-1 (odd m), n-1 .. 1 then 1 .. n-1 (even m).
     weights w(m);
     std::size_t i = 0;
     const std::size_t n = m % 2 == 1 ? (m + 1) / 2 : m / 2 + 1;
-    for (std::size_t j = n - 1; j >= 1; --j) w[i++] = spectrum[j];
-    for (std::size_t j = m % 2 == 1 ? 0 : 1; j < n; ++j) w[i++] = spectrum[j];
+    for (std::size_t j = n - 1; j >= 1; --j) w[i++] = static_cast<double>(spectrum[j]);
+    for (std::size_t j = m % 2 == 1 ? 0 : 1; j < n; ++j) w[i++] = static_cast<double>(spectrum[j]);
     double peak = w[0];
     for (double v : w) peak = std::fmax(peak, v);
     for (double& v : w) v = v / peak;
