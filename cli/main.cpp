@@ -14,12 +14,12 @@
 #include <cstring>
 #include <exception>
 
-#include "cli/batch.hpp"
-#include "cli/estimate_report.hpp"
-#include "cli/footprint.hpp"
-#include "cli/interrupt.hpp"
-#include "cli/options.hpp"
-#include "frontend/printable.hpp"
+#include "cli/jobs/batch.hpp"
+#include "cli/budget/estimate_report.hpp"
+#include "cli/budget/footprint.hpp"
+#include "cli/progress/interrupt.hpp"
+#include "cli/options/parse_options.hpp"
+#include "frontend/text/printable.hpp"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <thread>
 
-#include "frontend/axis.hpp"
-#include "frontend/estimate.hpp"
-#include "frontend/memory_bound.hpp"
-#include "frontend/mode.hpp"
-#include "frontend/plan.hpp"
-#include "frontend/printable.hpp"
-#include "frontend/value_names.hpp"
+#include "frontend/spectra/axis.hpp"
+#include "frontend/budget/estimate.hpp"
+#include "frontend/budget/memory_bound.hpp"
+#include "frontend/spectra/mode.hpp"
+#include "frontend/spectra/plan.hpp"
+#include "frontend/text/printable.hpp"
+#include "frontend/spectra/value_names.hpp"
 #include "vesk/describe.hpp"
 #include "vesk/parallel.hpp"
 

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <functional>
 
-#include "frontend/numbers.hpp"
-#include "frontend/printable.hpp"
+#include "frontend/text/numbers.hpp"
+#include "frontend/text/printable.hpp"
 
 namespace vesk4 {
 namespace frontend {

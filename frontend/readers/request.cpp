@@ -5,8 +5,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "frontend/numbers.hpp"
-#include "frontend/printable.hpp"
+#include "frontend/text/numbers.hpp"
+#include "frontend/text/printable.hpp"
 
 namespace vesk4 {
 namespace frontend {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "elements.hpp"
-#include "frontend/construct.hpp"
-#include "frontend/memory_bound.hpp"
+#include "frontend/spectra/construct.hpp"
+#include "frontend/budget/memory_bound.hpp"
 #include "interrupt.hpp"
 #include "padding.hpp"
 #include "slices.hpp"

@@ -10,7 +10,7 @@
 #include <cstddef>
 
 #include "duon/duon.hpp"
-#include "frontend/estimate.hpp"
+#include "frontend/budget/estimate.hpp"
 
 namespace vesk4 {
 namespace python {

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "errors.hpp"
-#include "frontend/estimate.hpp"
-#include "frontend/memory_bound.hpp"
-#include "frontend/mode.hpp"
-#include "frontend/peaks.hpp"
-#include "frontend/periodogram.hpp"
-#include "frontend/plan.hpp"
+#include "frontend/budget/estimate.hpp"
+#include "frontend/budget/memory_bound.hpp"
+#include "frontend/spectra/mode.hpp"
+#include "frontend/spectra/peaks.hpp"
+#include "frontend/periodogram/periodogram.hpp"
+#include "frontend/spectra/plan.hpp"
 #include "vesk/parallel.hpp"
 #include "vesk/window.hpp"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/estimate.hpp"
+#include "frontend/budget/estimate.hpp"
 #include "frontend/readers/input_file.hpp"
 
 namespace vesk4 {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "errors.hpp"
-#include "frontend/estimate.hpp"
+#include "frontend/budget/estimate.hpp"
 #include "prepare.hpp"
 #include "frontend/readers/input_file.hpp"
 

@@ -13,9 +13,9 @@
 #include "errors.hpp"
 #include "interrupt.hpp"
 #include "periodograms.hpp"
-#include "frontend/estimate.hpp"
-#include "frontend/memory_bound.hpp"
-#include "frontend/short_time_power.hpp"
+#include "frontend/budget/estimate.hpp"
+#include "frontend/budget/memory_bound.hpp"
+#include "frontend/short_time/short_time_power.hpp"
 
 namespace py = pybind11;
 

@@ -19,7 +19,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "frontend/construct.hpp"
+#include "frontend/spectra/construct.hpp"
 #include "elements.hpp"
 #include "interrupt.hpp"
 #include "prepare.hpp"
