@@ -25,6 +25,7 @@
 #include "vesk/parallel.hpp"
 #include "vesk/version.hpp"
 #include "short_time.hpp"
+#include "inverse.hpp"
 
 namespace py = pybind11;
 using namespace vesk4;
@@ -87,6 +88,7 @@ PYBIND11_MODULE(_vesk4, m)
     python::bind_spectra(m);
     python::bind_windows(m);
     python::bind_short_time(m);
+    python::bind_inverse(m);
     python::bind_readers(m);
 
     m.def("warn_not_finite", &python::warn_not_finite, py::arg("count"), py::arg("samples"),

@@ -62,7 +62,7 @@ allowed=(
     '^vesk4::(describe(_mode|_finish|_segments)?\(.*\)|mode_tags(\[abi:cxx11\])?\(\))$'
     "^vesk4::window_weights\\($string const&, int, double, double\\*\\)$"
     '^vesk4::dft_plan<(double|long double)>::'
-    '^void vesk4::dft<(double|long double)>\\(unsigned long, .*\\)$'
+    '^void vesk4::dft<(double|long double)>\(unsigned long, .*\)$'
     '^duon4::duon<(double|long double)>::'
     '^duon4::(PI|lim|lm2|LIM|LD2|AD2)$'
 )
