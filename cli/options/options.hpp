@@ -42,6 +42,8 @@ struct short_time_request {
     std::string text;                   // "--spectrogram 1024,512", for messages
     bool whole = false;                 // one frame of every sample read: a periodogram
                                         // (--window or --nfft without frames), nperseg 0
+    bool default_length = false;        // scipy's default nperseg (a cross spectrum without
+                                        // --average): at most the sample count
 };
 
 // A column chosen by 1-based number or by header name.

@@ -43,6 +43,7 @@ void check_cross(options& o, const option_texts& t)
         short_time_request r;
         r.kind = frontend::short_time_kind::average;
         r.nperseg = cross_nperseg;
+        r.default_length = true;
         r.text = option + " (nperseg " + std::to_string(cross_nperseg) + ")";
         o.short_time = r;
     }
@@ -130,7 +131,12 @@ void check_window_options(options& o, const option_texts& t)
         if (!o.short_time || o.short_time->kind != frontend::short_time_kind::spectrogram)
             throw usage_error("--spectrogram-mode goes with --spectrogram");
         o.spectrogram_form = frontend::spectrogram_form_from_name(mode);
+        if (o.spectrogram_form != frontend::spectrogram_form::psd && !o.plot.empty())
+            throw usage_error("--spectrogram-mode " + mode + ": the heat map draws psd in dB; give no --plot "
+                              "(the table holds the " + mode + ")");
     }
+    if (o.cross && o.peaks)
+        throw usage_error(o.cross->option() + ": --peaks lists the peaks of a power spectrum; give no --peaks");
 }
 
 }  // namespace cli
