@@ -27,7 +27,8 @@ long long frame_length(const options& o, const std::string& name, std::size_t co
 {
     const short_time_request& r = *o.short_time;
     const long long n = static_cast<long long>(count);
-    if (r.whole) return n;
+    // A periodogram of nfft samples fewer than the block's takes its first nfft, as scipy cuts it.
+    if (r.whole) return o.nfft && static_cast<long long>(*o.nfft) < n ? static_cast<long long>(*o.nfft) : n;
     if (r.default_length && n < r.nperseg) {
         status.message(name + ": nperseg = " + std::to_string(r.nperseg) + " is greater than the signal's " +
                        std::to_string(n) +
@@ -85,8 +86,19 @@ samples<R> read_second_signal(const options& o, const file_job& job, const std::
         path = job.input;
         q.re = {c.column};
     }
-    samples<R> second = frontend::readers::read_input<R>(path, q);
     const std::string what = c.option() + " " + frontend::printable(c.text);
+    samples<R> second;
+    try {
+        second = frontend::readers::read_input<R>(path, q);
+    } catch (const frontend::readers::input_error& e) {
+        if (!c.path.empty()) throw;
+        // A column the file does not have: the reader names it as --re's.
+        std::string text = e.what();
+        const std::string as_re = "--re " + frontend::printable(c.text);
+        const std::size_t at = text.find(as_re);
+        if (at != std::string::npos) text.replace(at, as_re.size(), what);
+        throw usage_error(text);
+    }
     if (second.count != first.count)
         throw usage_error(name + ": " + what + " has " + std::to_string(second.count) + " samples, the signal " +
                           std::to_string(first.count) + ": the cross spectrum needs two signals of one length "

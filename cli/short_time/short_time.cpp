@@ -120,7 +120,9 @@ void run_frames(const options& o, const file_job& job, const std::string& name, 
     result.first = s.first;
     const long long nperseg = frame_length(o, name, s.count, status);
     try {
-        result.cut = frontend::cut_frames(static_cast<long long>(s.count), nperseg, request.noverlap, request.kind);
+        // A periodogram's one frame: the first nperseg samples.
+        const long long used = request.whole ? nperseg : static_cast<long long>(s.count);
+        result.cut = frontend::cut_frames(used, nperseg, request.noverlap, request.kind);
     } catch (const std::invalid_argument& e) {
         throw usage_error(name + ": " + request.text + ": " + e.what());
     }

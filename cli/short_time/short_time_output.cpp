@@ -117,7 +117,10 @@ std::vector<std::string> comment_lines(const options& o, const short_time_result
             frontend::element_name(o.type) + ", " + r.source,
         what + " of nperseg = " + std::to_string(c.length) + " samples, noverlap = " + std::to_string(c.overlap) +
             " (step " + std::to_string(c.step) + "), of n = " + std::to_string(c.samples) + " samples" +
-            (left ? "; the last " + std::to_string(left) + " samples fall in no frame" : ""),
+            (left ? "; the last " + std::to_string(left) + " samples fall in no frame" : "") +
+            (r.samples > c.samples ? "; the first " + std::to_string(c.samples) + " of the block's " +
+                                         std::to_string(r.samples) + " (nfft, as scipy.signal.periodogram cuts it)"
+                                   : ""),
         "nfft = " + std::to_string(nfft) + " per frame" +
             (s.nfft == 0 ? " (exponent " + std::to_string(s.exponent) + ")" : "") + ", " + std::to_string(bins) +
             " bins, " +
