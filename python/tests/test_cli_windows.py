@@ -103,12 +103,7 @@ def test_spectrogram_modes_are_vesk4_spectrograms(signals, mode):
     f, times, s = vesk4.spectrogram(x, nperseg=120, noverlap=20, nfft=125, mode=mode)
     rows = s.T.ravel()  # the table: frame by frame, each frame's bins in order
     same(t["time_samples"], numpy.repeat(times, len(f)))
-    if mode == "psd":
-        same(t[mode], rows)
-    else:
-        # |X| and its angle by the C library's hypot and atan2 (and their
-        # unwrapping in frontend/), numpy's by its own vector forms.
-        near(t[mode], rows, 1e-13)
+    same(t[mode], rows)
     near(t[mode], scipy.signal.spectrogram(x, nperseg=120, noverlap=20, nfft=125, mode=mode)[2].T.ravel(), 1e-12)
 
 
@@ -131,7 +126,7 @@ def test_coherence_is_vesk4_coherence(signals):
     x, y, path, _ = signals
     t = columns(path, "--coherence", "y", "--average", "400", "--window", "hamming")
     f, c = vesk4.coherence(x, y, window="hamming", nperseg=400)
-    near(t["coherence"], c, 1e-15)
+    same(t["coherence"], c)
     near(t["coherence"], scipy.signal.coherence(x, y, window="hamming", nperseg=400)[1], 1e-12)
 
 
