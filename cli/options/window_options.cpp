@@ -10,6 +10,7 @@
 #include "cli/options/option_texts.hpp"
 #include "cli/options/option_values.hpp"
 #include "cli/options/short_time_options.hpp"
+#include "vesk/dft.hpp"
 
 namespace vesk4 {
 namespace cli {
@@ -103,6 +104,9 @@ void check_window_options(options& o, const option_texts& t)
     if (!t.nfft.empty()) {
         if (o.exponent) throw usage_error("--nfft and --exponent both set the transform length: give one");
         o.nfft = static_cast<std::size_t>(positive_whole_number("--nfft", t.nfft));
+        if (*o.nfft > vesk4::dft_max_length)
+            throw usage_error("--nfft " + trimmed(t.nfft) + " exceeds the transform's limit of 2^30 = " +
+                              std::to_string(vesk4::dft_max_length) + " entries");
     }
     // --window or --nfft alone: the periodogram of the whole block, on the frames' engine.
     if (!o.short_time && (o.window || o.nfft)) {

@@ -139,6 +139,7 @@ REFUSED = [
     (["--average", "256", "--window", "gaussian,0"], "not finite or all zero"),
     (["--average", "256", "--nfft", "100"], "nfft = 100 is less than nperseg = 256"),
     (["--average", "256", "--nfft", "0"], "--nfft must be a positive whole number"),
+    (["--nfft", str(2**30 + 1)], "exceeds the transform's limit"),
     (["--average", "256", "--nfft", "300", "--exponent", "9"], "give one"),
     (["--average", "256", "--window", "hann", "--mode", "F8"], "give --window alone"),
     (["--spectrogram", "64", "--average-method", "median"], "--average-method goes with"),
