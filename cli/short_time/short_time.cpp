@@ -105,13 +105,13 @@ double work_bytes(const options& o, const short_time_result<R>& r)
     return bytes;
 }
 
+// The result's description before any frame is computed: the cut, the
+// periodogram settings (window and nfft included) and the value column.
 template <class R>
-void run_frames(const options& o, const file_job& job, const std::string& name, samples<R>& s,
-                const std::vector<double>& values, memory_budget::place& budget, progress& status,
-                table_sink& out)
+short_time_result<R> settle(const options& o, const std::string& name, const samples<R>& s,
+                            const std::vector<double>& values, progress& status)
 {
     const short_time_request& request = *o.short_time;
-    const bool average = request.kind == frontend::short_time_kind::average;
     short_time_result<R> result;
     result.name = name;
     result.source = frontend::printable(s.source.empty() ? "samples" : s.source);
@@ -140,31 +140,36 @@ void run_frames(const options& o, const file_job& job, const std::string& name, 
         throw usage_error(name + ": " + request.text + ": " + e.what());
     }
     name_values(o, result);
-    samples<R> second;
-    if (o.cross) second = read_second_signal(o, job, name, s);
+    return result;
+}
 
-    // The run at its peak: the samples read, the result, the frames at work,
-    // and the table's text: a window of frames as it is written (to a file,
-    // or to standard output for one input or a table that would not fit
-    // whole), else the whole table held for its turn; a long double heat map
-    // copies the result as double.
-    const std::size_t bins = frontend::periodogram_bins(ps);
+// The run at its peak: the samples read, the result, the frames at work,
+// and the table's text: a window of frames as it is written (to a file, or
+// to standard output for one input or a table that would not fit whole),
+// else the whole table held for its turn; a long double heat map copies the
+// result as double.  Decides whether the table is streamed; "" or the refusal.
+template <class R>
+std::string peak_bytes(const options& o, const file_job& job, const samples<R>& s, const samples<R>& second,
+                       short_time_result<R>& result, double& bytes, double& fixed)
+{
+    const bool average = o.short_time->kind == frontend::short_time_kind::average;
+    const std::size_t bins = frontend::periodogram_bins(result.settings);
     const std::size_t rows = average ? 1 : result.cut.frames;
     double held = 0;
     for (const samples<R>* signal : {&s, &second})
         for (const auto* v : {&signal->re[0], &signal->re[1], &signal->im[0], &signal->im[1]})
             held += static_cast<double>(v->capacity());
     const double cells = static_cast<double>(rows) * static_cast<double>(bins) * (result.pairs ? 2 : 1);
-    const double fixed = held * sizeof(R) + cells * sizeof(R) +
-                         (!average && !job.plot_path.empty() && sizeof(R) != sizeof(double) ? cells * 8 : 0) +
-                         work_bytes(o, result);
+    fixed = held * sizeof(R) + cells * sizeof(R) +
+            (!average && !job.plot_path.empty() && sizeof(R) != sizeof(double) ? cells * 8 : 0) +
+            work_bytes(o, result);
     const double window = std::min(cells, static_cast<double>(window_rows(bins))) * table_bytes_per_row;
     result.streamed = !job.table_path.empty() || o.inputs.size() == 1;
-    auto refusal_of = [&](double bytes) {
-        const double total = base_memory() + bytes;
+    auto refusal_of = [&](double b) {
+        const double total = base_memory() + b;
         return frontend::memory_refusal(total, total + frontend::thread_address_space(), memory_budget::of_run(o).bound());
     };
-    double bytes = fixed + (result.streamed ? window : cells * table_bytes_per_row);
+    bytes = fixed + (result.streamed ? window : cells * table_bytes_per_row);
     std::string refusal = refusal_of(bytes);
     if (!refusal.empty() && !result.streamed) {
         // Held whole the table would not fit: it is written in its turn instead.
@@ -172,11 +177,28 @@ void run_frames(const options& o, const file_job& job, const std::string& name, 
         bytes = fixed + window;
         refusal = refusal_of(bytes);
     }
-    const double passes = o.cross && o.cross->coherence ? 3 : 1;
-    const double seconds = passes * frontend::short_time_seconds(o.type, result.cut, ps) + cells * table_seconds_per_row;
     if (!refusal.empty())
         refusal += "; use " + std::string(average ? "a smaller NPERSEG or a shorter file"
                                                   : "a smaller NOVERLAP (fewer frames) or NPERSEG (fewer bins)");
+    return refusal;
+}
+
+template <class R>
+void run_frames(const options& o, const file_job& job, const std::string& name, samples<R>& s,
+                const std::vector<double>& values, memory_budget::place& budget, progress& status,
+                table_sink& out)
+{
+    const bool average = o.short_time->kind == frontend::short_time_kind::average;
+    short_time_result<R> result = settle(o, name, s, values, status);
+    const frontend::periodogram_settings& ps = result.settings;
+    samples<R> second;
+    if (o.cross) second = read_second_signal(o, job, name, s);
+    double bytes = 0, fixed = 0;
+    const std::string refusal = peak_bytes(o, job, s, second, result, bytes, fixed);
+    const std::size_t bins = frontend::periodogram_bins(ps);
+    const double cells = static_cast<double>(average ? 1 : result.cut.frames) * static_cast<double>(bins);
+    const double passes = o.cross && o.cross->coherence ? 3 : 1;
+    const double seconds = passes * frontend::short_time_seconds(o.type, result.cut, ps) + cells * table_seconds_per_row;
     if (o.estimate) {
         const double held_table = result.streamed ? 0.0 : bytes - fixed;
         estimates().add({job.input, name, bytes, seconds, average ? "frames and their mean" : "frames and table",
