@@ -27,8 +27,9 @@ weights linspace(double start, double stop, std::size_t m)
 weights general_cosine(std::size_t m, const std::vector<double>& a)
 {
     const weights fac = linspace(-pi, pi, m);
-    weights w(m, 0.0);
-    for (std::size_t k = 0; k < a.size(); ++k)
+    // The first term is a0 exactly (0 + a0 cos(0)), the others added in order.
+    weights w(m, a.empty() ? 0.0 : 0.0 + a[0]);
+    for (std::size_t k = 1; k < a.size(); ++k)
         for (std::size_t i = 0; i < m; ++i)
             w[i] += a[k] * std::cos(static_cast<double>(k) * fac[i]);
     return w;
