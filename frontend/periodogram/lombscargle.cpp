@@ -1,9 +1,5 @@
 // lombscargle (lombscargle.hpp).
-<<<<<<<< HEAD:frontend/periodogram/lombscargle.cpp
 #include "frontend/periodogram/lombscargle.hpp"
-========
-#include "frontend/short_time/lombscargle.hpp"
->>>>>>>> windows-cli:frontend/short_time/lombscargle.cpp
 
 #include <cmath>
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "frontend/windows/sample_loop.hpp"
 #include "frontend/windows/shapes.hpp"
 #include "vesk/dft.hpp"
 
@@ -21,28 +22,22 @@ weights chebwin(std::size_t m, double at)
     const ld pil = 3.141592653589793238462643383279502884L;
     const ld md = static_cast<ld>(m), order = md - 1;
     const ld beta = std::cosh(1 / order * std::acosh(std::pow(10.0L, static_cast<ld>(std::fabs(at)) / 20)));
-    std::vector<double> p(m);
+    // Each sample's value, and for even m the sample turned by exp(i pi k / m)
+    // (half a bin), the input of the transform below.
     const ld odd_sign = m % 2 == 1 ? 1 : -1;
-    for (std::size_t k = 0; k < m; ++k) {
-        const ld x = beta * std::cos(pil * static_cast<ld>(k) / md);
-        if (x > 1)
-            p[k] = static_cast<double>(std::cosh(order * std::acosh(x)));
-        else if (x < -1)
-            p[k] = static_cast<double>(odd_sign * std::cosh(order * std::acosh(-x)));
-        else
-            p[k] = static_cast<double>(std::cos(order * std::acos(x)));
-    }
-    // The real part of its transform, by the library's DFT in long double; for
-    // even m the samples are first turned by exp(i pi k / m) (half a bin).
     std::vector<ld> re(m), im(m % 2 == 0 ? m : 0), out_re(m), out_im(m);
-    for (std::size_t k = 0; k < m; ++k) {
-        re[k] = p[k];
+    for_each_sample(m, [&](std::size_t k) {
+        const ld angle = pil * static_cast<ld>(k) / md, x = beta * std::cos(angle);
+        const double p = x > 1    ? static_cast<double>(std::cosh(order * std::acosh(x)))
+                         : x < -1 ? static_cast<double>(odd_sign * std::cosh(order * std::acosh(-x)))
+                                  : static_cast<double>(std::cos(order * std::acos(x)));
+        re[k] = p;
         if (m % 2 == 0) {
-            const ld turn = pil * static_cast<ld>(k) / md;
-            re[k] = p[k] * std::cos(turn);
-            im[k] = p[k] * std::sin(turn);
+            re[k] = p * std::cos(angle);
+            im[k] = p * std::sin(angle);
         }
-    }
+    });
+    // The real part of its transform, by the library's DFT in long double.
     vesk4::dft<ld>(m, re.data(), im.empty() ? nullptr : im.data(), out_re.data(), out_im.data());
     const std::vector<ld>& spectrum = out_re;
     // Centred: bins n-1 .. 1 then 0 .. n-1 (odd m), n-1 .. 1 then 1 .. n-1 (even m).
