@@ -45,7 +45,9 @@ template <class R>
 class VESK4_EXPORT dft_plan {
 public:
     /// The plan of length n.  Throws std::invalid_argument for n = 0 or
-    /// n > dft_max_length, std::bad_alloc when its tables cannot be made.
+    /// n > dft_max_length, std::bad_alloc when its tables cannot be made, and
+    /// vesk4::cancelled when the flag its thread watches is raised while
+    /// long tables are made (vesk/cancel.hpp).
     explicit dft_plan(std::size_t n);
 
     /// The transform length n.
