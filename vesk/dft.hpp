@@ -37,7 +37,9 @@ struct dft_core;
 constexpr std::size_t dft_max_length = std::size_t(1) << 30;
 
 /// The forward transform of one length, reusable and shareable: a const plan
-/// may run on many threads at once.  R is double or long double.
+/// may run on many threads at once.  R is double or long double.  A long
+/// transform (2^15 entries or more, not a power of two) cuts its passes among
+/// the library's threads (vesk4::thread_count()); no bit depends on how.
 ///
 /// The tables of a length are made once per process and kept (for lengths
 /// met again, making a plan costs a look-up); plans of one length share them.
