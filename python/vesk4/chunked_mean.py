@@ -1,0 +1,69 @@
+"""The mean of frames computed in many tasks, in the one order of the
+in-memory average (frontend::frame_mean, through the extension): each task
+sums the whole blocks of 32 frames it holds and keeps the frames of blocks
+cut by its borders; a chain of small tasks then adds the pieces group after
+group, so the bits are those of the whole signal's mean for any cut."""
+
+import numpy
+
+from . import _vesk4
+
+_BLOCK = 32
+
+
+def _kernels(dtype):
+    suffix = numpy.dtype(dtype).name
+    try:
+        return (getattr(_vesk4, "_frame_block_sums_" + suffix),
+                getattr(_vesk4, "_frame_fold_" + suffix), getattr(_vesk4, "_frame_mean_" + suffix))
+    except AttributeError:
+        raise TypeError(f"frames of dtype {dtype} cannot be averaged") from None
+
+
+def rows_of(frames):
+    """The frames (time last) as a C-contiguous (frames, values) array."""
+    return numpy.ascontiguousarray(numpy.moveaxis(frames, -1, 0).reshape(frames.shape[-1], -1))
+
+
+def partial(frames, i0):
+    """(head, sums, tail) of the frames i0 .. i0 + count - 1 (time last):
+    the frames before the first whole block, the sums of the whole blocks
+    and the frames after them; with no whole block, all frames are head."""
+    rows = rows_of(frames)
+    sums_of = _kernels(rows.dtype)[0]
+    i1 = i0 + rows.shape[0]
+    first, end = -(-i0 // _BLOCK) * _BLOCK, i1 // _BLOCK * _BLOCK
+    if end <= first:
+        return rows, rows[:0], rows[:0]
+    return rows[:first - i0], sums_of(rows[first - i0:end - i0]), rows[end - i0:]
+
+
+def link(state, piece):
+    """The running state (total, blocks, open frames) after one more group's
+    piece; state None before the first group."""
+    head, sums, tail = piece
+    fold = _kernels(head.dtype)[1]
+    total, blocks, pending = state if state is not None else (None, 0, head[:0])
+    head = numpy.concatenate((pending, head)) if len(pending) else head
+    total, blocks, count = fold(total, blocks, head, sums, tail)
+    seen = numpy.concatenate((head, tail)) if len(tail) else head
+    return total, blocks, seen[len(seen) - count:]
+
+
+def finish(state, shape):
+    """The mean of all frames from the last state, in the frames' shape
+    without time."""
+    total, blocks, pending = state
+    mean = _kernels(pending.dtype)[2](total, blocks, pending)
+    return mean.reshape(shape)
+
+
+def chain(layer, pieces, links, mean_key, shape):
+    """Adds to layer the chain of tasks (links, g) over the keys ``pieces``
+    (in frame order) and the task mean_key of their mean."""
+    previous = None
+    for g, key in enumerate(pieces):
+        current = (links, g)
+        layer[current] = (link, previous, key)
+        previous = current
+    layer[mean_key] = (finish, previous, shape)

@@ -1,0 +1,151 @@
+"""Short-time spectra of dask arrays chunked in any way along time.
+
+``spectrogram``, ``stft``, ``welch``, ``csd`` and ``periodogram`` take the
+arguments of the in-memory functions of the same names (``vesk4.welch``
+...) and a ``dask.array`` (or anything ``dask.array.asarray`` takes)
+chunked in any way, along the analysed axis and the others.  Every frame is
+computed by the in-memory call from the samples it covers, where they are:
+a task holds one chunk and the first samples of the chunks after it that its
+last frame reaches (no rechunking), so the frames are the bits of the
+in-memory call on the whole signal.  Averages add the frames in the one
+order of the in-memory average (blocks of 32 frames from the signal's
+first, block sums in order) through a chain of small tasks, so they too
+are the in-memory bits for every chunking, worker count and scheduler.
+
+Results are lazy: spectra are dask arrays (frames chunked as the signal's
+chunks start them), frequencies and frame times numpy arrays.
+"""
+
+import dask.array as da
+from dask.base import tokenize
+from dask.highlevelgraph import HighLevelGraph
+import numpy
+
+from . import chunked_calls, chunked_frames, chunked_mean, chunked_median
+from . import periodograms as _periodograms
+from . import short_time as _short_time
+
+__all__ = ["spectrogram", "stft", "welch", "csd", "periodogram"]
+
+
+def _memory(name):
+    """The in-memory function of that name (None where there is none)."""
+    for module in (_short_time, _periodograms):
+        if hasattr(module, name):
+            return getattr(module, name)
+    return None
+
+
+class _Frames:
+    """A frame task's function: the in-memory frames of a slab (time last)."""
+
+    def __init__(self, call, then=None):
+        self.call, self.then = call, then
+
+    def __call__(self, *slabs_and_range):
+        *slabs, i0, i1 = slabs_and_range
+        frames = self.call(*slabs)[-1]
+        if frames.shape[-1] != i1 - i0:
+            raise RuntimeError(f"a slab of frames {i0} .. {i1 - 1} gave {frames.shape[-1]} frames")
+        return frames if self.then is None else self.then(frames, i0)
+
+
+def _probe(call, arrays):
+    """(frequencies, dtype, shape of one block's frames) from the in-memory
+    call on one frame of zeros of each array's dtype, which also refuses
+    bad arguments before any task runs."""
+    slabs = []
+    for a in arrays:
+        shape = [1] * a.ndim
+        shape[call.axis] = call.nperseg
+        slabs.append(numpy.zeros(shape, dtype=a.dtype))
+    result = call(*slabs)
+    frames = result[-1]
+    return result[0], frames.dtype, frames.shape[call.axis]
+
+
+def _arrays(arrays, axis_of):
+    arrays = [da.asarray(a) for a in arrays]
+    if len(arrays) > 1:
+        arrays = da.broadcast_arrays(*arrays)
+        _, arrays = da.core.unify_chunks(*[(a, tuple(range(a.ndim))) for a in arrays])
+        arrays = list(arrays)
+    if arrays[0].ndim == 0:
+        raise ValueError("x: samples must have at least one dimension")
+    return arrays
+
+
+def _setup(name, arrays, args, kwargs, frames_name, spectrogram_defaults):
+    function, frames = _memory(name), _memory(frames_name)
+    arrays = _arrays(arrays, None)
+    call = chunked_calls.FrameCall(function, frames, arrays[0].shape, args, kwargs,
+                                   spectrogram_defaults, signals=len(arrays))
+    if any(numpy.iscomplexobj(a) for a in arrays) and "return_onesided" in call.arguments:
+        f, dtype, nfreq = _probe(call, arrays)
+        call.arguments["return_onesided"] = False  # as the in-memory call switches, warned once
+    else:
+        f, dtype, nfreq = _probe(call, arrays)
+    return arrays, call, f, dtype, nfreq
+
+
+def _other_chunks(x, axis, nfreq):
+    chunks = [c for d, c in enumerate(x.chunks) if d != axis]
+    chunks.insert(axis, (nfreq,))
+    return chunks
+
+
+def _with_frequency(axis, other):
+    index = list(other)
+    index.insert(axis, 0)
+    return index
+
+
+def _frames_array(arrays, call, f, dtype, nfreq, label):
+    """The lazy array of every frame, (..., frequency at the axis, ..., time)."""
+    x = arrays[0]
+    name = label + "-" + tokenize(call.arguments, [a.name for a in arrays], label)
+    layer, groups, others = chunked_frames.frame_tasks(
+        arrays, call.axis, call.nperseg, call.step, call.frames, _Frames(call),
+        lambda g, other: (name, *_with_frequency(call.axis, other), g))
+    graph = HighLevelGraph.from_collections(name, layer, dependencies=arrays)
+    chunks = _other_chunks(x, call.axis, nfreq) + [tuple(i1 - i0 for i0, i1, *_ in groups)]
+    return da.Array(graph, name, chunks, dtype=dtype)
+
+
+def _mean_array(arrays, call, dtype, nfreq, label):
+    """The lazy mean of every frame, in the in-memory average's order."""
+    x = arrays[0]
+    token = tokenize(call.arguments, [a.name for a in arrays], label)
+    name, pieces = label + "-" + token, label + "-piece-" + token
+    layer, groups, others = chunked_frames.frame_tasks(
+        arrays, call.axis, call.nperseg, call.step, call.frames,
+        _Frames(call, chunked_mean.partial), lambda g, other: (pieces, g, *other))
+    chunks = _other_chunks(x, call.axis, nfreq)
+    for other in others:
+        index = _with_frequency(call.axis, other)
+        shape = tuple(chunks[d][i] for d, i in enumerate(index))
+        chunked_mean.chain(layer, [(pieces, g, *other) for g in range(len(groups))],
+                           (name + "-link", *other), (name, *index), shape)
+    graph = HighLevelGraph.from_collections(name, layer, dependencies=arrays)
+    return da.Array(graph, name, chunks, dtype=dtype)
+
+
+def spectrogram(x, *args, **kwargs):
+    """``vesk4.spectrogram`` of a dask array: ``(f, t, Sxx)``, ``Sxx`` a lazy
+    dask array with the in-memory call's shape and bits, its frames (last
+    axis) chunked as the signal's chunks start them."""
+    arrays, call, f, dtype, nfreq = _setup("spectrogram", [x], args, kwargs, "spectrogram", True)
+    return f, call.times(), _frames_array(arrays, call, f, dtype, nfreq, "vesk4-spectrogram")
+
+
+def welch(x, *args, **kwargs):
+    """``vesk4.welch`` of a dask array: ``(f, Pxx)``, ``Pxx`` lazy with the
+    in-memory call's bits: every frame as the in-memory call computes it,
+    their mean in its order (whole blocks of 32 frames summed where the
+    frames are, the sums and the frames of cut blocks added by a chain of
+    tasks in frame order).  ``average='median'`` is exact, by selection over
+    the frames in passes (``vesk4.chunked_median``)."""
+    arrays, call, f, dtype, nfreq = _setup("welch", [x], args, kwargs, "spectrogram", False)
+    if call.argument("average", "mean") == "median":
+        return f, chunked_median.median_array(arrays, call, dtype, nfreq, "vesk4-welch-median")
+    return f, _mean_array(arrays, call, dtype, nfreq, "vesk4-welch")
