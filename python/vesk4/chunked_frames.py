@@ -34,26 +34,47 @@ def _slab(axis, first, cut, *rest):
     return numpy.concatenate((own,) + rest, axis=axis)
 
 
-def _run(function, axis, i0, i1, *parts):
-    """function(slab, ..., i0, i1) on one slab per array, each from its
-    parts: (own chunk, its cut, count of heads, heads...)."""
+def _run(function, axis, i0, i1, extra, *parts):
+    """function(slab, ..., *extra, i0, i1) on one slab per array, each from
+    its parts: (own chunk, its cut, count of heads, heads...), after the
+    ``extra`` first parts."""
+    extra, parts = parts[:extra], parts[extra:]
     slabs, at = [], 0
     while at < len(parts):
         first, cut, count = parts[at:at + 3]
         slabs.append(_slab(axis, first, cut, *parts[at + 3:at + 3 + count]))
         at += 3 + count
-    return function(*slabs, i0, i1)
+    return function(*slabs, *extra, i0, i1)
 
 
-def frame_tasks(arrays, axis, nperseg, step, frames, function, key):
-    """Tasks key(g, other) = function(slab, ..., i0, i1), a slab of each of
-    ``arrays`` (dask arrays of one shape and chunking), for each frame group
-    g along axis and each block index ``other`` of the other axes (in
-    order).  Returns (layer, groups, other block indices)."""
+def other_blocks(x, axis):
+    """The block indices of x's axes other than axis, in order."""
+    return list(itertools.product(*[range(len(c)) for d, c in enumerate(x.chunks) if d != axis]))
+
+
+def with_frequency(axis, other):
+    """A result block's index: the other axes' with the frequency's at axis."""
+    index = list(other)
+    index.insert(axis, 0)
+    return index
+
+
+def result_chunks(x, axis, nfreq):
+    """The chunks of x's other axes with nfreq frequencies at axis."""
+    chunks = [c for d, c in enumerate(x.chunks) if d != axis]
+    chunks.insert(axis, (nfreq,))
+    return chunks
+
+
+def frame_tasks(arrays, axis, nperseg, step, frames, function, key, extra=lambda other: ()):
+    """Tasks key(g, other) = function(slab, ..., *extra(other), i0, i1), a
+    slab of each of ``arrays`` (dask arrays of one shape and chunking), for
+    each frame group g along axis and each block index ``other`` of the
+    other axes (in order).  Returns (layer, groups, other block indices)."""
     x = arrays[0]
     groups = frame_groups(x.chunks[axis], nperseg, step, frames)
     starts = numpy.concatenate(([0], numpy.cumsum(x.chunks[axis])))
-    others = list(itertools.product(*[range(len(c)) for d, c in enumerate(x.chunks) if d != axis]))
+    others = other_blocks(x, axis)
     head = "frame-head-" + tokenize(key(0, ()), [a.name for a in arrays])
     layer = {}
 
@@ -83,5 +104,6 @@ def frame_tasks(arrays, axis, nperseg, step, frames, function, key):
                     piece = (head, n, g, k, *other)
                     layer[piece] = (operator.getitem, key_of(a, k, other), s)
                     parts.append(piece)
-            layer[key(g, other)] = (_run, function, axis, i0, i1, *parts)
+            more = list(extra(other))
+            layer[key(g, other)] = (_run, function, axis, i0, i1, len(more), *more, *parts)
     return layer, groups, others

@@ -88,27 +88,15 @@ def _setup(name, arrays, args, kwargs, frames_name, spectrogram_defaults):
     return arrays, call, f, dtype, nfreq
 
 
-def _other_chunks(x, axis, nfreq):
-    chunks = [c for d, c in enumerate(x.chunks) if d != axis]
-    chunks.insert(axis, (nfreq,))
-    return chunks
-
-
-def _with_frequency(axis, other):
-    index = list(other)
-    index.insert(axis, 0)
-    return index
-
-
 def _frames_array(arrays, call, f, dtype, nfreq, label):
     """The lazy array of every frame, (..., frequency at the axis, ..., time)."""
     x = arrays[0]
     name = label + "-" + tokenize(call.arguments, [a.name for a in arrays], label)
     layer, groups, others = chunked_frames.frame_tasks(
         arrays, call.axis, call.nperseg, call.step, call.frames, _Frames(call),
-        lambda g, other: (name, *_with_frequency(call.axis, other), g))
+        lambda g, other: (name, *chunked_frames.with_frequency(call.axis, other), g))
     graph = HighLevelGraph.from_collections(name, layer, dependencies=arrays)
-    chunks = _other_chunks(x, call.axis, nfreq) + [tuple(i1 - i0 for i0, i1, *_ in groups)]
+    chunks = chunked_frames.result_chunks(x, call.axis, nfreq) + [tuple(i1 - i0 for i0, i1, *_ in groups)]
     return da.Array(graph, name, chunks, dtype=dtype)
 
 
@@ -120,9 +108,9 @@ def _mean_array(arrays, call, dtype, nfreq, label):
     layer, groups, others = chunked_frames.frame_tasks(
         arrays, call.axis, call.nperseg, call.step, call.frames,
         _Frames(call, chunked_mean.partial), lambda g, other: (pieces, g, *other))
-    chunks = _other_chunks(x, call.axis, nfreq)
+    chunks = chunked_frames.result_chunks(x, call.axis, nfreq)
     for other in others:
-        index = _with_frequency(call.axis, other)
+        index = chunked_frames.with_frequency(call.axis, other)
         shape = tuple(chunks[d][i] for d, i in enumerate(index))
         chunked_mean.chain(layer, [(pieces, g, *other) for g in range(len(groups))],
                            (name + "-link", *other), (name, *index), shape)
