@@ -26,11 +26,15 @@ class FrameCall:
     def __init__(self, function, frames, x_shape, args, kwargs, spectrogram_defaults, signals=1):
         signature = inspect.signature(function)
         self.function = frames
+        axis = -1
+        if "axis" not in signature.parameters and "axis" in kwargs:
+            kwargs = dict(kwargs)  # a one-dimensional in-memory call, run along the rows
+            axis = kwargs.pop("axis")
         bound = signature.bind(*[None] * signals, *args, **kwargs)
         self.signals = signals
         bound.apply_defaults()
         arguments = self.arguments = dict(bound.arguments)
-        self.axis = _axis(arguments.get("axis", -1), len(x_shape))
+        self.axis = _axis(arguments.get("axis", axis), len(x_shape))
         self.n = x_shape[self.axis]
         self.nperseg, self.noverlap = _segments(arguments, self.n, spectrogram_defaults)
         arguments["nperseg"] = self.nperseg
