@@ -30,7 +30,7 @@ template <class R>
 frontend::sample_view<R> view_of(const py::array& x, const py::object& y)
 {
     auto fits = [](const py::array& a) {
-        return a.dtype().is(py::dtype::of<R>()) && a.ndim() == 1 && a.strides(0) > 0 &&
+        return a.dtype().equal(py::dtype::of<R>()) && a.ndim() == 1 && a.strides(0) > 0 &&
                a.strides(0) % static_cast<py::ssize_t>(sizeof(R)) == 0;
     };
     if (!fits(x)) raise(PyExc_ValueError, "short_time: x must be a one-dimensional array of the element's parts");

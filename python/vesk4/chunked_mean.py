@@ -9,10 +9,12 @@ import numpy
 from . import _vesk4
 
 _BLOCK = 32
+_SUFFIXES = {"f": "float32", "d": "float64", "g": "longdouble", "F": "complex64",
+             "D": "complex128", "G": "clongdouble"}
 
 
 def _kernels(dtype):
-    suffix = numpy.dtype(dtype).name
+    suffix = _SUFFIXES.get(numpy.dtype(dtype).char, "")
     try:
         return (getattr(_vesk4, "_frame_block_sums_" + suffix),
                 getattr(_vesk4, "_frame_fold_" + suffix), getattr(_vesk4, "_frame_mean_" + suffix))

@@ -24,8 +24,9 @@ import numpy
 from . import chunked_calls, chunked_frames, chunked_mean, chunked_median
 from . import periodograms as _periodograms
 from . import short_time as _short_time
+from .npy_chunks import read_npy
 
-__all__ = ["spectrogram", "stft", "welch", "csd", "periodogram"]
+__all__ = ["spectrogram", "stft", "welch", "csd", "periodogram", "read_npy"]
 
 
 def _memory(name):
