@@ -10,7 +10,8 @@ memory-limited cluster on a memory-mapped file.
 The signal is float32 noise in a .npy file (written once, aside then
 renamed; --file, default build/bench-data/dask_signal.npy), read in chunks
 where the tasks run (vesk4.dask.read_npy).  For w workers the process and
-its cluster are pinned to the first w cores given (taskset); the in-memory
+its cluster are pinned to the first w cores given (taskset), each worker
+using one library thread; the in-memory
 reference runs there on w library threads, on the first --reference-samples
 samples held in memory (the whole signal would not fit), its time scaled to
 the same sample count (the work is linear in it).  Welch uses the whole
@@ -93,7 +94,8 @@ def scaling(args, path, cores):
             os.sched_setaffinity(0, cores[:w])
             x = vesk4.dask.read_npy(path, chunks=args.chunk)[:samples]
             with LocalCluster(n_workers=w, threads_per_worker=1, processes=True,
-                              dashboard_address=None) as cluster, Client(cluster):
+                              dashboard_address=None) as cluster, Client(cluster) as client:
+                client.run(vesk4.set_threads, 1)  # one library thread per single-thread worker
                 ours = run_dask(x, kind)
             reference = run_memory(path, args.reference_samples, kind, w) * samples / args.reference_samples
             times[kind, w] = ours
@@ -125,6 +127,7 @@ def memory(args, path, cores):
     with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, memory_limit=limit,
                       dashboard_address=None) as cluster, Client(cluster) as client:
         workers = set(client.scheduler_info()["workers"])
+        client.run(vesk4.set_threads, 1)
         peaks, stop = {}, threading.Event()
         watcher = threading.Thread(target=watch_memory, args=(client, peaks, stop))
         watcher.start()
