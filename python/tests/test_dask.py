@@ -179,8 +179,9 @@ def test_every_scheduler_gives_the_same_bits(scheduler, thread_cluster):
     for name, args, kwargs in CALLS[:3]:
         expected = in_memory(name, SIGNAL, args, kwargs)
         if scheduler == "distributed":
-            with distributed.Client(thread_cluster):
-                got = chunked(name, x, args, kwargs)
+            with distributed.Client(thread_cluster) as client:
+                result = getattr(vesk4.dask, name)(x, *args, **kwargs)
+                got = (*result[:-1], client.compute(result[-1]).result())
         else:
             got = chunked(name, x, args, kwargs, scheduler=scheduler)
         assert_bits(got, expected)
@@ -201,7 +202,6 @@ def test_a_memory_limited_process_cluster_reads_a_memory_mapped_file(tmp_path):
     out = numpy.lib.format.open_memmap(path, mode="w+", dtype=numpy.float32, shape=(n,))
     out[:] = numpy.random.default_rng(5).standard_normal(n)
     out.flush()
-    expected_frames = None
     settings = dict(nperseg=512, noverlap=256)
     x = vesk4.dask.read_npy(path, chunks=1 << 19)
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
@@ -209,9 +209,9 @@ def test_a_memory_limited_process_cluster_reads_a_memory_mapped_file(tmp_path):
             distributed.Client(cluster) as client:
         workers = set(client.scheduler_info()["workers"])
         f, pxx = vesk4.dask.welch(x, 1.0, "F8", **settings)
-        pxx = pxx.compute()
+        pxx = client.compute(pxx).result()
         _, _, sxx = vesk4.dask.spectrogram(x, 1.0, "F8", **settings)
-        expected_frames = sxx[:, 11000:11100].compute()
+        expected_frames = client.compute(sxx[:, 11000:11100]).result()
         untroubled(client)
         assert set(client.scheduler_info()["workers"]) == workers
     whole = numpy.asarray(numpy.load(path, mmap_mode="r"))

@@ -34,7 +34,7 @@ class FrameCall:
         self.signals = signals
         bound.apply_defaults()
         arguments = self.arguments = dict(bound.arguments)
-        self.axis = _axis(arguments.get("axis", axis), len(x_shape))
+        self.axis = axis_of(arguments.get("axis", axis), len(x_shape))
         self.n = x_shape[self.axis]
         self.nperseg, self.noverlap = _segments(arguments, self.n, spectrogram_defaults)
         arguments["nperseg"] = self.nperseg
@@ -56,7 +56,7 @@ class FrameCall:
             arguments["axis"] = self.axis
         elif slabs[0].ndim != 1:
             return _along_rows(self, slabs, changes)
-        args, kwargs = _call_arguments(self.function, arguments)
+        args, kwargs = call_arguments(self.function, arguments)
         return self.function(*slabs, *args[self.signals:], **kwargs)
 
     def times(self, first=0, count=None):
@@ -67,7 +67,8 @@ class FrameCall:
         return (self.nperseg / 2 + index * self.step) / self.fs
 
 
-def _axis(axis, ndim):
+def axis_of(axis, ndim):
+    """axis as a position in 0 .. ndim - 1 (numpy.AxisError outside)."""
     axis = int(axis)
     if not -ndim <= axis < ndim:
         raise numpy.AxisError(axis, ndim)
@@ -99,7 +100,7 @@ def _segments(arguments, n, spectrogram_defaults):
     return nperseg, noverlap
 
 
-def _call_arguments(function, arguments):
+def call_arguments(function, arguments):
     """(args, kwargs) for function from bound arguments, in its order."""
     args, kwargs = [], {}
     for name, parameter in inspect.signature(function).parameters.items():

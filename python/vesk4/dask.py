@@ -16,6 +16,8 @@ Results are lazy: spectra are dask arrays (frames chunked as the signal's
 chunks start them), frequencies and frame times numpy arrays.
 """
 
+import inspect
+
 import dask.array as da
 from dask.base import tokenize
 from dask.highlevelgraph import HighLevelGraph
@@ -30,11 +32,11 @@ __all__ = ["spectrogram", "stft", "welch", "csd", "periodogram", "read_npy"]
 
 
 def _memory(name):
-    """The in-memory function of that name (None where there is none)."""
+    """The in-memory function of that name."""
     for module in (_short_time, _periodograms):
         if hasattr(module, name):
             return getattr(module, name)
-    return None
+    raise NotImplementedError(f"this vesk4 has no in-memory {name} to run on the chunks")
 
 
 class _Frames:
@@ -76,8 +78,9 @@ def _arrays(arrays, axis_of):
     return arrays
 
 
-def _setup(name, arrays, args, kwargs, frames_name, spectrogram_defaults):
-    function, frames = _memory(name), _memory(frames_name)
+def _setup(name, arrays, args, kwargs, frames, spectrogram_defaults):
+    function = _memory(name)
+    frames = _memory(frames) if isinstance(frames, str) else frames
     arrays = _arrays(arrays, None)
     call = chunked_calls.FrameCall(function, frames, arrays[0].shape, args, kwargs,
                                    spectrogram_defaults, signals=len(arrays))
@@ -138,3 +141,93 @@ def welch(x, *args, **kwargs):
     if call.argument("average", "mean") == "median":
         return f, chunked_median.median_array(arrays, call, dtype, nfreq, "vesk4-welch-median")
     return f, _mean_array(arrays, call, dtype, nfreq, "vesk4-welch")
+
+
+def stft(x, *args, **kwargs):
+    """``vesk4.stft`` of a dask array: ``(f, t, Zxx)``, ``Zxx`` lazy with the
+    in-memory call's bits.  The boundary extension and the padding are
+    small arrays joined to the signal's ends (``chunked_ends``); the frames
+    of the joined signal are then cut as the in-memory call cuts them."""
+    from . import chunked_ends
+
+    arrays = _arrays([x], None)
+    call = chunked_calls.FrameCall(_memory("stft"), _memory("stft"), arrays[0].shape, args, kwargs,
+                                   False)
+    joined = chunked_ends.extend(arrays[0], call)
+    extended = chunked_ends.boundary(call) is not None
+    call = chunked_calls.FrameCall(_memory("stft"), _memory("stft"), joined.shape, args,
+                                   dict(kwargs, nperseg=call.nperseg, noverlap=call.noverlap), False)
+    call.arguments.update(boundary=None, padded=False)
+    if numpy.iscomplexobj(joined) and "return_onesided" in call.arguments:
+        _probe(call, [joined])
+        call.arguments["return_onesided"] = False
+    f, dtype, nfreq = _probe(call, [joined])
+    times = call.times() - call.nperseg / 2 / call.fs if extended else call.times()
+    return f, times, _frames_array([joined], call, f, dtype, nfreq, "vesk4-stft")
+
+
+def csd(x, y, *args, **kwargs):
+    """``vesk4.csd`` of two dask arrays (broadcast as the in-memory call
+    broadcasts them, chunks unified): ``(f, Pxy)``, ``Pxy`` lazy with the
+    in-memory call's bits, the mean (or exact median) of every frame's
+    cross spectrum in the in-memory average's order."""
+    arrays, call, f, dtype, nfreq = _setup("csd", [x, y], args, kwargs, _cross_frames, False)
+    if call.argument("average", "mean") == "median":
+        return f, chunked_median.median_array(arrays, call, dtype, nfreq, "vesk4-csd-median")
+    return f, _mean_array(arrays, call, dtype, nfreq, "vesk4-csd")
+
+
+class _Periodogram:
+    """A block's task: the in-memory periodogram of its rows."""
+
+    def __init__(self, function, args, kwargs):
+        self.function, self.args, self.kwargs = function, args, kwargs
+
+    def __call__(self, block):
+        return self.function(block, *self.args, **self.kwargs)[-1]
+
+
+def periodogram(x, *args, **kwargs):
+    """``vesk4.periodogram`` of a dask array along its axis: ``(f, Pxx)``,
+    ``Pxx`` lazy, one task per block of the other axes.  A periodogram is
+    one frame of the whole axis, so that axis is joined into one chunk (each
+    task holds whole rows); chunk the other axes to bound a task's memory."""
+    function = _memory("periodogram")
+    x = da.asarray(x)
+    bound = inspect.signature(function).bind(None, *args, **kwargs)
+    bound.apply_defaults()
+    axis = chunked_calls.axis_of(bound.arguments.get("axis", -1), x.ndim)
+    x = x.rechunk({axis: -1})
+    task = _Periodogram(function, args, kwargs)
+    row = numpy.zeros([1] * x.ndim, x.dtype).repeat(x.shape[axis], axis=axis)
+    f, probe = function(row, *args, **kwargs)
+    chunks = list(x.chunks)
+    chunks[axis] = (probe.shape[axis],)
+    return f, x.map_blocks(task, chunks=tuple(chunks), dtype=probe.dtype)
+
+
+def _cross_frames(x, y, *args, **kwargs):
+    """Every frame's cross spectrum, time last: the in-memory csd of each
+    frame alone (the mean of one frame is that frame)."""
+    function = _memory("csd")
+    bound = inspect.signature(function).bind(x, y, *args, **kwargs)
+    bound.apply_defaults()
+    arguments = bound.arguments
+    axis = chunked_calls.axis_of(arguments.get("axis", -1), x.ndim)
+    nperseg, step = arguments["nperseg"], arguments["nperseg"] - arguments["noverlap"]
+    count = (x.shape[axis] - arguments["noverlap"]) // step
+    arguments["average"] = "mean"
+    rest, named = chunked_calls.call_arguments(function, arguments)
+    frames = []
+    for i in range(count):
+        cut = [slice(None)] * x.ndim
+        cut[axis] = slice(i * step, i * step + nperseg)
+        f, frame = function(x[tuple(cut)], y[tuple(cut)], *rest[2:], **named)
+        frames.append(frame)
+    return f, numpy.stack(frames, axis=-1)
+
+
+try:
+    _cross_frames.__signature__ = inspect.signature(_memory("csd"))
+except NotImplementedError:
+    pass
