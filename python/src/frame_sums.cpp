@@ -14,6 +14,7 @@
 
 #include "errors.hpp"
 #include "frontend/frame_mean.hpp"
+#include "frontend/short_time_power.hpp"
 
 namespace py = pybind11;
 
@@ -120,6 +121,8 @@ void bind_type(py::module_& m, const std::string& suffix)
 
 void bind_frame_sums(py::module_& m)
 {
+    m.def("_frame_median_bias", &frontend::median_bias, py::arg("frames"),
+          "The bias the in-memory median of that many frames is divided by.");
     bind_type<float>(m, "float32");
     bind_type<double>(m, "float64");
     bind_type<long double>(m, "longdouble");

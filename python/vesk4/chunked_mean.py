@@ -52,15 +52,15 @@ def link(state, piece):
     return total, blocks, seen[len(seen) - count:]
 
 
-def finish(state, shape):
+def finish(state, shape, dtype):
     """The mean of all frames from the last state, in the frames' shape
-    without time."""
+    without time, as dtype (the in-memory result's, taken after the mean)."""
     total, blocks, pending = state
     mean = _kernels(pending.dtype)[2](total, blocks, pending)
-    return mean.reshape(shape)
+    return mean.reshape(shape).astype(dtype, copy=False)
 
 
-def chain(layer, pieces, links, mean_key, shape):
+def chain(layer, pieces, links, mean_key, shape, dtype):
     """Adds to layer the chain of tasks (links, g) over the keys ``pieces``
     (in frame order) and the task mean_key of their mean."""
     previous = None
@@ -68,4 +68,4 @@ def chain(layer, pieces, links, mean_key, shape):
         current = (links, g)
         layer[current] = (link, previous, key)
         previous = current
-    layer[mean_key] = (finish, previous, shape)
+    layer[mean_key] = (finish, previous, shape, dtype)

@@ -17,7 +17,7 @@ from dask.highlevelgraph import HighLevelGraph
 import dask.array as da
 import numpy
 
-from . import chunked_frames, chunked_mean
+from . import _vesk4, chunked_frames, chunked_mean
 
 _RADIX = 256
 
@@ -108,22 +108,21 @@ def _choose(state, counts, depth):
     return prefixes, left - taken, nan | seen_nan
 
 
-def _median(state, dtype, frames, shape, complex_result):
-    """numpy.median from the selected keys, divided by the median bias."""
+def _median(state, frames_dtype, dtype, frames, shape):
+    """The in-memory median from the selected keys: the middle value or the
+    two middle values' mean, divided by the median bias (each part of a
+    complex value apart), as dtype."""
     prefixes, _, nan = state
-    real = numpy.dtype(dtype).type(0).real.dtype
+    frames_dtype = numpy.dtype(frames_dtype)
+    real = numpy.zeros(0, frames_dtype).real.dtype
     ordered = value_of(prefixes, real)
     value = ordered[0] if len(ordered) == 1 else (ordered[0] + ordered[1]) / real.type(2)
+    value = numpy.where(value == 0, real.type(0), value)  # +0 for a zero median, as in memory
+    value = value / real.type(_vesk4._frame_median_bias(frames))
     value = numpy.where(nan, real.type(numpy.nan), value)
-    if complex_result:
-        value = value[0::2] + 1j * value[1::2]
-    return (value / median_bias(frames)).reshape(shape)
-
-
-def median_bias(n):
-    """scipy.signal's bias of the median of n exponentially distributed values."""
-    ii_2 = 2 * numpy.arange(1., (n - 1) // 2 + 1)
-    return 1 + numpy.sum(1. / (ii_2 + 1) - 1. / ii_2)
+    if frames_dtype.kind == "c":
+        value = value.view(frames_dtype)
+    return value.reshape(shape).astype(dtype, copy=False)
 
 
 def _tree(layer, keys, name):
@@ -145,12 +144,12 @@ def _initial(values, ranks, depth):
     return prefixes, left, numpy.zeros(values, bool)
 
 
-def median_array(arrays, call, dtype, nfreq, label):
+def median_array(arrays, call, frames_dtype, result_dtype, nfreq, label):
     """The lazy median over every frame (time last) divided by the median
     bias: one pass of tasks per key byte, each pass on its own copy of the
     input graph, bound to the pass before."""
     x = arrays[0]
-    dtype = numpy.dtype(dtype)
+    dtype = numpy.dtype(frames_dtype)
     real = numpy.zeros(0, dtype).real.dtype
     depth = 10 if real == numpy.longdouble and real.itemsize > 8 else real.itemsize
     name = label + "-" + tokenize(call.arguments, [a.name for a in arrays], label)
@@ -177,6 +176,6 @@ def median_array(arrays, call, dtype, nfreq, label):
         states = {o: (step, *o) for o in others}
         previous = [Delayed(k, graph, layer=step) for k in states.values()]
     layer = {(name, *chunked_frames.with_frequency(call.axis, o)):
-             (_median, states[o], dtype, call.frames, shapes[o], dtype.kind == "c") for o in others}
+             (_median, states[o], dtype, result_dtype, call.frames, shapes[o]) for o in others}
     graph = HighLevelGraph.from_collections(name, layer, dependencies=previous)
-    return da.Array(graph, name, chunks, dtype=dtype)
+    return da.Array(graph, name, chunks, dtype=result_dtype)

@@ -24,8 +24,7 @@ from dask.highlevelgraph import HighLevelGraph
 import numpy
 
 from . import chunked_calls, chunked_frames, chunked_mean, chunked_median
-from . import periodograms as _periodograms
-from . import short_time as _short_time
+from . import spectral as _spectral
 from .npy_chunks import read_npy
 
 __all__ = ["spectrogram", "stft", "welch", "csd", "periodogram", "read_npy"]
@@ -33,10 +32,7 @@ __all__ = ["spectrogram", "stft", "welch", "csd", "periodogram", "read_npy"]
 
 def _memory(name):
     """The in-memory function of that name."""
-    for module in (_short_time, _periodograms):
-        if hasattr(module, name):
-            return getattr(module, name)
-    raise NotImplementedError(f"this vesk4 has no in-memory {name} to run on the chunks")
+    return getattr(_spectral, name)
 
 
 class _Frames:
@@ -53,43 +49,55 @@ class _Frames:
         return frames if self.then is None else self.then(frames, i0)
 
 
-def _probe(call, arrays):
-    """(frequencies, dtype, shape of one block's frames) from the in-memory
-    call on one frame of zeros of each array's dtype, which also refuses
-    bad arguments before any task runs."""
+def _probe(function, call, arrays):
+    """(frequencies, the result's dtype, the frames' dtype, bins) from the
+    in-memory function and the frames call on one frame of zeros of each
+    array's dtype, which also refuses bad arguments before any task runs;
+    complex input is then analysed two-sided, as the in-memory call switches
+    (with its warning, once)."""
     slabs = []
     for a in arrays:
         shape = [1] * a.ndim
         shape[call.axis] = call.nperseg
         slabs.append(numpy.zeros(shape, dtype=a.dtype))
-    result = call(*slabs)
-    frames = result[-1]
-    return result[0], frames.dtype, frames.shape[call.axis]
+    result = function(*slabs, **call.arguments)
+    if any(numpy.iscomplexobj(a) for a in arrays) and "return_onesided" in call.arguments:
+        call.arguments["return_onesided"] = False
+    frames = result[-1] if call.function is function else call(*slabs)[-1]
+    return result[0], result[-1].dtype, frames.dtype, frames.shape[call.axis]
 
 
-def _arrays(arrays, axis_of):
+def _arrays(arrays, axis):
+    """The signals as dask arrays of one shape and chunking: two signals'
+    lengths along axis evened by zeros of their own dtype (as the in-memory
+    call pads the shorter), then broadcast."""
     arrays = [da.asarray(a) for a in arrays]
-    if len(arrays) > 1:
-        arrays = da.broadcast_arrays(*arrays)
-        _, arrays = da.core.unify_chunks(*[(a, tuple(range(a.ndim))) for a in arrays])
-        arrays = list(arrays)
-    if arrays[0].ndim == 0:
+    if any(a.ndim == 0 for a in arrays):
         raise ValueError("x: samples must have at least one dimension")
+    if len(arrays) > 1:
+        length = max(a.shape[axis] for a in arrays)
+        padded = []
+        for a in arrays:
+            if a.shape[axis] < length:
+                shape = list(a.shape)
+                shape[axis] = length - a.shape[axis]
+                a = da.concatenate([a, da.zeros(shape, dtype=a.dtype)], axis=axis)
+            padded.append(a)
+        arrays = da.broadcast_arrays(*padded)
+        pairs = [part for a in arrays for part in (a, tuple(range(a.ndim)))]
+        _, arrays = da.core.unify_chunks(*pairs)
+        arrays = list(arrays)
     return arrays
 
 
-def _setup(name, arrays, args, kwargs, frames, spectrogram_defaults):
+def _setup(name, arrays, args, kwargs, frames, noverlap_divisor):
     function = _memory(name)
-    frames = _memory(frames) if isinstance(frames, str) else frames
-    arrays = _arrays(arrays, None)
-    call = chunked_calls.FrameCall(function, frames, arrays[0].shape, args, kwargs,
-                                   spectrogram_defaults, signals=len(arrays))
-    if any(numpy.iscomplexobj(a) for a in arrays) and "return_onesided" in call.arguments:
-        f, dtype, nfreq = _probe(call, arrays)
-        call.arguments["return_onesided"] = False  # as the in-memory call switches, warned once
-    else:
-        f, dtype, nfreq = _probe(call, arrays)
-    return arrays, call, f, dtype, nfreq
+    axis = kwargs.get("axis", -1)
+    arrays = _arrays(arrays, int(axis) if isinstance(axis, (int, numpy.integer)) else -1)
+    call = chunked_calls.FrameCall(function, frames or function, arrays[0].shape, args, kwargs,
+                                   noverlap_divisor, signals=len(arrays))
+    f, dtype, frames_dtype, nfreq = _probe(function, call, arrays)
+    return arrays, call, f, dtype, frames_dtype, nfreq
 
 
 def _frames_array(arrays, call, f, dtype, nfreq, label):
@@ -117,17 +125,26 @@ def _mean_array(arrays, call, dtype, nfreq, label):
         index = chunked_frames.with_frequency(call.axis, other)
         shape = tuple(chunks[d][i] for d, i in enumerate(index))
         chunked_mean.chain(layer, [(pieces, g, *other) for g in range(len(groups))],
-                           (name + "-link", *other), (name, *index), shape)
+                           (name + "-link", *other), (name, *index), shape, dtype)
     graph = HighLevelGraph.from_collections(name, layer, dependencies=arrays)
     return da.Array(graph, name, chunks, dtype=dtype)
 
 
 def spectrogram(x, *args, **kwargs):
     """``vesk4.spectrogram`` of a dask array: ``(f, t, Sxx)``, ``Sxx`` a lazy
-    dask array with the in-memory call's shape and bits, its frames (last
-    axis) chunked as the signal's chunks start them."""
-    arrays, call, f, dtype, nfreq = _setup("spectrogram", [x], args, kwargs, "spectrogram", True)
+    dask array with the in-memory call's shape, dtype and bits, its frames
+    (last axis) chunked as the signal's chunks start them."""
+    arrays, call, f, dtype, _, nfreq = _setup("spectrogram", [x], args, kwargs, None, 8)
     return f, call.times(), _frames_array(arrays, call, f, dtype, nfreq, "vesk4-spectrogram")
+
+
+def _average(name, arrays, args, kwargs):
+    arrays, call, f, dtype, frames_dtype, nfreq = _setup(name, arrays, args, kwargs,
+                                                         chunked_calls.average_frames, 2)
+    label = "vesk4-" + name
+    if call.argument("average") == "median" and call.frames > 1:
+        return f, chunked_median.median_array(arrays, call, frames_dtype, dtype, nfreq, label)
+    return f, _mean_array(arrays, call, dtype, nfreq, label)
 
 
 def welch(x, *args, **kwargs):
@@ -137,10 +154,17 @@ def welch(x, *args, **kwargs):
     frames are, the sums and the frames of cut blocks added by a chain of
     tasks in frame order).  ``average='median'`` is exact, by selection over
     the frames in passes (``vesk4.chunked_median``)."""
-    arrays, call, f, dtype, nfreq = _setup("welch", [x], args, kwargs, "spectrogram", False)
-    if call.argument("average", "mean") == "median":
-        return f, chunked_median.median_array(arrays, call, dtype, nfreq, "vesk4-welch-median")
-    return f, _mean_array(arrays, call, dtype, nfreq, "vesk4-welch")
+    return _average("welch", [x], args, kwargs)
+
+
+def csd(x, y, *args, **kwargs):
+    """``vesk4.csd`` of two dask arrays (the shorter padded with zeros, the
+    other axes broadcast, chunks unified): ``(f, Pxy)``, ``Pxy`` lazy with
+    the in-memory call's bits, the mean (or exact median) of every frame's
+    cross spectrum in the in-memory average's order."""
+    if x is y:
+        return _average("welch", [x], args, kwargs)  # the in-memory csd(x, x): powers
+    return _average("csd", [x, y], args, kwargs)
 
 
 def stft(x, *args, **kwargs):
@@ -150,31 +174,14 @@ def stft(x, *args, **kwargs):
     of the joined signal are then cut as the in-memory call cuts them."""
     from . import chunked_ends
 
-    arrays = _arrays([x], None)
-    call = chunked_calls.FrameCall(_memory("stft"), _memory("stft"), arrays[0].shape, args, kwargs,
-                                   False)
-    joined = chunked_ends.extend(arrays[0], call)
-    extended = chunked_ends.boundary(call) is not None
-    call = chunked_calls.FrameCall(_memory("stft"), _memory("stft"), joined.shape, args,
-                                   dict(kwargs, nperseg=call.nperseg, noverlap=call.noverlap), False)
-    call.arguments.update(boundary=None, padded=False)
-    if numpy.iscomplexobj(joined) and "return_onesided" in call.arguments:
-        _probe(call, [joined])
-        call.arguments["return_onesided"] = False
-    f, dtype, nfreq = _probe(call, [joined])
+    x = _arrays([x], -1)[0]
+    first = chunked_calls.FrameCall(_memory("stft"), _memory("stft"), x.shape, args, kwargs, 2)
+    joined = chunked_ends.extend(x, first)
+    extended = chunked_ends.boundary(first) is not None
+    arguments = dict(first.arguments, boundary=None, padded=False)
+    arrays, call, f, dtype, _, nfreq = _setup("stft", [joined], (), arguments, None, 2)
     times = call.times() - call.nperseg / 2 / call.fs if extended else call.times()
-    return f, times, _frames_array([joined], call, f, dtype, nfreq, "vesk4-stft")
-
-
-def csd(x, y, *args, **kwargs):
-    """``vesk4.csd`` of two dask arrays (broadcast as the in-memory call
-    broadcasts them, chunks unified): ``(f, Pxy)``, ``Pxy`` lazy with the
-    in-memory call's bits, the mean (or exact median) of every frame's
-    cross spectrum in the in-memory average's order."""
-    arrays, call, f, dtype, nfreq = _setup("csd", [x, y], args, kwargs, _cross_frames, False)
-    if call.argument("average", "mean") == "median":
-        return f, chunked_median.median_array(arrays, call, dtype, nfreq, "vesk4-csd-median")
-    return f, _mean_array(arrays, call, dtype, nfreq, "vesk4-csd")
+    return f, times, _frames_array(arrays, call, f, dtype, nfreq, "vesk4-stft")
 
 
 class _Periodogram:
@@ -204,30 +211,3 @@ def periodogram(x, *args, **kwargs):
     chunks = list(x.chunks)
     chunks[axis] = (probe.shape[axis],)
     return f, x.map_blocks(task, chunks=tuple(chunks), dtype=probe.dtype)
-
-
-def _cross_frames(x, y, *args, **kwargs):
-    """Every frame's cross spectrum, time last: the in-memory csd of each
-    frame alone (the mean of one frame is that frame)."""
-    function = _memory("csd")
-    bound = inspect.signature(function).bind(x, y, *args, **kwargs)
-    bound.apply_defaults()
-    arguments = bound.arguments
-    axis = chunked_calls.axis_of(arguments.get("axis", -1), x.ndim)
-    nperseg, step = arguments["nperseg"], arguments["nperseg"] - arguments["noverlap"]
-    count = (x.shape[axis] - arguments["noverlap"]) // step
-    arguments["average"] = "mean"
-    rest, named = chunked_calls.call_arguments(function, arguments)
-    frames = []
-    for i in range(count):
-        cut = [slice(None)] * x.ndim
-        cut[axis] = slice(i * step, i * step + nperseg)
-        f, frame = function(x[tuple(cut)], y[tuple(cut)], *rest[2:], **named)
-        frames.append(frame)
-    return f, numpy.stack(frames, axis=-1)
-
-
-try:
-    _cross_frames.__signature__ = inspect.signature(_memory("csd"))
-except NotImplementedError:
-    pass
