@@ -2,11 +2,11 @@
 bit the in-memory calls on the whole signal, for every chunking and
 scheduler; the memory-limited cluster; the xarray coordinates."""
 
-import inspect
 import os
 import pathlib
 import subprocess
 import sys
+import warnings
 
 import dask
 import dask.array as da
@@ -24,16 +24,23 @@ N = 12000
 RNG = numpy.random.default_rng(30)
 SIGNAL = RNG.standard_normal(N)
 
-# (name, positional arguments after x, keywords): each in-memory function the
-# chunked ones mirror, with settings that cut frames across chunk borders.
+# (name, positional arguments after the signals, keywords): each in-memory
+# function the chunked ones mirror, with settings that cut frames across
+# chunk borders; csd takes a second signal.
 CALLS = [
-    ("spectrogram", (2.0, "F8"), dict(nperseg=256, noverlap=56)),
-    ("spectrogram", (1.0, "F0"), dict(nperseg=100, noverlap=99, detrend="linear")),
-    ("welch", (3.0, "F16"), dict(nperseg=64, noverlap=32)),
-    ("welch", (1.0, "F0"), dict(nperseg=256, scaling="spectrum", return_onesided=False)),
+    ("spectrogram", (2.0,), dict(nperseg=256, noverlap=56)),
+    ("spectrogram", (1.0, "hann", 100, 99), dict(detrend="linear", mode="magnitude")),
+    ("spectrogram", (1.0, ("GX", 20.0), 90), dict(nfft=97, mode="phase")),
+    ("stft", (2.0,), dict(nperseg=100)),
+    ("stft", (1.0, "F8", 101, 60), dict(boundary="odd", scaling="psd")),
+    ("stft", (1.0, "hann", 64), dict(boundary="even", padded=False)),
+    ("welch", (3.0, "F16", 64, 32), {}),
+    ("welch", (1.0,), dict(nperseg=256, scaling="spectrum", return_onesided=False)),
+    ("welch", (1.0,), dict(nperseg=128, average="median")),
+    ("csd", (2.0,), dict(nperseg=200, detrend=False)),
+    ("csd", (2.0,), dict(nperseg=128, average="median")),
 ]
-if "average" in inspect.signature(vesk4.welch).parameters:
-    CALLS.append(("welch", (1.0,), dict(nperseg=128, average="median")))
+OTHER = RNG.standard_normal(N)
 
 
 def random_chunks(n, seed, largest):
@@ -53,15 +60,13 @@ CHUNKINGS = {
 }
 
 
-def in_memory(name, x, args, kwargs):
-    """The in-memory call on the whole signal, row by row along the last
-    axis where the in-memory function takes one dimension only."""
-    function = getattr(vesk4, name)
-    if x.ndim == 1 or "axis" in inspect.signature(function).parameters:
-        return function(x, *args, **kwargs)
-    rows = [function(row, *args, **kwargs) for row in x.reshape(-1, x.shape[-1])]
-    last = numpy.stack([r[-1] for r in rows])
-    return (*rows[0][:-1], last.reshape(x.shape[:-1] + last.shape[1:]))
+def signals(name, x, y):
+    return (x, y) if name == "csd" else (x,)
+
+
+def in_memory(name, x, args, kwargs, y=None):
+    """The in-memory call on the whole signal."""
+    return getattr(vesk4, name)(*signals(name, x, y), *args, **kwargs)
 
 
 def bits(a):
@@ -81,8 +86,8 @@ def assert_bits(got, expected):
         assert bits(g) == bits(e)
 
 
-def chunked(name, x, args, kwargs, **compute):
-    result = getattr(vesk4.dask, name)(x, *args, **kwargs)
+def chunked(name, x, args, kwargs, y=None, **compute):
+    result = getattr(vesk4.dask, name)(*signals(name, x, y), *args, **kwargs)
     assert isinstance(result[-1], da.Array)
     return (*result[:-1], result[-1].compute(**compute))
 
@@ -90,22 +95,33 @@ def chunked(name, x, args, kwargs, **compute):
 @pytest.mark.parametrize("chunks", CHUNKINGS.values(), ids=CHUNKINGS.keys())
 @pytest.mark.parametrize("name,args,kwargs", CALLS)
 def test_every_chunking_gives_the_bits_of_the_in_memory_call(chunks, name, args, kwargs):
-    x = da.from_array(SIGNAL, chunks=chunks)
-    assert_bits(chunked(name, x, args, kwargs), in_memory(name, SIGNAL, args, kwargs))
+    x, y = da.from_array(SIGNAL, chunks=chunks), da.from_array(OTHER, chunks=chunks)
+    assert_bits(chunked(name, x, args, kwargs, y), in_memory(name, SIGNAL, args, kwargs, OTHER))
 
 
 @pytest.mark.parametrize("name,args,kwargs", CALLS)
 def test_chunks_along_a_second_axis_and_other_dtypes(name, args, kwargs):
     x = RNG.standard_normal((3, 4000))
+    y = RNG.standard_normal((3, 4000))
     cases = [x, x.astype(numpy.float32), x.astype(numpy.longdouble), x + 1j * x[::-1]]
     for data in cases:
         d = da.from_array(data, chunks=((2, 1), random_chunks(4000, 3, 900)))
-        assert_bits(chunked(name, d, args, kwargs), in_memory(name, data, args, kwargs))
+        e = da.from_array(y, chunks=((1, 2), random_chunks(4000, 4, 700)))
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", UserWarning)  # complex input: two-sided
+            expected = in_memory(name, data, args, kwargs, y)
+            got = chunked(name, d, args, kwargs, e)
+        assert_bits(got, expected)
+    # The analysed axis first, the frequencies then where it was.
+    d = da.from_array(x.T, chunks=(random_chunks(4000, 5, 1200), (1, 2)))
+    e = da.from_array(y.T, chunks=(random_chunks(4000, 6, 1100), (2, 1)))
+    assert_bits(chunked(name, d, args, dict(kwargs, axis=0), e),
+                in_memory(name, x.T, args, dict(kwargs, axis=0), y.T))
 
 
 def test_the_frame_chunks_follow_the_signal_chunks():
     x = da.from_array(SIGNAL, chunks=(5000, 5000, 2000))
-    f, t, s = vesk4.dask.spectrogram(x, 1.0, "F0", nperseg=256, noverlap=128)
+    f, t, s = vesk4.dask.spectrogram(x, 1.0, nperseg=256, noverlap=128)
     # Frames start every 128 samples: 40 in the first chunk, 39 in the second ...
     assert s.chunks[-1] == (40, 39, 13) and len(t) == sum(s.chunks[-1])
     assert s.chunks[0] == (129,)
@@ -113,7 +129,7 @@ def test_the_frame_chunks_follow_the_signal_chunks():
 
 def test_no_task_holds_more_than_its_chunk_and_one_frame():
     x = da.from_array(SIGNAL, chunks=4000)
-    _, _, s = vesk4.dask.spectrogram(x, 1.0, "F0", nperseg=256, noverlap=0)
+    _, _, s = vesk4.dask.spectrogram(x, 1.0, nperseg=256, noverlap=0)
     graph = dict(s.__dask_graph__())
     heads = [k for k in graph if isinstance(k, tuple) and str(k[0]).startswith("frame-head")]
     assert heads, "frames that span a border read the next chunk's head"
@@ -124,13 +140,16 @@ def test_no_task_holds_more_than_its_chunk_and_one_frame():
 
 def test_bad_arguments_are_refused_as_the_in_memory_call_refuses_them():
     x = da.from_array(SIGNAL, chunks=1000)
-    for kwargs in (dict(nperseg=256, noverlap=256), dict(nperseg=0), dict(nperseg=256, p=3)):
-        with pytest.raises(ValueError):
-            vesk4.welch(SIGNAL, 1.0, "F0", **kwargs)
-        with pytest.raises(ValueError):
-            vesk4.dask.welch(x, 1.0, "F0", **kwargs)
+    for kwargs in (dict(nperseg=256, noverlap=256), dict(nperseg=0), dict(nperseg=256, nfft=3),
+                   dict(window="no such window"), dict(scaling="loud"), dict(average="mode")):
+        with pytest.raises(ValueError) as memory:
+            vesk4.welch(SIGNAL, 1.0, **kwargs)
+        with pytest.raises(ValueError) as chunked_error:
+            vesk4.dask.welch(x, 1.0, **kwargs)
+        assert str(chunked_error.value) == str(memory.value)
     with pytest.raises(TypeError):
-        vesk4.dask.spectrogram(x, 1.0, "F0", 256, 128, 9, 9, 9, 9, unknown=1)
+        vesk4.dask.spectrogram(x, 1.0, "hann", 256, 128, 256, "constant", True, "density", -1,
+                               "psd", "one too many")
 
 
 def test_median_keys_keep_the_order_of_the_values_and_give_them_back():
@@ -146,24 +165,17 @@ def test_median_keys_keep_the_order_of_the_values_and_give_them_back():
 
 
 @pytest.mark.parametrize("frames", [1, 2, 7, 64])
-def test_median_is_numpys_for_odd_even_and_single_frame_counts(frames):
+def test_median_for_odd_even_and_single_frame_counts_and_tied_values(frames):
     nperseg = 64
-    x = SIGNAL[:nperseg * frames]
-    d = da.from_array(x, chunks=50)
-    settings = dict(nperseg=nperseg, noverlap=0)
-    _, _, frame_values = vesk4.spectrogram(x, 1.0, "F0", **settings)
-    f, median = vesk4.dask.welch(d, 1.0, "F0", average="median", **settings) \
-        if "average" in inspect.signature(vesk4.welch).parameters else \
-        (None, vesk4.chunked_median.median_array(
-            *_median_setup(d, settings)))
-    expected = numpy.median(frame_values, axis=-1) / vesk4.chunked_median.median_bias(frames)
-    assert bits(median.compute()) == bits(expected)
-
-
-def _median_setup(d, settings):
-    arrays, call, _, dtype, nfreq = vesk4.dask._setup("welch", [d], (1.0, "F0"), settings,
-                                                      "spectrogram", False)
-    return arrays, call, dtype, nfreq, "median-test"
+    x = SIGNAL[:nperseg * frames].copy()
+    x[: nperseg * frames // 2] = 0.0  # half the frames alike: equal values, zeros of both signs
+    y = -SIGNAL[:nperseg * frames]
+    settings = dict(nperseg=nperseg, noverlap=0, average="median", detrend=False)
+    for name in ("welch", "csd"):
+        expected = in_memory(name, x, (1.0, "boxcar"), settings, y)
+        got = chunked(name, da.from_array(x, chunks=50), (1.0, "boxcar"), settings,
+                      da.from_array(y, chunks=70))
+        assert_bits(got, expected)
 
 
 @pytest.fixture(scope="module")
@@ -264,4 +276,4 @@ def test_the_in_memory_calls_take_arrays_that_came_through_a_pickle():
     # Worker processes receive their chunks unpickled, with dtype objects of their own.
     import pickle
     x = pickle.loads(pickle.dumps(SIGNAL[:2000], protocol=5))
-    assert_bits(vesk4.welch(x, 1.0, "F0", nperseg=100), vesk4.welch(SIGNAL[:2000], 1.0, "F0", nperseg=100))
+    assert_bits(vesk4.welch(x, 1.0, nperseg=100), vesk4.welch(SIGNAL[:2000], 1.0, nperseg=100))

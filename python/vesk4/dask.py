@@ -142,7 +142,10 @@ def _average(name, arrays, args, kwargs):
     arrays, call, f, dtype, frames_dtype, nfreq = _setup(name, arrays, args, kwargs,
                                                          chunked_calls.average_frames, 2)
     label = "vesk4-" + name
-    if call.argument("average") == "median" and call.frames > 1:
+    average = call.argument("average")
+    if call.frames > 1 and average not in ("mean", "median"):  # the probe has one frame only
+        raise ValueError(f'average must be "median" or "mean", got {average}')
+    if average == "median" and call.frames > 1:
         return f, chunked_median.median_array(arrays, call, frames_dtype, dtype, nfreq, label)
     return f, _mean_array(arrays, call, dtype, nfreq, label)
 
