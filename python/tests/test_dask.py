@@ -119,6 +119,14 @@ def test_chunks_along_a_second_axis_and_other_dtypes(name, args, kwargs):
                 in_memory(name, x.T, args, dict(kwargs, axis=0), y.T))
 
 
+def test_averages_computed_a_few_blocks_at_a_time_give_the_same_bits(monkeypatch):
+    monkeypatch.setattr(vesk4.dask, "FRAMES_PER_PIECE", 64)
+    x = da.from_array(SIGNAL, chunks=random_chunks(N, 7, 6000))
+    for name, args, kwargs in [c for c in CALLS if c[0] in ("welch", "csd")]:
+        y = da.from_array(OTHER, chunks=3000)
+        assert_bits(chunked(name, x, args, kwargs, y), in_memory(name, SIGNAL, args, kwargs, OTHER))
+
+
 def test_the_frame_chunks_follow_the_signal_chunks():
     x = da.from_array(SIGNAL, chunks=(5000, 5000, 2000))
     f, t, s = vesk4.dask.spectrogram(x, 1.0, nperseg=256, noverlap=128)

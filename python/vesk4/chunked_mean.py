@@ -27,17 +27,34 @@ def rows_of(frames):
     return numpy.ascontiguousarray(numpy.moveaxis(frames, -1, 0).reshape(frames.shape[-1], -1))
 
 
-def partial(frames, i0):
-    """(head, sums, tail) of the frames i0 .. i0 + count - 1 (time last):
-    the frames before the first whole block, the sums of the whole blocks
-    and the frames after them; with no whole block, all frames are head."""
-    rows = rows_of(frames)
-    sums_of = _kernels(rows.dtype)[0]
-    i1 = i0 + rows.shape[0]
+def partial(pieces):
+    """(head, sums, tail) of consecutive frames given as pieces (first frame
+    index, frames with time last), cut only at block boundaries: the frames
+    before the first whole block, the sums of the whole blocks and the
+    frames after them; with no whole block, all frames are head."""
+    pieces = [(i, rows_of(frames)) for i, frames in pieces]
+    i0, i1 = pieces[0][0], pieces[-1][0] + len(pieces[-1][1])
     first, end = -(-i0 // _BLOCK) * _BLOCK, i1 // _BLOCK * _BLOCK
+    every = [rows for _, rows in pieces]
     if end <= first:
-        return rows, rows[:0], rows[:0]
-    return rows[:first - i0], sums_of(rows[first - i0:end - i0]), rows[end - i0:]
+        return numpy.concatenate(every) if len(every) > 1 else every[0], every[0][:0], every[0][:0]
+    sums_of = _kernels(every[0].dtype)[0]
+    heads, sums, tails = [], [], []
+    for start, rows in pieces:
+        a = min(max(first, start), start + len(rows)) - start
+        b = min(max(end, start), start + len(rows)) - start
+        heads.append(rows[:a])
+        sums.append(sums_of(rows[a:b]))
+        tails.append(rows[b:])
+    return numpy.concatenate(heads), numpy.concatenate(sums), numpy.concatenate(tails)
+
+
+def piece_bounds(i0, i1, frames_per_piece):
+    """Cuts of frames i0 .. i1 - 1 into pieces of frames_per_piece frames (a
+    multiple of the block) at block boundaries: [(first, end), ...]."""
+    cuts = [i0] + list(range(-(-i0 // _BLOCK) * _BLOCK, i1, frames_per_piece)) + [i1]
+    cuts = sorted(set(cuts))
+    return list(zip(cuts[:-1], cuts[1:]))
 
 
 def link(state, piece):

@@ -38,15 +38,40 @@ def _memory(name):
 class _Frames:
     """A frame task's function: the in-memory frames of a slab (time last)."""
 
-    def __init__(self, call, then=None):
-        self.call, self.then = call, then
+    def __init__(self, call):
+        self.call = call
 
     def __call__(self, *slabs_and_range):
         *slabs, i0, i1 = slabs_and_range
         frames = self.call(*slabs)[-1]
         if frames.shape[-1] != i1 - i0:
             raise RuntimeError(f"a slab of frames {i0} .. {i1 - 1} gave {frames.shape[-1]} frames")
-        return frames if self.then is None else self.then(frames, i0)
+        return frames
+
+
+#: Frames an average's task computes at a time (a multiple of the block of 32).
+FRAMES_PER_PIECE = 2048
+
+
+class _Pieces:
+    """A frame task's function for an average: the slab's frames computed a
+    few blocks at a time (so they stay in the caches and the task's memory
+    is its slab and one piece), returned as (head, block sums, tail)."""
+
+    def __init__(self, call):
+        self.call, self.frames_per_piece = call, FRAMES_PER_PIECE
+
+    def __call__(self, *slabs_and_range):
+        *slabs, i0, i1 = slabs_and_range
+        call, axis, pieces = self.call, self.call.axis, []
+        for first, end in chunked_mean.piece_bounds(i0, i1, self.frames_per_piece):
+            index = [slice(None)] * slabs[0].ndim
+            index[axis] = slice((first - i0) * call.step, (end - 1 - i0) * call.step + call.nperseg)
+            frames = call(*[slab[tuple(index)] for slab in slabs])[-1]
+            if frames.shape[-1] != end - first:
+                raise RuntimeError(f"a slab of frames {first} .. {end - 1} gave {frames.shape[-1]} frames")
+            pieces.append((first, frames))
+        return chunked_mean.partial(pieces)
 
 
 def _probe(function, call, arrays):
@@ -119,7 +144,7 @@ def _mean_array(arrays, call, dtype, nfreq, label):
     name, pieces = label + "-" + token, label + "-piece-" + token
     layer, groups, others = chunked_frames.frame_tasks(
         arrays, call.axis, call.nperseg, call.step, call.frames,
-        _Frames(call, chunked_mean.partial), lambda g, other: (pieces, g, *other))
+        _Pieces(call), lambda g, other: (pieces, g, *other))
     chunks = chunked_frames.result_chunks(x, call.axis, nfreq)
     for other in others:
         index = chunked_frames.with_frequency(call.axis, other)
