@@ -5,7 +5,7 @@ memory-limited cluster on a memory-mapped file.
 
     taskset -c 8-11 env PYTHONPATH=build/release/python /usr/bin/python3 bench/dask_bench.py
         [--samples 1e9] [--reference-samples 2e8] [--spectrogram-samples 2e8]
-        [--workers 1 2 4] [--chunk 4194304] [--memory-samples 4e8] [--file PATH]
+        [--workers 1 2 4] [--chunk 8388608] [--memory-samples 4e8] [--file PATH]
 
 The signal is float32 noise in a .npy file (written once, aside then
 renamed; --file, default build/bench-data/dask_signal.npy), read in chunks
@@ -153,7 +153,7 @@ def main():
     parser.add_argument("--spectrogram-samples", type=float, default=2e8)
     parser.add_argument("--memory-samples", type=float, default=4e8)
     parser.add_argument("--workers", type=int, nargs="+", default=[1, 2, 4])
-    parser.add_argument("--chunk", type=int, default=1 << 22)
+    parser.add_argument("--chunk", type=int, default=1 << 23)
     parser.add_argument("--file", type=pathlib.Path,
                         default=pathlib.Path(__file__).resolve().parents[1] / "build" / "bench-data"
                         / "dask_signal.npy")
