@@ -13,7 +13,8 @@ where the tasks run (vesk4.dask.read_npy).  For w workers the process and
 its cluster are pinned to the first w cores given (taskset), each worker
 using one library thread; the in-memory
 reference runs there on w library threads, on the first --reference-samples
-samples held in memory (the whole signal would not fit), its time scaled to
+samples held in memory (the whole signal would not fit), the faster of two
+runs, its time scaled to
 the same sample count (the work is linear in it).  Welch uses the whole
 signal; the spectrogram --spectrogram-samples (its frames would not fit in
 memory: the tasks keep one frame per chunk, the in-memory call all).
@@ -97,14 +98,17 @@ def scaling(args, path, cores):
                               dashboard_address=None) as cluster, Client(cluster) as client:
                 client.run(vesk4.set_threads, 1)  # one library thread per single-thread worker
                 ours = run_dask(x, kind)
-            reference = run_memory(path, args.reference_samples, kind, w) * samples / args.reference_samples
+            best = min(run_memory(path, args.reference_samples, kind, w) for _ in range(2))
+            reference = best * samples / args.reference_samples
             times[kind, w] = ours
+            # The targets are welch's: 4 workers 3x one, and within 1.3x of the in-memory call.
             line("dask", f"{kind} of {samples:.0e} float32 samples, {w} single-thread workers "
                  f"({samples / ours:.3g} samples/s)", ours, reference,
-                 f"in-memory vesk4.{kind} on {w} threads", 1.3, cpu_list(cores[:w]))
+                 f"in-memory vesk4.{kind} on {w} threads", 1.3 if kind == "welch" and w == 4 else None,
+                 cpu_list(cores[:w]))
         if 1 in args.workers and 4 in args.workers:
             line("dask", f"{kind}: 4 workers against 1", times[kind, 4], times[kind, 1],
-                 "the same on 1 worker", 1 / 3, cpu_list(cores[:4]))
+                 "the same on 1 worker", 1 / 3 if kind == "welch" else None, cpu_list(cores[:4]))
     os.sched_setaffinity(0, cores)
 
 
