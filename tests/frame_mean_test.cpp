@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "frontend/frame_mean.hpp"
+#include "frontend/short_time/frame_mean.hpp"
 
 using vesk4::frontend::frame_mean;
 using vesk4::frontend::frames_per_block;

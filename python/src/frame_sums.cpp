@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "errors.hpp"
-#include "frontend/frame_mean.hpp"
-#include "frontend/short_time_power.hpp"
+#include "frontend/short_time/frame_mean.hpp"
+#include "frontend/short_time/short_time_power.hpp"
 
 namespace py = pybind11;
 
