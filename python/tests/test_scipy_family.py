@@ -111,7 +111,7 @@ def test_a_frames_power_is_the_exact_dfts(nfft):
 
 @pytest.mark.parametrize("shapes, axis", [(((2, 700), (700,)), -1), (((700, 3), (700, 1)), 0),
                                           (((3, 1, 500), (2, 500)), -1)])
-def test_coherence_in_one_pass_has_the_bits_of_its_three_averages(shapes, axis):
+def test_coherence_in_one_pass_has_the_bits_of_its_three_averages_ratio(shapes, axis):
     rng = numpy.random.default_rng(4)
     x, y = rng.standard_normal(shapes[0]), rng.standard_normal(shapes[1])
     for window, detrend in (("hann", "constant"), ("F16", "linear"), (("kaiser", 4.0), False)):
@@ -119,4 +119,5 @@ def test_coherence_in_one_pass_has_the_bits_of_its_three_averages(shapes, axis):
         _, Pxx = vesk4.welch(x, 10.0, window, 128, 96, 130, detrend, axis=axis)
         _, Pyy = vesk4.welch(y, 10.0, window, 128, 96, 130, detrend, axis=axis)
         _, Pxy = vesk4.csd(x, y, 10.0, window, 128, 96, 130, detrend, axis=axis)
-        assert_same_bits(C, numpy.abs(Pxy) ** 2 / Pxx / Pyy, f"{window} {detrend}")
+        Pxx, Pyy, Pxy = numpy.broadcast_arrays(Pxx, Pyy, Pxy)
+        assert_same_bits(C, vesk4.value_forms.coherence(Pxx, Pyy, Pxy), f"{window} {detrend}")
