@@ -174,11 +174,7 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
         if constexpr (!is_complex_v<T>) {
             samples<R> s = input.read<R>();
             if (s.skipped) status.message(name + ": " + skipped_text(s.skipped, s.skipped_infinite));
-            const long long frame = o.short_time->nperseg;
-            const int frame_p = o.exponent ? *o.exponent : frontend::default_exponent(frame);
-            const prepared setup = prepare(o, name, frame, frame_p, s.interval);
-            run_short_time(o, job, name, s, frontend::constructor_values(o.mode, setup.values), budget, status,
-                           out);
+            run_short_time(o, job, name, s, short_time_values(o, name, s.interval), budget, status, out);
         }
         return;
     }
@@ -344,6 +340,13 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
 }
 
 }  // namespace
+
+std::vector<double> short_time_values(const options& o, const std::string& name, double interval)
+{
+    const long long frame = o.short_time->nperseg;
+    const int frame_p = o.exponent ? *o.exponent : frontend::default_exponent(frame);
+    return frontend::constructor_values(o.mode, prepare(o, name, frame, frame_p, interval).values);
+}
 
 int analyse_file(const options& o, const file_job& job, progress& status, table_sink& out)
 {

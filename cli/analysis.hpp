@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "cli/options.hpp"
 #include "cli/progress.hpp"
@@ -23,6 +24,11 @@ struct file_job {
 // An input as named in messages, comment lines and the "file" column:
 // "standard input" for "-", control characters escaped.
 std::string display_name(const std::string& path);
+
+// The mode's constructor values for the frames of --spectrogram or
+// --average at a sample interval (0: unknown).  Throws usage_error naming the
+// input for values in seconds or Hz without an interval, or out of range.
+std::vector<double> short_time_values(const options& o, const std::string& name, double interval);
 
 // Exit status of the job: 0, 1 for bad data or an output that could not be
 // written, 2 for an option that does not fit the file.  Messages go through

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <limits>
 
+#include "cli/follow/follow_options.hpp"
 #include "cli/input.hpp"
 #include "cli/numbers.hpp"
 #include "cli/short_time.hpp"
@@ -116,6 +117,7 @@ struct option_texts {
     std::string spectrogram, average;
     std::string channel, start, duration, delimiter;
     std::string exponent, peaks, jobs, table_format, plot_format;
+    follow_texts follow;
 };
 
 void define_options(CLI::App& app, options& o, option_texts& t)
@@ -200,6 +202,7 @@ void define_options(CLI::App& app, options& o, option_texts& t)
                    "The mean of the frames' periodograms (Welch's method; NOVERLAP default "
                    "NPERSEG/2, as scipy.signal.welch): one table and plot. Example: --average 1024")
         ->type_name("NPERSEG[,NOVERLAP]");
+    define_follow_options(app, o, t.follow);
     app.add_option("--type", t.type,
                    "Element type: double, long-double, complex or complex-long-double. "
                    "Example: --type long-double")->type_name("TYPE");
@@ -436,6 +439,7 @@ std::optional<options> parse_options(int argc, char** argv, int& exit_status)
     check_analysis(o, t);
     check_outputs(o, t);
     if (o.short_time) check_short_time_options(o, !t.widths.empty());
+    check_follow_options(o, t.follow, !t.time.empty());
     if (o.estimate) o.quiet = true;
     return o;
 }

@@ -18,6 +18,20 @@
 namespace vesk4 {
 namespace cli {
 
+frontend::periodogram_settings short_time_settings(const options& o, const std::vector<double>& values,
+                                                   double interval)
+{
+    frontend::periodogram_settings ps;
+    ps.mode = o.mode_text;
+    ps.values = values;
+    ps.exponent = o.exponent ? *o.exponent : frontend::default_exponent(o.short_time->nperseg);
+    ps.fs = o.rate ? *o.rate : interval > 0 ? 1.0 / interval : 1.0;
+    ps.detrend = o.detrend;
+    ps.onesided = onesided(o);
+    ps.scaling = o.scaling.value_or(frontend::scaling_kind::density);
+    return ps;
+}
+
 template <class R>
 void run_short_time(const options& o, const file_job& job, const std::string& name, samples<R>& s,
                     const std::vector<double>& values, memory_budget::place& budget, progress& status,
@@ -37,14 +51,8 @@ void run_short_time(const options& o, const file_job& job, const std::string& na
     } catch (const std::invalid_argument& e) {
         throw usage_error(name + ": " + request.text + ": " + e.what());
     }
-    frontend::periodogram_settings& ps = result.settings;
-    ps.mode = o.mode_text;
-    ps.values = values;
-    ps.exponent = o.exponent ? *o.exponent : frontend::default_exponent(request.nperseg);
-    ps.fs = o.rate ? *o.rate : s.interval > 0 ? 1.0 / s.interval : 1.0;
-    ps.detrend = o.detrend;
-    ps.onesided = onesided(o);
-    ps.scaling = o.scaling.value_or(frontend::scaling_kind::density);
+    result.settings = short_time_settings(o, values, s.interval);
+    const frontend::periodogram_settings& ps = result.settings;
     try {
         frontend::check_short_time(result.cut, ps);
     } catch (const std::invalid_argument& e) {

@@ -10,6 +10,7 @@
 #include "cli/analysis.hpp"
 #include "cli/memory_budget.hpp"
 #include "cli/samples.hpp"
+#include "frontend/periodogram.hpp"
 
 namespace vesk4 {
 namespace cli {
@@ -27,6 +28,12 @@ void check_short_time_mode(const options& o);
 /// Refuses options that have no meaning for a short-time analysis
 /// (usage_error), once all are read; widths: --widths was given.
 void check_short_time_options(const options& o, bool widths);
+
+/// The periodogram of every frame as the options ask for it: the mode and
+/// its constructor values, the exponent (default: the smallest that holds
+/// NPERSEG), fs (--rate, else 1 / interval, else 1), detrend, sides, scaling.
+frontend::periodogram_settings short_time_settings(const options& o, const std::vector<double>& values,
+                                                   double interval);
 
 /// The short-time analysis of one file's samples (real parts, and imaginary
 /// parts when read), with the mode's constructor values, holding its share of

@@ -69,22 +69,33 @@ std::string value_column(const frontend::periodogram_settings& s)
 
 std::string time_unit(const options& o, double interval) { return interval > 0 ? o.time_unit : "samples"; }
 
+// "9 frames of nperseg = 200 samples, noverlap = 50 (step 150), of n = 1400
+// samples; the last 50 samples fall in no frame".
+std::string frame_count_text(const frontend::frame_cut& c)
+{
+    const std::size_t left = c.frames ? c.samples - (c.start(c.frames - 1) + c.length) : c.samples;
+    return std::to_string(c.frames) + " frames of nperseg = " + std::to_string(c.length) + " samples, noverlap = " +
+           std::to_string(c.overlap) + " (step " + std::to_string(c.step) + "), of n = " +
+           std::to_string(c.samples) + " samples" +
+           (left ? "; the last " + std::to_string(left) + " samples fall in no frame" : "");
+}
+
 template <class R>
 std::vector<std::string> comment_lines(const options& o, const short_time_result<R>& r)
 {
     const frontend::frame_cut& c = r.cut;
     const frontend::periodogram_settings& s = r.settings;
     const units u = units_of(o, r.interval);
-    const std::size_t bins = r.frequencies.size(), left = c.samples - (c.start(c.frames - 1) + c.length);
+    const std::size_t bins = r.frequencies.size();
     const std::string value = value_column(s);
     std::vector<std::string> lines = {
         "vesk " + std::string(vesk4::version()) + ": " + r.name + ", mode \"" + o.mode_text + "\", type " +
             frontend::element_name(o.type) + ", " + r.source,
-        std::string(is_average(o) ? "average of the periodograms of " : "spectrogram: the periodograms of ") +
-            std::to_string(c.frames) + " frames of nperseg = " + std::to_string(c.length) + " samples, noverlap = " +
-            std::to_string(c.overlap) + " (step " + std::to_string(c.step) + "), of n = " +
-            std::to_string(c.samples) + " samples" +
-            (left ? "; the last " + std::to_string(left) + " samples fall in no frame" : ""),
+        // A spectrogram's counts close its table: a stream's head is written before they are known.
+        is_average(o) ? "average of the periodograms of " + frame_count_text(c)
+                      : "spectrogram: the periodograms of frames of nperseg = " + std::to_string(c.length) +
+                            " samples, noverlap = " + std::to_string(c.overlap) + " (step " +
+                            std::to_string(c.step) + ")",
         "nfft = " + std::to_string(frontend::periodogram_length(s)) + " per frame (exponent " +
             std::to_string(s.exponent) + "), " + std::to_string(bins) + " bins, " +
             (s.onesided ? "one-sided (bins other than 0 and nfft/2 doubled)" : "two-sided, in ascending frequency"),
@@ -143,20 +154,17 @@ void append_row(std::string& text, char sep, const double* time, double frequenc
 std::size_t window_rows(std::size_t bins) { return frames_per_window * bins; }
 
 template <class R>
-void write_short_time_table(const options& o, const file_job& job, const short_time_result<R>& r,
-                            table_sink& out)
+std::string short_time_head(const options& o, const short_time_result<R>& r)
 {
     const bool csv = o.table_format == "csv";
     const char sep = csv ? ',' : '\t';
     const units u = units_of(o, r.interval);
     const std::string value = value_column(r.settings);
-    const std::vector<std::size_t> order = ascending(r.frequencies);
-    const std::size_t bins = order.size();
     std::string head;
     std::vector<std::string> comments = comment_lines(o, r);
-    const std::vector<frontend::spectral_peak> peaks = average_peaks(o, r, order);
     if (o.peaks)
-        comments.push_back("the " + std::to_string(peaks.size()) + " strongest peaks of " + value +
+        comments.push_back("the " + std::to_string(average_peaks(o, r, ascending(r.frequencies)).size()) +
+                           " strongest peaks of " + value +
                            " (bins above both neighbours), strongest first; peak_" + u.frequency_column +
                            ": the vertex of the parabola through the log values of the bin and its "
                            "neighbours; " + u.period_column + " = 1 / peak frequency");
@@ -168,42 +176,77 @@ void write_short_time_table(const options& o, const file_job& job, const short_t
     if (o.peaks) names.insert(names.end(), {"peak_" + u.frequency_column, u.period_column});
     for (std::size_t i = 0; i < names.size(); ++i) head += (i ? std::string(1, sep) : "") + names[i];
     head += "\n";
+    return head;
+}
 
+template <class R>
+std::string average_text(const options& o, const short_time_result<R>& r)
+{
+    const char sep = o.table_format == "csv" ? ',' : '\t';
+    const std::vector<std::size_t> order = ascending(r.frequencies);
+    std::string text = short_time_head(o, r);
+    if (o.peaks)
+        for (const frontend::spectral_peak& p : average_peaks(o, r, order)) {
+            append_row(text, sep, nullptr, r.frequencies[p.bin], r.values[p.bin]);
+            text += sep, append_number(text, p.frequency);
+            text += sep, append_number(text, p.period);
+            text += '\n';
+        }
+    else
+        for (std::size_t k : order) {
+            append_row(text, sep, nullptr, r.frequencies[k], r.values[k]);
+            text += '\n';
+        }
+    return text;
+}
+
+std::string short_time_tail(const options& o, const frontend::frame_cut& cut)
+{
+    return o.table_format == "csv" ? "" : "# " + frame_count_text(cut) + "\n";
+}
+
+frame_rows::frame_rows(const options& o, const std::vector<double>& frequencies)
+    : separator_(o.table_format == "csv" ? ',' : '\t'), frequencies_(frequencies), order_(ascending(frequencies))
+{
+}
+
+template <class R>
+void frame_rows::format(const double* times, const R* values, std::size_t count, std::vector<std::string>& blocks) const
+{
+    const std::size_t bins = order_.size();
+    blocks.resize(std::max(blocks.size(), frontend::frame_blocks(count)));
+    frontend::for_each_frame_block(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
+        std::string& text = blocks[block];
+        text.clear();
+        for (std::size_t i = begin; i < end; ++i)
+            for (std::size_t k : order_) {
+                append_row(text, separator_, &times[i], frequencies_[k], values[i * bins + k]);
+                text += '\n';
+            }
+    });
+}
+
+template <class R>
+void write_short_time_table(const options& o, const file_job& job, const short_time_result<R>& r,
+                            table_sink& out)
+{
     if (is_average(o)) {
-        std::string text = head;
-        if (o.peaks)
-            for (const frontend::spectral_peak& p : peaks) {
-                append_row(text, sep, nullptr, r.frequencies[p.bin], r.values[p.bin]);
-                text += sep, append_number(text, p.frequency);
-                text += sep, append_number(text, p.period);
-                text += '\n';
-            }
-        else
-            for (std::size_t k : order) {
-                append_row(text, sep, nullptr, r.frequencies[k], r.values[k]);
-                text += '\n';
-            }
+        const std::string text = average_text(o, r);
         write_pieces(job, r.streamed, out, [&](const table_sink::piece_writer& write) { write(text); });
         return;
     }
     // The frames of a window, formatted a block at a time on the threads.
     write_pieces(job, r.streamed, out, [&](const table_sink::piece_writer& write) {
-        write(head);
-        const std::size_t frames = r.cut.frames;
-        std::vector<std::string> blocks(frames_per_window / frontend::frames_per_block);
+        write(short_time_head(o, r));
+        const frame_rows rows(o, r.frequencies);
+        const std::size_t frames = r.cut.frames, bins = r.frequencies.size();
+        std::vector<std::string> blocks;
         for (std::size_t first = 0; first < frames; first += frames_per_window) {
             const std::size_t count = std::min(frames_per_window, frames - first);
-            frontend::for_each_frame_block(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
-                std::string& text = blocks[block];
-                text.clear();
-                for (std::size_t i = first + begin; i < first + end; ++i)
-                    for (std::size_t k : order) {
-                        append_row(text, sep, &r.times[i], r.frequencies[k], r.values[i * bins + k]);
-                        text += '\n';
-                    }
-            });
+            rows.format(&r.times[first], &r.values[first * bins], count, blocks);
             for (std::size_t b = 0; b < frontend::frame_blocks(count); ++b) write(blocks[b]);
         }
+        write(short_time_tail(o, r.cut));
     });
 }
 
@@ -270,7 +313,10 @@ void plot_short_time(const options& o, const file_job& job, const short_time_res
 #define VESK4_SHORT_TIME_OUTPUT(R)                                                                   \
     template void write_short_time_table<R>(const options&, const file_job&,                         \
                                             const short_time_result<R>&, table_sink&);               \
-    template void plot_short_time<R>(const options&, const file_job&, const short_time_result<R>&);
+    template void plot_short_time<R>(const options&, const file_job&, const short_time_result<R>&);   \
+    template std::string short_time_head<R>(const options&, const short_time_result<R>&);            \
+    template std::string average_text<R>(const options&, const short_time_result<R>&);               \
+    template void frame_rows::format<R>(const double*, const R*, std::size_t, std::vector<std::string>&) const;
 VESK4_SHORT_TIME_OUTPUT(double)
 VESK4_SHORT_TIME_OUTPUT(long double)
 #undef VESK4_SHORT_TIME_OUTPUT

@@ -1,0 +1,228 @@
+// The run of --follow (follow.hpp): the stream read by follow_source, its
+// frames by frontend::frame_stream, its rows by frame_rows and its average
+// by frontend::frame_mean, all as the batch run forms them.
+#include "cli/follow/follow.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "cli/follow/follow_source.hpp"
+#include "cli/input.hpp"
+#include "cli/follow/live_plot.hpp"
+#include "cli/interrupt.hpp"
+#include "cli/output_files.hpp"
+#include "cli/samples.hpp"
+#include "cli/short_time.hpp"
+#include "cli/short_time_output.hpp"
+#include "frontend/frame_mean.hpp"
+#include "frontend/frame_stream.hpp"
+#include "frontend/printable.hpp"
+
+namespace vesk4 {
+namespace cli {
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+template <class R>
+class follow_run {
+public:
+    follow_run(const options& o, const file_job& job, std::FILE* tables, const std::string& name)
+        : o_(o), job_(job), tables_(tables), average_(o.short_time->kind == frontend::short_time_kind::average)
+    {
+        r_.name = name;
+    }
+
+    // What the stream holds is known: the frames' settings, the outputs, the head.
+    void started(const stream_facts& facts)
+    {
+        const short_time_request& request = *o_.short_time;
+        r_.source = frontend::printable(facts.source.empty() ? "samples" : facts.source);
+        r_.interval = facts.interval;
+        r_.settings = short_time_settings(o_, short_time_values(o_, r_.name, facts.interval), facts.interval);
+        const long long noverlap = request.noverlap ? *request.noverlap
+                                                    : frontend::default_overlap(request.kind, request.nperseg);
+        try {
+            frames_.emplace(static_cast<std::size_t>(request.nperseg), static_cast<std::size_t>(noverlap), r_.settings);
+        } catch (const std::invalid_argument& e) {
+            throw usage_error(r_.name + ": " + request.text + ": " + e.what());
+        }
+        r_.cut = frames_->shape();
+        r_.cut.samples = 0, r_.cut.frames = 0;
+        r_.frequencies.resize(frames_->bins());
+        frontend::periodogram_frequencies(r_.settings, r_.frequencies.data());
+        if (average_) {
+            mean_.emplace(frames_->bins());
+        } else {
+            rows_.emplace(o_, r_.frequencies);
+            if (!job_.table_path.empty()) table_ = std::make_unique<output_file>(job_.table_path);
+            if (!job_.plot_path.empty()) heat_ = std::make_unique<live_heat_map<R>>(r_, o_.plot_span);
+            write(short_time_head(o_, r_));
+        }
+    }
+
+    std::size_t needed() const { return frames_->needed(); }
+
+    void take(const R* x, std::size_t n)
+    {
+        frames_->push(x, n, [&](std::size_t first, std::size_t count, const R* values) { emit(first, count, values); });
+    }
+
+    // The end of the stream (or a stop): the count of the table, the last
+    // average and plot.  Returns false when no frame was complete.
+    bool finish()
+    {
+        if (!frames_ || frames_->frames() == 0) return false;
+        counted();
+        if (average_) {
+            rewrite();
+        } else {
+            write(short_time_tail(o_, r_.cut));
+            if (table_) table_->commit();
+            if (heat_) heat_->write(o_, job_);
+        }
+        return true;
+    }
+
+    unsigned long long samples() const { return frames_ ? frames_->samples() : 0; }
+
+private:
+    void emit(std::size_t first, std::size_t count, const R* values)
+    {
+        if (average_) {
+            for (std::size_t i = 0; i < count; ++i) mean_->add(values + i * frames_->bins());
+        } else {
+            times_.resize(count);
+            for (std::size_t i = 0; i < count; ++i) times_[i] = r_.cut.centre(first + i, r_.settings.fs, 0);
+            rows_->format(times_.data(), values, count, blocks_);
+            std::string text;
+            for (std::size_t b = 0; b < frontend::frame_blocks(count); ++b) text += blocks_[b];
+            write(text);
+            if (heat_) heat_->add(times_.data(), values, count);
+        }
+        const steady::time_point now = steady::now();
+        if (!rewritten_ || std::chrono::duration<double>(now - last_).count() >= o_.every) {
+            if (average_ || heat_) {
+                counted();
+                rewrite();
+            }
+            rewritten_ = true;
+            last_ = now;
+        }
+    }
+
+    // The counts of the cut so far, for the comment lines.
+    void counted()
+    {
+        r_.cut.samples = static_cast<std::size_t>(frames_->samples());
+        r_.cut.frames = frames_->frames();
+    }
+
+    void rewrite()
+    {
+        if (!average_) {
+            if (heat_) heat_->write(o_, job_);
+            return;
+        }
+        r_.values.resize(frames_->bins());
+        mean_->mean(r_.values.data());
+        write_file_atomically(job_.table_path, average_text(o_, r_));
+        if (!job_.plot_path.empty()) plot_short_time(o_, job_, r_);
+    }
+
+    // Rows to the table file, or to standard output at once.
+    void write(const std::string& text)
+    {
+        if (table_) {
+            table_->write(text);
+            return;
+        }
+        if ((!text.empty() && std::fwrite(text.data(), 1, text.size(), tables_) != text.size()) ||
+            std::fflush(tables_) != 0)
+            throw data_error(std::string("standard output: cannot write: ") + std::strerror(errno));
+    }
+
+    const options& o_;
+    const file_job& job_;
+    std::FILE* tables_;
+    const bool average_;
+    short_time_result<R> r_;
+    std::optional<frontend::frame_stream<R>> frames_;
+    std::optional<frame_rows> rows_;
+    std::optional<frontend::frame_mean<R>> mean_;
+    std::unique_ptr<output_file> table_;
+    std::unique_ptr<live_heat_map<R>> heat_;
+    std::vector<double> times_;
+    std::vector<std::string> blocks_;
+    steady::time_point last_;
+    bool rewritten_ = false;
+};
+
+void say(const std::string& text) { std::fprintf(stderr, "vesk: %s\n", frontend::printable(text).c_str()); }
+
+template <class R>
+int follow(const options& o, const file_job& job, std::FILE* tables, frontend::readers::stream_input& in)
+{
+    const std::string name = display_name(job.input);
+    follow_run<R> run(o, job, tables, name);
+    stream_handlers<R> on;
+    on.started = [&](const stream_facts& f) { run.started(f); };
+    on.needed = [&] { return run.needed(); };
+    on.take = [&](const R* x, std::size_t n) { run.take(x, n); };
+    const stream_facts facts = read_stream<R>(o, in, name, on);
+    if (facts.skipped) say(name + ": " + skipped_text(facts.skipped, facts.skipped_infinite));
+    if (!run.finish() && !in.stopped()) {
+        // No frame complete: the batch run's refusal of so short a signal.
+        const short_time_request& request = *o.short_time;
+        try {
+            frontend::cut_frames(static_cast<long long>(run.samples()), request.nperseg, request.noverlap, request.kind);
+        } catch (const std::invalid_argument& e) {
+            throw usage_error(name + ": " + request.text + ": " + e.what() + " (the stream ended)");
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int run_follow(const options& o, const file_job& job, std::FILE* tables)
+{
+    const int stop = defer_interruptions();
+    const std::string name = display_name(job.input);
+    int fd = STDIN_FILENO;
+    if (job.input != "-" && (fd = open(job.input.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
+        say(name + ": cannot open: " + std::strerror(errno));
+        return 1;
+    }
+    int status = 0;
+    try {
+        frontend::readers::stream_input in(fd, stop, name);
+        status = o.type == frontend::element::extended ? follow<long double>(o, job, tables, in)
+                                                       : follow<double>(o, job, tables, in);
+    } catch (const usage_error& e) {
+        say(std::string(e.what()) + " (see vesk --help)");
+        status = 2;
+    } catch (const std::bad_alloc&) {
+        say(name + ": out of memory");
+        status = 1;
+    } catch (const std::exception& e) {
+        say(e.what());
+        status = 1;
+    }
+    if (fd != STDIN_FILENO) close(fd);
+    if (const int sig = stop_signal()) {
+        say("interrupted: the rows of every complete frame are written");
+        return status ? status : 128 + sig;
+    }
+    return status;
+}
+
+}  // namespace cli
+}  // namespace vesk4
