@@ -24,6 +24,7 @@
 #include "vesk/parallel.hpp"
 #include "vesk/version.hpp"
 #include "short_time.hpp"
+#include "frame_mean.hpp"
 
 namespace py = pybind11;
 using namespace vesk4;
@@ -85,6 +86,7 @@ PYBIND11_MODULE(_vesk4, m)
     python::bind_complex(m);
     python::bind_spectra(m);
     python::bind_short_time(m);
+    python::bind_frame_mean(m);
     python::bind_readers(m);
 
     m.def("warn_not_finite", &python::warn_not_finite, py::arg("count"), py::arg("samples"),

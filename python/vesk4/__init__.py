@@ -28,11 +28,12 @@ from .batch import analyze_many
 from .files import FileSamples, analyze_file, load_samples, read_file
 from .result import Result
 from .short_time import spectrogram, welch
+from .stream import SpectrogramStream
 from .periodograms import find_peaks, periodogram, window
 from .threads import get_threads, set_threads
 
 __all__ = ["analyze", "analyze_many", "analyze_file", "read_file", "load_samples", "FileSamples",
-           "Result", "window", "periodogram", "find_peaks", "spectrogram", "welch", "TAGS",
+           "Result", "window", "periodogram", "find_peaks", "spectrogram", "welch", "SpectrogramStream", "TAGS",
            "set_threads", "get_threads",
            "__version__"]
 
