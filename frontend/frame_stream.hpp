@@ -24,7 +24,7 @@ public:
     /// samples held: nperseg + (batch - 1) * step at most).  Throws what
     /// check_short_time() throws.
     frame_stream(std::size_t nperseg, std::size_t noverlap, const periodogram_settings& s,
-                 std::size_t batch = 4 * frames_per_block)
+                 std::size_t batch = 16 * frames_per_block)
         : settings_(s), bins_(periodogram_bins(s))
     {
         shape_ = cut_frames(static_cast<long long>(nperseg), static_cast<long long>(nperseg),

@@ -102,9 +102,8 @@ private:
             times_.resize(count);
             for (std::size_t i = 0; i < count; ++i) times_[i] = r_.cut.centre(first + i, r_.settings.fs, 0);
             rows_->format(times_.data(), values, count, blocks_);
-            std::string text;
-            for (std::size_t b = 0; b < frontend::frame_blocks(count); ++b) text += blocks_[b];
-            write(text);
+            for (std::size_t b = 0; b < frontend::frame_blocks(count); ++b) write(blocks_[b], false);
+            write("", true);
             if (heat_) heat_->add(times_.data(), values, count);
         }
         const steady::time_point now = steady::now();
@@ -137,15 +136,15 @@ private:
         if (!job_.plot_path.empty()) plot_short_time(o_, job_, r_);
     }
 
-    // Rows to the table file, or to standard output at once.
-    void write(const std::string& text)
+    // Rows to the table file, or to standard output, flushed at once.
+    void write(const std::string& text, bool flush = true)
     {
         if (table_) {
             table_->write(text);
             return;
         }
         if ((!text.empty() && std::fwrite(text.data(), 1, text.size(), tables_) != text.size()) ||
-            std::fflush(tables_) != 0)
+            (flush && std::fflush(tables_) != 0))
             throw data_error(std::string("standard output: cannot write: ") + std::strerror(errno));
     }
 

@@ -19,7 +19,7 @@ namespace readers = frontend::readers;
 
 // Samples handed on at once at most, when they have arrived faster than they
 // are analysed: the stream's bounded queue beside one frame.
-constexpr std::size_t batch_samples = std::size_t(1) << 16;
+constexpr std::size_t batch_samples = std::size_t(1) << 18;
 
 template <class R>
 stream_facts read_audio(const options& o, readers::stream_input& in, std::string head, const std::string& name,
