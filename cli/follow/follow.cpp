@@ -10,11 +10,13 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "cli/follow/follow_source.hpp"
 #include "cli/input.hpp"
 #include "cli/follow/live_plot.hpp"
+#include "cli/follow/rewriter.hpp"
 #include "cli/interrupt.hpp"
 #include "cli/output_files.hpp"
 #include "cli/samples.hpp"
@@ -28,8 +30,6 @@ namespace vesk4 {
 namespace cli {
 
 namespace {
-
-using steady = std::chrono::steady_clock;
 
 template <class R>
 class follow_run {
@@ -66,6 +66,7 @@ public:
             if (!job_.plot_path.empty()) heat_ = std::make_unique<live_heat_map<R>>(r_, o_.plot_span);
             write(short_time_head(o_, r_));
         }
+        if (average_ || heat_) rewriter_ = std::make_unique<periodic_rewriter>(o_.every, [this] { rewrite(); });
     }
 
     std::size_t needed() const { return frames_->needed(); }
@@ -80,14 +81,15 @@ public:
     bool finish()
     {
         if (!frames_ || frames_->frames() == 0) return false;
-        counted();
-        if (average_) {
-            rewrite();
-        } else {
+        {
+            const std::lock_guard<std::mutex> hold(shared_);
+            counted();
+        }
+        if (!average_) {
             write(short_time_tail(o_, r_.cut));
             if (table_) table_->commit();
-            if (heat_) heat_->write(o_, job_);
         }
+        if (rewriter_) rewriter_->finish();
         return true;
     }
 
@@ -96,24 +98,22 @@ public:
 private:
     void emit(std::size_t first, std::size_t count, const R* values)
     {
-        if (average_) {
-            for (std::size_t i = 0; i < count; ++i) mean_->add(values + i * frames_->bins());
-        } else {
+        if (!average_) {
             times_.resize(count);
             for (std::size_t i = 0; i < count; ++i) times_[i] = r_.cut.centre(first + i, r_.settings.fs, 0);
             rows_->format(times_.data(), values, count, blocks_);
             for (std::size_t b = 0; b < frontend::frame_blocks(count); ++b) write(blocks_[b], false);
             write("", true);
-            if (heat_) heat_->add(times_.data(), values, count);
         }
-        const steady::time_point now = steady::now();
-        if (!rewritten_ || std::chrono::duration<double>(now - last_).count() >= o_.every) {
-            if (average_ || heat_) {
+        if (rewriter_) {
+            {
+                const std::lock_guard<std::mutex> hold(shared_);
+                if (mean_)
+                    for (std::size_t i = 0; i < count; ++i) mean_->add(values + i * frames_->bins());
+                if (heat_) heat_->add(times_.data(), values, count);
                 counted();
-                rewrite();
             }
-            rewritten_ = true;
-            last_ = now;
+            rewriter_->changed();
         }
     }
 
@@ -124,16 +124,24 @@ private:
         r_.cut.frames = frames_->frames();
     }
 
+    // The average file and the plot of the frames so far, from a copy taken
+    // under the lock (on the rewriter's thread, and last at the end).
     void rewrite()
     {
-        if (!average_) {
-            if (heat_) heat_->write(o_, job_);
-            return;
+        std::optional<short_time_result<R>> snapshot;
+        {
+            const std::lock_guard<std::mutex> hold(shared_);
+            if (heat_) {
+                snapshot = heat_->snapshot();
+            } else if (mean_->frames() > 0) {
+                snapshot = r_;
+                snapshot->values.resize(frames_->bins());
+                mean_->mean(snapshot->values.data());
+            }
         }
-        r_.values.resize(frames_->bins());
-        mean_->mean(r_.values.data());
-        write_file_atomically(job_.table_path, average_text(o_, r_));
-        if (!job_.plot_path.empty()) plot_short_time(o_, job_, r_);
+        if (!snapshot) return;
+        if (average_) write_file_atomically(job_.table_path, average_text(o_, *snapshot));
+        if (!job_.plot_path.empty()) plot_short_time(o_, job_, *snapshot);
     }
 
     // Rows to the table file, or to standard output, flushed at once.
@@ -160,8 +168,8 @@ private:
     std::unique_ptr<live_heat_map<R>> heat_;
     std::vector<double> times_;
     std::vector<std::string> blocks_;
-    steady::time_point last_;
-    bool rewritten_ = false;
+    std::mutex shared_;  // the mean, the heat map's ring and the counts, shared with the rewriter
+    std::unique_ptr<periodic_rewriter> rewriter_;
 };
 
 void say(const std::string& text) { std::fprintf(stderr, "vesk: %s\n", frontend::printable(text).c_str()); }

@@ -9,7 +9,7 @@ namespace cli {
 
 template <class R>
 live_heat_map<R>::live_heat_map(const short_time_result<R>& shape, double span)
-    : result_(shape), bins_(shape.frequencies.size())
+    : shape_(shape), bins_(shape.frequencies.size())
 {
     const double per_second = shape.settings.fs / static_cast<double>(shape.cut.step);
     capacity_ = static_cast<std::size_t>(std::min(std::ceil(span * per_second) + 1.0, 1e6));
@@ -32,21 +32,22 @@ void live_heat_map<R>::add(const double* times, const R* values, std::size_t cou
 }
 
 template <class R>
-void live_heat_map<R>::write(const options& o, const file_job& job)
+std::optional<short_time_result<R>> live_heat_map<R>::snapshot() const
 {
-    if (count_ < 2) return;  // a heat map needs two frames
+    if (count_ < 2) return std::nullopt;  // a heat map needs two frames
+    short_time_result<R> r = shape_;
     const std::size_t oldest = (next_ + capacity_ - count_) % capacity_;
-    result_.times.resize(count_);
-    result_.values.resize(count_ * bins_);
+    r.times.resize(count_);
+    r.values.resize(count_ * bins_);
     for (std::size_t i = 0; i < count_; ++i) {
         const std::size_t at = (oldest + i) % capacity_;
-        result_.times[i] = ring_times_[at];
+        r.times[i] = ring_times_[at];
         std::copy(ring_.begin() + static_cast<std::ptrdiff_t>(at * bins_),
                   ring_.begin() + static_cast<std::ptrdiff_t>((at + 1) * bins_),
-                  result_.values.begin() + static_cast<std::ptrdiff_t>(i * bins_));
+                  r.values.begin() + static_cast<std::ptrdiff_t>(i * bins_));
     }
-    result_.cut.frames = count_;
-    plot_short_time(o, job, result_);
+    r.cut.frames = count_;
+    return r;
 }
 
 template class live_heat_map<double>;

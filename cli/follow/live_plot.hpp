@@ -6,6 +6,7 @@
 #define VESK4_CLI_FOLLOW_LIVE_PLOT_HPP
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "cli/short_time_output.hpp"
@@ -23,11 +24,12 @@ public:
     void add(const double* times, const R* values, std::size_t count);
     std::size_t frames() const { return count_; }
 
-    /// The heat map of the frames kept, oldest first, to the job's plot file.
-    void write(const options& o, const file_job& job);
+    /// The frames kept, oldest first, as a result to plot (times and
+    /// values filled); fewer than two frames: none.
+    std::optional<short_time_result<R>> snapshot() const;
 
 private:
-    short_time_result<R> result_;  // settings, names and frequencies; its frames built at write()
+    short_time_result<R> shape_;  // settings, names and frequencies; the frames built by snapshot()
     std::size_t bins_ = 0, capacity_ = 0, next_ = 0, count_ = 0;
     std::vector<R> ring_;
     std::vector<double> ring_times_;

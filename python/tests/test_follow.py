@@ -237,19 +237,27 @@ def test_two_inputs_are_refused(tmp_path):
 
 
 def peak_rss_kib(seconds, out, rate=48000):
-    """The peak resident memory of --follow --average over `seconds` of 48 kHz
-    s16 mono written at full speed."""
+    """The peak resident memory (VmHWM) of --follow --average over `seconds`
+    of 48 kHz s16 mono written at full speed, read once every sample is in
+    the mean (the run then waits for more: the file shows every sample while
+    the stream stalls) and before the stream ends."""
     block = (noise(rate, 6) * 3000).astype("<i2").tobytes()
     proc = subprocess.Popen([str(VESK), "-", "--follow", "--raw-format", "s16le", "--rate", str(rate),
-                             "--average", "1024,0", "-o", str(out)],
+                             "--average", "1024,0", "-o", str(out), "--every", "0.05"],
                             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    for _ in range(int(seconds)):
-        proc.stdin.write(block)
+    writer = threading.Thread(target=lambda: [proc.stdin.write(block) for _ in range(int(seconds))])
+    writer.start()
+    total = f"of n = {int(seconds) * rate} samples"
+    end = time.monotonic() + 120
+    while not (out.exists() and total in out.read_text().splitlines()[1]):
+        assert time.monotonic() < end and proc.poll() is None, proc.stderr.read()
+        time.sleep(0.02)
+    with open(f"/proc/{proc.pid}/status") as status:
+        peak = next(int(line.split()[1]) for line in status if line.startswith("VmHWM"))
+    writer.join()
     proc.stdin.close()
-    _, status, usage = os.wait4(proc.pid, 0)
-    assert os.waitstatus_to_exitcode(status) == 0, proc.stderr.read()
-    proc.returncode = 0
-    return usage.ru_maxrss
+    assert proc.wait(timeout=20) == 0, proc.stderr.read()
+    return peak
 
 
 def test_memory_does_not_grow_with_the_stream(tmp_path):
@@ -258,3 +266,31 @@ def test_memory_does_not_grow_with_the_stream(tmp_path):
     long = peak_rss_kib(3600, tmp_path / "long.tsv")
     print(f"peak RSS: 1 min {short} KiB, 1 hour {long} KiB")
     assert long <= 1.1 * short
+
+
+@pytest.mark.parametrize("kind", ["spectrogram", "average"])
+def test_the_plot_is_rewritten_while_the_stream_goes_on(tmp_path, kind):
+    # The plot appears once frames are there, while the stream is still open,
+    # and is replaced whole (no temporary is left behind).
+    x = numpy.cos(0.2 * numpy.arange(20000)) + 0.1 * noise(20000, 9)
+    plot = tmp_path / "live.png"
+    args = ["--raw-format", "f64le", "--rate", "1000", "--plot", str(plot), "--every", "0.01"]
+    args += ["--spectrogram", "256,128", "--plot-span", "5"] if kind == "spectrogram" else \
+        ["--average", "256", "-o", str(tmp_path / "mean.tsv")]
+    proc = subprocess.Popen([str(VESK), "-", "--follow", *args], stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    reader = Reader(proc.stdout)
+    proc.stdin.write(x[:10000].astype("<f8").tobytes())
+    proc.stdin.flush()
+    end = time.monotonic() + 20
+    while not plot.exists():
+        assert time.monotonic() < end and proc.poll() is None, "no plot while the stream is open"
+        time.sleep(0.01)
+    first = plot.read_bytes()
+    proc.stdin.write(x[10000:].astype("<f8").tobytes())
+    proc.stdin.close()
+    assert proc.wait(timeout=20) == 0, proc.stderr.read()
+    reader.thread.join()
+    assert first[:8] == b"\x89PNG\r\n\x1a\n" and plot.read_bytes()[:8] == first[:8]
+    assert sorted(p.name for p in tmp_path.iterdir()) == sorted(
+        ["live.png"] + (["mean.tsv"] if kind == "average" else []))
