@@ -71,10 +71,16 @@ sf_count_t stream_seek(sf_count_t offset, int whence, void* user)
     return s.position = to;
 }
 
+// A position further than this beyond the bytes received is past the end of
+// what a header looks at (libsndfile seeks past the data to look for more
+// chunks): reads there find nothing, and the stream is not read ahead to it.
+constexpr sf_count_t farthest_skip = sf_count_t(1) << 20;
+
 sf_count_t stream_read(void* to, sf_count_t count, void* user)
 {
     state& s = *static_cast<state*>(user);
     if (count <= 0) return 0;
+    if (s.position > s.base + static_cast<sf_count_t>(s.kept.size()) + farthest_skip) return 0;
     // libsndfile takes a short read as the end: wait for all of it.
     while (s.base + static_cast<sf_count_t>(s.kept.size()) < s.position + count &&
            s.more(static_cast<std::size_t>(s.position + count - s.base) - s.kept.size())) {
@@ -84,7 +90,7 @@ sf_count_t stream_read(void* to, sf_count_t count, void* user)
     if (n > 0) std::memcpy(to, s.kept.data() + (s.position - s.base), static_cast<std::size_t>(n));
     s.position += n;
     // Past the header, only a window behind the position stays.
-    const sf_count_t behind = s.position - s.base;
+    const sf_count_t behind = std::min(s.position - s.base, static_cast<sf_count_t>(s.kept.size()));
     if (s.position > static_cast<sf_count_t>(header_bytes) && behind > static_cast<sf_count_t>(2 * behind_bytes)) {
         const std::size_t drop = static_cast<std::size_t>(behind) - behind_bytes;
         s.kept.erase(0, drop);

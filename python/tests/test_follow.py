@@ -15,7 +15,9 @@ import time
 import numpy
 import pytest
 
-from test_files import VESK, needs_vesk, write_audio
+import struct
+
+from test_files import VESK, needs_vesk, tones, write_audio
 
 pytestmark = needs_vesk
 
@@ -40,13 +42,21 @@ def noise(n, seed=0):
     return numpy.random.default_rng(seed).standard_normal(n)
 
 
-def wav_bytes(tmp_path, frames, rate):
-    path = tmp_path / "x.wav"
-    write_audio(path, frames, rate, "wav")
+def audio_bytes(tmp_path, frames, rate, kind="wav"):
+    path = tmp_path / f"x.{kind}"
+    write_audio(path, frames, rate, kind)
     return path.read_bytes()
 
 
-@pytest.mark.parametrize("case", ["text", "text-csv", "wav", "raw-s16", "raw-f32-ch2", "raw-u8", "average",
+def live_wav(samples, rate):
+    """s16 mono WAV as a recorder writes it to a pipe: sizes it cannot know, set to the largest."""
+    size = 0x7FFFFFFF
+    return (b"RIFF" + struct.pack("<I", size) + b"WAVE" + b"fmt " +
+            struct.pack("<IHHIIHH", 16, 1, 1, rate, 2 * rate, 2, 16) + b"data" + struct.pack("<I", size) +
+            samples.astype("<i2").tobytes())
+
+
+@pytest.mark.parametrize("case", ["text", "text-csv", "wav", "wav-long", "wav-live", "flac", "aiff", "raw-s16", "raw-f32-ch2", "raw-u8", "average",
                                   "average-raw", "long-double"])
 def test_follow_equals_the_batch_run(tmp_path, case):
     x = noise(3000, 1)
@@ -56,8 +66,15 @@ def test_follow_equals_the_batch_run(tmp_path, case):
         if case == "text-csv":
             args += ["--rate", "100", "--table-format", "csv"]
     elif case == "wav":
-        data = wav_bytes(tmp_path, numpy.stack([x * 0.3, x[::-1] * 0.2], axis=1), 8000)
+        data = audio_bytes(tmp_path, numpy.stack([x * 0.3, x[::-1] * 0.2], axis=1), 8000)
         args += ["--channel", "mix"]
+    elif case == "wav-long":  # beyond what is kept of the header's region (1 MiB)
+        data = audio_bytes(tmp_path, numpy.tile(numpy.stack([x * 0.3, x * 0.2], axis=1), (200, 1)), 8000)
+        args = ["--spectrogram", "1024,0", "--channel", "2"]
+    elif case == "wav-live":
+        data = live_wav(x * 3000, 16000)
+    elif case in ("flac", "aiff"):
+        data = audio_bytes(tmp_path, tones(3000, 2), 8000, case)
     elif case == "raw-s16":
         data = (x * 4000).astype("<i2").tobytes()
         args += ["--raw-format", "s16le", "--rate", "48000"]
