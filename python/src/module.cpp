@@ -18,6 +18,7 @@
 #include "frontend/estimate.hpp"
 #include "frontend/mode.hpp"
 #include "periodograms.hpp"
+#include "windows.hpp"
 #include "frontend/value_names.hpp"
 #include "prepare.hpp"
 #include "warnings.hpp"
@@ -25,6 +26,7 @@
 #include "vesk/version.hpp"
 #include "short_time.hpp"
 #include "frame_mean.hpp"
+#include "inverse.hpp"
 
 namespace py = pybind11;
 using namespace vesk4;
@@ -85,8 +87,10 @@ PYBIND11_MODULE(_vesk4, m)
     python::bind_real(m);
     python::bind_complex(m);
     python::bind_spectra(m);
+    python::bind_windows(m);
     python::bind_short_time(m);
     python::bind_frame_mean(m);
+    python::bind_inverse(m);
     python::bind_readers(m);
 
     m.def("warn_not_finite", &python::warn_not_finite, py::arg("count"), py::arg("samples"),

@@ -16,19 +16,14 @@ import pytest
 import vesk4
 from support import assert_same_bits
 
-WINDOW = "F8"  # a mode tag until the short-time engine takes scipy's windows
-
-
 def settings(**extra):
-    base = dict(fs=100.0, window=WINDOW, nperseg=64, noverlap=40)
+    base = dict(fs=100.0, window="hann", nperseg=64, noverlap=40)
     base.update(extra)
     return base
 
 
 def whole(x, s):
-    stream = vesk4.SpectrogramStream(**s)
-    f, t, sxx = stream._spectrogram(numpy.asarray(x))
-    return f, t, sxx
+    return vesk4.spectrogram(numpy.asarray(x), **s)
 
 
 def chunkings(n, rng):
@@ -50,9 +45,10 @@ def fed(x, s, cuts):
 
 
 @pytest.mark.parametrize("cutting", ["one sample at a time", "random sizes", "one chunk"])
-@pytest.mark.parametrize("extra", [{}, dict(detrend="linear", scaling="spectrum"),
-                                   dict(noverlap=0, return_onesided=False), dict(dtype=numpy.longdouble),
-                                   dict(dtype=numpy.complex128)])
+@pytest.mark.parametrize("extra", [{}, dict(detrend="linear", scaling="spectrum", window=("tukey", 0.25)),
+                                   dict(noverlap=0, return_onesided=False, nfft=100),
+                                   dict(dtype=numpy.longdouble), dict(dtype=numpy.complex128),
+                                   dict(mode="magnitude"), dict(mode="phase", window=("kaiser", 8.0))])
 def test_any_chunking_gives_the_bits_of_the_spectrogram(cutting, extra):
     rng = numpy.random.default_rng(7)
     n = 700 if cutting == "one sample at a time" else 3000
@@ -69,11 +65,26 @@ def test_any_chunking_gives_the_bits_of_the_spectrogram(cutting, extra):
     assert_same_bits(stream.f, f)
     assert stream.frames == sxx_whole.shape[1]
     # The running mean: welch of the samples up to the end of the last frame.
+    if s.get("mode", "psd") != "psd":
+        with pytest.raises(ValueError, match="psd"):
+            stream.mean()
+        return
     end = s["nperseg"] + (stream.frames - 1) * (s["nperseg"] - s["noverlap"])
-    welch = vesk4.welch(x[:end], s["fs"], s["window"], nperseg=s["nperseg"], noverlap=s["noverlap"],
-                        detrend=s.get("detrend", "constant"), scaling=s.get("scaling", "density"),
-                        return_onesided=s.get("return_onesided", True) and dtype != numpy.complex128)
+    welch = vesk4.welch(x[:end], s["fs"], s["window"], s["nperseg"], s["noverlap"], s.get("nfft"),
+                        s.get("detrend", "constant"), s.get("return_onesided", True),
+                        s.get("scaling", "density"))
     assert_same_bits(stream.mean(), welch[1])
+
+
+def test_scipy_defaults():
+    # ('tukey', 0.25), nperseg 256, noverlap nperseg // 8: those of scipy.signal.spectrogram.
+    x = numpy.random.default_rng(11).standard_normal(2000)
+    stream = vesk4.SpectrogramStream()
+    t, sxx = stream.feed(x)
+    f, t_whole, sxx_whole = vesk4.spectrogram(x)
+    assert_same_bits(sxx, sxx_whole)
+    assert_same_bits(t, t_whole)
+    assert stream.frames == (2000 - 32) // 224
 
 
 def test_refused_inputs_leave_the_stream_usable():
@@ -96,7 +107,7 @@ def test_ctrl_c_stops_a_feed_and_the_stream_goes_on():
     # A feed of about 2000 frames of 16384 samples on one thread: seconds long.
     code = ("import time, numpy, vesk4\n"
             "vesk4.set_threads(1)\n"
-            "s = vesk4.SpectrogramStream(window='F8', nperseg=16384, noverlap=15360)\n"
+            "s = vesk4.SpectrogramStream(window='hann', nperseg=16384, noverlap=15360)\n"
             "x = numpy.random.default_rng(1).standard_normal(1 << 21)\n"
             "s.feed(x[:20000])\n"
             "print('ready', flush=True)\n"

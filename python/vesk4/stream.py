@@ -5,19 +5,15 @@ any chunking are the bits of the spectrogram of the whole signal; its
 ``mean()`` is the running Welch average in the one order of every average
 (the bits of ``vesk4.welch`` on the samples so far)."""
 
-import inspect
 import operator
+import warnings
 
 import numpy
 
 from . import _vesk4
-from . import short_time as _short_time
+from .spectral import spectrogram as _spectrogram
 
 _TUKEY = ("tukey", 0.25)
-
-
-def _new_engine():
-    return "window" in inspect.signature(_short_time.spectrogram).parameters
 
 
 class SpectrogramStream:
@@ -55,6 +51,7 @@ class SpectrogramStream:
         self._frames = 0
         self._mean = None
         self._probe = {}           # per sample dtype: (f, result dtype)
+        self._complex_said = False
         self.f = self._shape_of(numpy.dtype(numpy.float64))[0]   # refuses bad settings now
 
     @property
@@ -64,21 +61,14 @@ class SpectrogramStream:
 
     def _spectrogram(self, x):
         o = self._options
-        if _new_engine():
-            return _short_time.spectrogram(x, o["fs"], o["window"], o["nperseg"], o["noverlap"],
-                                           o["nfft"], o["detrend"], o["return_onesided"],
-                                           o["scaling"], mode=o["mode"])
-        # The engine before scipy's parameters: a mode tag for the window, 2**p for nfft.
-        window = o["window"]
-        if not (isinstance(window, str) and window.split()[0] in _vesk4.known_tags()):
-            raise ValueError(f"window {window!r}: this build takes a mode tag (F0, F8, F16, GX)")
-        if o["mode"] != "psd":
-            raise ValueError(f"mode {o['mode']!r}: this build gives the 'psd' mode only")
-        nfft = o["nfft"]
-        p = None if nfft is None else int(nfft).bit_length() - 1
-        return _short_time.spectrogram(x, o["fs"], window, nperseg=o["nperseg"],
-                                       noverlap=o["noverlap"], p=p, detrend=o["detrend"],
-                                       return_onesided=o["return_onesided"], scaling=o["scaling"])
+        with warnings.catch_warnings():
+            # Complex samples are two-sided: said once per stream, not once per feed.
+            if numpy.iscomplexobj(x):
+                if self._complex_said:
+                    warnings.filterwarnings("ignore", message="Input data is complex")
+                self._complex_said = True
+            return _spectrogram(x, o["fs"], o["window"], o["nperseg"], o["noverlap"], o["nfft"],
+                                o["detrend"], o["return_onesided"], o["scaling"], mode=o["mode"])
 
     def _shape_of(self, dtype):
         """The frequencies and the result's dtype for samples of dtype."""
