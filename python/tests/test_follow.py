@@ -311,3 +311,38 @@ def test_the_plot_is_rewritten_while_the_stream_goes_on(tmp_path, kind):
     assert first[:8] == b"\x89PNG\r\n\x1a\n" and plot.read_bytes()[:8] == first[:8]
     assert sorted(p.name for p in tmp_path.iterdir()) == sorted(
         ["live.png"] + (["mean.tsv"] if kind == "average" else []))
+
+
+def test_a_reader_that_does_not_read_holds_the_source_back():
+    # Nobody reads the rows: vesk waits on its output, its queue fills, and
+    # then the writer waits on the pipe; the memory stays that of a batch.
+    data = (noise(1 << 22, 10) * 3000).astype("<i2").tobytes() * 4  # 32 MiB
+    proc = subprocess.Popen([str(VESK), "-", "--follow", "--raw-format", "s16le", "--rate", "48000",
+                             "--spectrogram", "256,0"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL)
+    written = [0]
+
+    def write():
+        try:
+            for at in range(0, len(data), 1 << 16):
+                proc.stdin.write(data[at:at + (1 << 16)])
+                written[0] = at + (1 << 16)
+        except BrokenPipeError:
+            pass
+
+    writer = threading.Thread(target=write, daemon=True)
+    writer.start()
+    # Wait until the writer stops getting on.
+    last, still = -1, 0
+    while still < 25:
+        time.sleep(0.02)
+        still = still + 1 if written[0] == last else 0
+        last = written[0]
+    with open(f"/proc/{proc.pid}/status") as status:
+        peak = next(int(line.split()[1]) for line in status if line.startswith("VmHWM"))
+    print(f"written {written[0] >> 20} MiB of {len(data) >> 20} MiB, peak {peak} KiB")
+    assert written[0] < len(data) // 2, "the source was not held back"
+    assert peak < 200 * 1024, f"{peak} KiB held"
+    proc.stdout.close()  # the reader goes away: vesk ends on the broken pipe
+    assert proc.wait(timeout=20) != 0
+    writer.join()
