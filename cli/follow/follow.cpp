@@ -225,8 +225,9 @@ int run_follow(const options& o, const file_job& job, std::FILE* tables)
     }
     if (fd != STDIN_FILENO) close(fd);
     if (const int sig = stop_signal()) {
+        // What a stop cut short (a header half read) ends as the stop.
         say("interrupted: the rows of every complete frame are written");
-        return status ? status : 128 + sig;
+        return 128 + sig;
     }
     return status;
 }

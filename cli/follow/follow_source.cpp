@@ -56,40 +56,51 @@ stream_facts read_lines(const options& o, readers::stream_input& in, std::string
         throw readers::input_error(frontend::printable(name) +
                                    ": binary data that is no audio container libsndfile reads; headerless "
                                    "samples need --raw-format (and --rate)");
-    // The head read to recognise the stream comes first, then the rest as it arrives.
+    // The head read to recognise the stream comes first, then the rest as it
+    // arrives.  A stop in the middle of a line ends the text before that line.
+    struct stopped_mid_line {};
+    char last = '\n';
     readers::text_records records(
-        [&in, first = std::move(head)](char* to, std::size_t n) mutable {
+        [&in, &last, first = std::move(head)](char* to, std::size_t n) mutable {
+            std::size_t k = 0;
             if (!first.empty()) {
-                const std::size_t k = std::min(n, first.size());
+                k = std::min(n, first.size());
                 first.copy(to, k);
                 first.erase(0, k);
-                return k;
+            } else {
+                k = in.read_some(to, n);
             }
-            return in.read_some(to, n);
+            if (k > 0) last = to[k - 1];
+            if (k == 0 && in.stopped() && last != '\n' && last != '\r') throw stopped_mid_line{};
+            return k;
         },
         o.separator, name);
     stream_facts facts;
     facts.interval = o.rate ? 1.0 / *o.rate : 0.0;
     bool started = false;
+    std::vector<R> pending;  // samples read, handed on once they complete a frame
     const readers::sample_drain<R> drain = [&](readers::samples<R>& s) {
         if (!started) {
             started = true;
             facts.source = s.source;
             on.started(facts);
         }
-        if (s.count < on.needed() || (records.line_ready() && s.count < batch_samples)) return;
-        on.take(s.re[0].data(), s.count);
+        pending.insert(pending.end(), s.re[0].begin(), s.re[0].end());
         s.re[0].clear();
         s.count = 0;
+        if (pending.size() < on.needed() || (records.line_ready() && pending.size() < batch_samples)) return;
+        on.take(pending.data(), pending.size());
+        pending.clear();
     };
     readers::samples<R> rest;
     try {
         rest = readers::read_text<R>(records, name, input_request(o), &drain);
+    } catch (const stopped_mid_line&) {
     } catch (const readers::input_error&) {
         if (in.stopped() && !started) return facts;  // stopped before the first sample
         throw;
     }
-    if (rest.count) on.take(rest.re[0].data(), rest.count);
+    if (!pending.empty()) on.take(pending.data(), pending.size());
     facts.skipped = rest.skipped;
     facts.skipped_infinite = rest.skipped_infinite;
     return facts;

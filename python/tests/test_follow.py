@@ -346,3 +346,23 @@ def test_a_reader_that_does_not_read_holds_the_source_back():
     proc.stdout.close()  # the reader goes away: vesk ends on the broken pipe
     assert proc.wait(timeout=20) != 0
     writer.join()
+
+
+def test_a_stop_in_the_middle_of_a_line_ends_before_it():
+    # The frames of the whole lines; the half line the stop cut is not a sample.
+    x = noise(1000, 12)
+    data = text_bytes(x)
+    cut = data.index(b"\n", 600 * 20) + 5
+    proc = subprocess.Popen([str(VESK), "-", "--follow", *SPECTROGRAM], stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    reader = Reader(proc.stdout)
+    proc.stdin.write(data[:cut])
+    proc.stdin.flush()
+    whole_lines = data[:data.rindex(b"\n", 0, cut) + 1]
+    reader.wait_rows((len(whole_lines.splitlines()) - 128) // 128 * 129)
+    time.sleep(0.05)  # the half line read too
+    proc.send_signal(signal.SIGINT)
+    assert proc.wait(timeout=20) == 130
+    reader.thread.join()
+    proc.stdin.close()
+    assert "".join(reader.lines).encode() == batch(SPECTROGRAM, whole_lines)
