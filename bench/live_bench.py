@@ -11,7 +11,7 @@ chunks) into `vesk - --follow --raw-format s16le --rate 48000 --channels 8
 chunk holding its last sample to the arrival of its last row (median, p99;
 target: p99 within 5 ms).  Throughput: --full-seconds of the same audio
 through a pipe at full speed, with and without --follow, on the same cores
-(fastest of three; target: --follow takes no longer).  One JSON object per
+(fastest of five, interleaved; target: --follow takes no longer).  One JSON object per
 line on standard output, as every benchmark prints them.
 """
 
@@ -45,12 +45,25 @@ def latencies(vesk, seconds, cores):
     arrivals = []
 
     def read():
-        rows = 0
-        for line in iter(proc.stdout.readline, b""):
-            if line[:1].isdigit():
-                rows += 1
-                if rows % bins == 0:
-                    arrivals.append(time.monotonic())
+        # Big reads, rows counted by their line ends: the reader adds little delay.
+        fd, head, rows, pending = proc.stdout.fileno(), None, 0, b""
+        while True:
+            chunk = os.read(fd, 1 << 20)
+            if not chunk:
+                return
+            now = time.monotonic()
+            if head is None:
+                pending += chunk
+                lines = pending.split(b"\n")
+                numbered = [i for i, text in enumerate(lines) if text[:1].isdigit()]
+                if not numbered:
+                    continue
+                head = numbered[0]
+                chunk = pending
+            rows += chunk.count(b"\n")
+            done = (rows - head) // bins if head is not None else 0
+            while len(arrivals) < done:
+                arrivals.append(now)
 
     reader = threading.Thread(target=read, daemon=True)
     reader.start()
@@ -110,8 +123,12 @@ def main():
     path = f"/tmp/live_bench_{os.getpid()}.s16"
     audio(args.full_seconds).tofile(path)
     try:
-        batch = min(full_speed(args.vesk, args.full_seconds, args.cores, False, path) for _ in range(3))
-        follow = min(full_speed(args.vesk, args.full_seconds, args.cores, True, path) for _ in range(3))
+        # Interleaved, the fastest of five each: the machine's other work hits both alike.
+        times = {False: [], True: []}
+        for _ in range(5):
+            for follow in (False, True):
+                times[follow].append(full_speed(args.vesk, args.full_seconds, args.cores, follow, path))
+        batch, follow = min(times[False]), min(times[True])
     finally:
         os.unlink(path)
     line(f"--follow at full speed, {args.full_seconds:g} s of audio ({what.split(', 20')[0]})", follow, batch,
