@@ -14,17 +14,17 @@
 #include <optional>
 
 #include "cli/follow/follow_source.hpp"
-#include "cli/input.hpp"
+#include "cli/input/input.hpp"
 #include "cli/follow/live_plot.hpp"
 #include "cli/follow/rewriter.hpp"
-#include "cli/interrupt.hpp"
-#include "cli/output_files.hpp"
-#include "cli/samples.hpp"
-#include "cli/short_time.hpp"
-#include "cli/short_time_output.hpp"
-#include "frontend/frame_mean.hpp"
-#include "frontend/frame_stream.hpp"
-#include "frontend/printable.hpp"
+#include "cli/progress/interrupt.hpp"
+#include "cli/output/output_files.hpp"
+#include "cli/input/samples.hpp"
+#include "cli/short_time/short_time.hpp"
+#include "cli/short_time/short_time_output.hpp"
+#include "frontend/short_time/frame_mean.hpp"
+#include "frontend/short_time/frame_stream.hpp"
+#include "frontend/text/printable.hpp"
 
 namespace vesk4 {
 namespace cli {
@@ -46,7 +46,7 @@ public:
         const short_time_request& request = *o_.short_time;
         r_.source = frontend::printable(facts.source.empty() ? "samples" : facts.source);
         r_.interval = facts.interval;
-        r_.settings = short_time_settings(o_, short_time_values(o_, r_.name, facts.interval), facts.interval);
+        r_.settings = short_time_settings(o_, r_.name, facts.interval);
         const long long noverlap = request.noverlap ? *request.noverlap
                                                     : frontend::default_overlap(request.kind, request.nperseg);
         try {

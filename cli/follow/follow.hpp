@@ -11,7 +11,8 @@
 
 #include <cstdio>
 
-#include "cli/analysis.hpp"
+#include "cli/input/file_job.hpp"
+#include "cli/options/options.hpp"
 
 namespace vesk4 {
 namespace cli {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "cli/input.hpp"
-#include "frontend/printable.hpp"
+#include "cli/input/input.hpp"
+#include "frontend/text/printable.hpp"
 #include "frontend/readers/audio_stream.hpp"
 #include "frontend/readers/text_reader.hpp"
 #include "frontend/readers/text_records.hpp"

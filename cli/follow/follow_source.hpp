@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "cli/options.hpp"
+#include "cli/options/options.hpp"
 #include "frontend/readers/stream_input.hpp"
 
 namespace vesk4 {

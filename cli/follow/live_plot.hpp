@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "cli/short_time_output.hpp"
+#include "cli/short_time/short_time_output.hpp"
 
 namespace vesk4 {
 namespace cli {

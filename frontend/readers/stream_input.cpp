@@ -14,7 +14,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "frontend/printable.hpp"
+#include "frontend/text/printable.hpp"
 #include "frontend/readers/request.hpp"
 
 namespace vesk4 {

@@ -5,7 +5,7 @@
 #include <pybind11/numpy.h>
 
 #include "errors.hpp"
-#include "frontend/frame_mean.hpp"
+#include "frontend/short_time/frame_mean.hpp"
 
 namespace py = pybind11;
 
