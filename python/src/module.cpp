@@ -10,6 +10,7 @@
 
 #include "bindings.hpp"
 #include "errors.hpp"
+#include "fft.hpp"
 #include "interrupt.hpp"
 #include "prepare.hpp"
 #include "warnings.hpp"
@@ -88,6 +89,7 @@ PYBIND11_MODULE(_vesk4, m)
     python::bind_frame_mean(m);
     python::bind_inverse(m);
     python::bind_readers(m);
+    python::bind_fft(m);
 
     m.def("warn_not_finite", &python::warn_not_finite, py::arg("count"), py::arg("samples"),
           py::arg("stacklevel"),
