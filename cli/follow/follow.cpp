@@ -20,9 +20,11 @@
 #include "cli/progress/interrupt.hpp"
 #include "cli/output/output_files.hpp"
 #include "cli/input/samples.hpp"
+#include "cli/mode/mode_setup.hpp"
 #include "cli/short_time/short_time.hpp"
 #include "cli/short_time/short_time_output.hpp"
 #include "frontend/short_time/frame_mean.hpp"
+#include "frontend/spectra/axis.hpp"
 #include "frontend/short_time/frame_stream.hpp"
 #include "frontend/text/printable.hpp"
 
@@ -46,7 +48,12 @@ public:
         const short_time_request& request = *o_.short_time;
         r_.source = frontend::printable(facts.source.empty() ? "samples" : facts.source);
         r_.interval = facts.interval;
-        r_.settings = short_time_settings(o_, r_.name, facts.interval);
+        // The frames' settings as the batch run settles them for NPERSEG samples.
+        const long long nperseg = request.nperseg;
+        const int exponent = o_.exponent ? *o_.exponent : frontend::default_exponent(nperseg);
+        const mode_setup setup = set_up_mode(o_, r_.name, nperseg, exponent, facts.interval);
+        settle_frames(o_, r_.name, nperseg, frontend::constructor_values(o_.mode, setup.values), exponent,
+                      facts.interval, r_);
         const long long noverlap = request.noverlap ? *request.noverlap
                                                     : frontend::default_overlap(request.kind, request.nperseg);
         try {
@@ -61,7 +68,7 @@ public:
         if (average_) {
             mean_.emplace(frames_->bins());
         } else {
-            rows_.emplace(o_, r_.frequencies);
+            rows_.emplace(o_, r_);
             if (!job_.table_path.empty()) table_ = std::make_unique<output_file>(job_.table_path);
             if (!job_.plot_path.empty()) heat_ = std::make_unique<live_heat_map<R>>(r_, o_.plot_span);
             write(short_time_head(o_, r_));

@@ -87,6 +87,11 @@ void check_follow_options(options& o, const option_texts& t)
         throw usage_error("--follow: the sample interval of a stream must be known before its first frame: "
                           "give --rate instead of --time");
     if (o.estimate) throw usage_error("--follow: --estimate has no stream to measure; a stream holds one batch of frames");
+    if (o.short_time->whole || o.cross || o.median ||
+        o.spectrogram_form != frontend::spectrogram_form::psd)
+        throw usage_error("--follow analyses frames as they complete: a spectrogram's periodograms or their "
+                          "mean; the whole block, --csd, --coherence, --average-method median and "
+                          "--spectrogram-mode other than psd need the whole signal (run them without --follow)");
     const bool average = o.short_time->kind == frontend::short_time_kind::average;
     if (average && o.output.empty())
         throw usage_error("--follow --average rewrites the running mean in a file: give -o FILE.tsv (or .csv)");

@@ -1,6 +1,8 @@
 // What --spectrogram and --average write: the table (a long table of time,
-// frequency, psd or power and dB for a spectrogram; frequency, psd or power
-// and dB for an average) and the plot (a heat map, or a spectrum).
+// frequency, psd or power and dB for a spectrogram, or its magnitude, angle or
+// phase; frequency, psd or power and dB for an average, or the real and
+// imaginary parts of a cross spectrum, or a coherence) and the plot (a heat
+// map, or a spectrum).
 #ifndef VESK4_CLI_SHORT_TIME_OUTPUT_HPP
 #define VESK4_CLI_SHORT_TIME_OUTPUT_HPP
 
@@ -35,6 +37,10 @@ struct short_time_result {
     std::vector<double> frequencies;  // per bin, in periodogram order
     std::vector<double> times;        // per frame (a spectrogram); empty for an average
     std::vector<R> values;            // [frame * bins + bin], or [bin] for an average
+    std::string value_name = "psd";   // the value column: psd, power, magnitude, angle, phase,
+                                      // csd (cross_power), coherence
+    bool decibels = true;             // a dB column beside it (psd and power)
+    bool pairs = false;               // complex values (csd): [2 bin] real, [2 bin + 1] imaginary parts
     bool streamed = false;            // the table written as it comes, not held whole
 };
 
@@ -65,7 +71,9 @@ std::string average_text(const options& o, const short_time_result<R>& r);
 /// formatted on the library's threads.
 class frame_rows {
 public:
-    frame_rows(const options& o, const std::vector<double>& frequencies);
+    /// The rows of r's frequencies and value column (pairs, dB) as the options format them.
+    template <class R>
+    frame_rows(const options& o, const short_time_result<R>& r);
     /// Rows of frames [0, count) of values[frame * bins + bin] at times[frame]
     /// into blocks[0 .. frame_blocks(count) - 1], one string per block.
     template <class R>
@@ -73,6 +81,7 @@ public:
 
 private:
     char separator_;
+    bool pairs_, decibels_;
     std::vector<double> frequencies_;
     std::vector<std::size_t> order_;
 };

@@ -85,6 +85,7 @@ PYBIND11_MODULE(_vesk4, m)
     python::bind_complex(m);
     python::bind_spectra(m);
     python::bind_windows(m);
+    python::bind_value_forms(m);
     python::bind_short_time(m);
     python::bind_frame_mean(m);
     python::bind_inverse(m);

@@ -56,7 +56,7 @@ def live_wav(samples, rate):
             samples.astype("<i2").tobytes())
 
 
-@pytest.mark.parametrize("case", ["text", "text-csv", "wav", "wav-long", "wav-live", "flac", "aiff", "raw-s16", "raw-f32-ch2", "raw-u8", "average",
+@pytest.mark.parametrize("case", ["text", "text-csv", "wav", "wav-long", "wav-live", "flac", "aiff", "raw-s16", "raw-f32-ch2", "raw-u8", "window-nfft", "average",
                                   "average-raw", "long-double"])
 def test_follow_equals_the_batch_run(tmp_path, case):
     x = noise(3000, 1)
@@ -84,6 +84,9 @@ def test_follow_equals_the_batch_run(tmp_path, case):
     elif case == "raw-u8":
         data = (128 + x * 30).clip(0, 255).astype("u1").tobytes()
         args += ["--raw-format", "u8", "--rate", "8000", "--mode", "F8"]
+    elif case == "window-nfft":
+        data = text_bytes(x)
+        args += ["--window", "kaiser,8", "--nfft", "300", "--detrend", "linear"]
     elif case == "long-double":
         data = text_bytes(x)
         args += ["--type", "long-double", "--detrend", "linear"]
@@ -239,6 +242,8 @@ def test_a_growing_file_and_a_fifo_are_followed(tmp_path, kind):
     (["--follow", "--spectrogram", "256", "--time", "1"], "give --rate instead of --time"),
     (["--channels", "2", "--spectrogram", "256"], "use it with --raw-format"),
     (["--follow", "--spectrogram", "256", "--every", "0"], "positive number of seconds"),
+    (["--follow", "--spectrogram", "256", "--spectrogram-mode", "magnitude"], "need the whole signal"),
+    (["--follow", "--average", "256", "--average-method", "median", "-o", "m.tsv"], "need the whole signal"),
 ])
 def test_refused_combinations(args, words):
     run = subprocess.run([str(VESK), "-", *args], input=b"1\n2\n", capture_output=True)
