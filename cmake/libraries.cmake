@@ -24,6 +24,7 @@ target_link_options(duon4 PRIVATE -Wl,--no-undefined -Wl,--version-script=${vesk
 # The fast forms (vesk/support/fast_forms.hpp).
 set(vesk4_fast_sources
   vesk/transform/lane_spans.cpp
+  vesk/transform/eight_lane_spans.cpp
   vesk/transform/lane_pairs.cpp
   vesk/transform/lane_tables.cpp
   vesk/transform/lane_tiles.cpp

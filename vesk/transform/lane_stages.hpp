@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "duon/duon.hpp"
+#include "vesk/support/fast_forms.hpp"
 #include "vesk/transform/lanes.hpp"
 #include "vesk/transform/stages.hpp"
 #include "vesk/transform/tables.hpp"
@@ -23,7 +24,15 @@ struct lane_stages;
 struct double_lanes {
     static constexpr std::size_t width = 1;  // doubles per element
     static double* parts(double* a) { return a; }
-    static constexpr auto span = span_avx2;
+    // Eight lanes where the processor has them and the count allows.
+    static void span(double* re, double* im, std::size_t span, std::size_t count,
+                     const split_twiddles& tw, bool turned)
+    {
+        if (count % 8 == 0 && eight_lanes())
+            span_avx512(re, im, span, count, tw, turned);
+        else
+            span_avx2(re, im, span, count, tw, turned);
+    }
     static constexpr auto first_stages = first_stages_avx2;
     static constexpr auto last_reversed = last_span_reversed_avx2;
 };

@@ -30,6 +30,10 @@ namespace detail {
 void span_avx2(double* re, double* im, std::size_t span, std::size_t count,
                const split_twiddles& tw, bool turned = false);
 
+// span_avx2 on eight lanes (AVX-512 F and DQ: eight_lanes()); count % 8 == 0.
+void span_avx512(double* re, double* im, std::size_t span, std::size_t count,
+                 const split_twiddles& tw, bool turned = false);
+
 // The last stage (span h = N/2) for the offsets j0 .. j1-1 below N/4 and their
 // mirrors h-1-j (j0 and j1 multiples of 4), its results stored so that each
 // half ends reversed: new a[k] = stage result at k ^ (h - 1) (natural: the

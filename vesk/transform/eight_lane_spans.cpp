@@ -1,0 +1,139 @@
+// Eight-lane spans of double elements (AVX-512): the twiddle products of
+// lane_products.hpp on eight lanes, for processors that have them
+// (eight_lanes(), fast_forms.hpp).  The proof is the same: the exact value
+// a u -/+ b v as t + tail from error-free products and an error-free sum; a
+// lane is proved when t + (tail - M) and t + (tail + M) round to the same
+// double, M = 1.25 2^-64 (|p| + |q| + |t|) + 2^-950 bounding the distance of
+// the extended result; every other lane takes the extended product of
+// butterfly.hpp.  Same bits as span_avx2.
+#include <immintrin.h>
+
+#include <cstddef>
+
+#include "vesk/transform/butterfly.hpp"
+#include "vesk/transform/lanes.hpp"
+
+namespace vesk4 {
+namespace detail {
+
+namespace {
+
+#define VESK4_AVX512 __attribute__((target("avx512f,avx512dq")))
+#define VESK4_AVX512_INLINE __attribute__((target("avx512f,avx512dq"), always_inline)) inline
+
+// One rounded product r = a u -/+ b v (minus: o; plus: p) on eight lanes, a
+// and b in split form; `proved` has the lanes whose r is the extended
+// result rounded to double.
+template <bool minus>
+VESK4_AVX512_INLINE __m512d exact_product(__m512d ah, __m512d al, __m512d bh, __m512d bl,
+                                          __m512d u, __m512d v, __mmask8& proved)
+{
+    // a u = p + (ah u - p) + al u exactly to 2^-101, and b v likewise.
+    const __m512d p = _mm512_mul_pd(ah, u);
+    const __m512d q = _mm512_mul_pd(bh, v);
+    const __m512d p3 = _mm512_fmadd_pd(al, u, _mm512_fmsub_pd(ah, u, p));
+    const __m512d q3 = _mm512_fmadd_pd(bl, v, _mm512_fmsub_pd(bh, v, q));
+    __m512d t, tail;
+    if (minus) {  // t + te = p - q exactly (two-sum)
+        t = _mm512_sub_pd(p, q);
+        const __m512d back = _mm512_sub_pd(t, p);
+        const __m512d te = _mm512_sub_pd(_mm512_sub_pd(p, _mm512_sub_pd(t, back)),
+                                         _mm512_add_pd(q, back));
+        tail = _mm512_add_pd(te, _mm512_sub_pd(p3, q3));
+    } else {
+        t = _mm512_add_pd(p, q);
+        const __m512d back = _mm512_sub_pd(t, p);
+        const __m512d te = _mm512_add_pd(_mm512_sub_pd(p, _mm512_sub_pd(t, back)),
+                                         _mm512_sub_pd(q, back));
+        tail = _mm512_add_pd(te, _mm512_add_pd(p3, q3));
+    }
+    const __m512d sizes =
+        _mm512_add_pd(_mm512_add_pd(_mm512_abs_pd(p), _mm512_abs_pd(q)), _mm512_abs_pd(t));
+    const __m512d margin =
+        _mm512_fmadd_pd(sizes, _mm512_set1_pd(0x1.4p-64), _mm512_set1_pd(0x1p-950));
+    const __m512d low = _mm512_add_pd(t, _mm512_sub_pd(tail, margin));
+    const __m512d high = _mm512_add_pd(t, _mm512_add_pd(tail, margin));
+    proved = _mm512_cmp_pd_mask(low, high, _CMP_EQ_OQ);
+    return low;
+}
+
+// The lanes not proved, from the extended product (butterfly.hpp).
+__attribute__((noinline)) void settle_eight(const double* ch, const double* cl, const double* sh,
+                                            const double* sl, const double* x, const double* y,
+                                            unsigned open, double* o, double* p)
+{
+    for (; open != 0; open &= open - 1) {
+        const int l = __builtin_ctz(open);
+        const twiddle_product<double> t =
+            product(joined(ch[l], cl[l]), joined(sh[l], sl[l]), x[l], y[l]);
+        o[l] = t.o;
+        p[l] = t.p;
+    }
+}
+
+VESK4_AVX512 __attribute__((noinline)) void settle(__m512d ch, __m512d cl, __m512d sh,
+                                                   __m512d sl, __m512d x, __m512d y,
+                                                   unsigned open, __m512d* op)
+{
+    alignas(64) double vch[8], vcl[8], vsh[8], vsl[8], vx[8], vy[8], vo[8], vp[8];
+    _mm512_store_pd(vch, ch);
+    _mm512_store_pd(vcl, cl);
+    _mm512_store_pd(vsh, sh);
+    _mm512_store_pd(vsl, sl);
+    _mm512_store_pd(vx, x);
+    _mm512_store_pd(vy, y);
+    _mm512_store_pd(vo, op[0]);
+    _mm512_store_pd(vp, op[1]);
+    settle_eight(vch, vcl, vsh, vsl, vx, vy, open, vo, vp);
+    op[0] = _mm512_load_pd(vo);
+    op[1] = _mm512_load_pd(vp);
+}
+
+// Butterflies j .. j+7 of a span; turned as in span_avx2.
+template <bool turned>
+VESK4_AVX512_INLINE void eight(double* re, double* im, std::size_t span, std::size_t j,
+                               const split_twiddles& tw)
+{
+    const __m512d sign = _mm512_set1_pd(-0.0);
+    __m512d ch, cl, sh, sl;
+    if (turned) {
+        ch = _mm512_xor_pd(_mm512_loadu_pd(tw.sh + j), sign);
+        cl = _mm512_xor_pd(_mm512_loadu_pd(tw.sl + j), sign);
+        sh = _mm512_loadu_pd(tw.ch + j);
+        sl = _mm512_loadu_pd(tw.cl + j);
+    } else {
+        ch = _mm512_loadu_pd(tw.ch + j);
+        cl = _mm512_loadu_pd(tw.cl + j);
+        sh = _mm512_loadu_pd(tw.sh + j);
+        sl = _mm512_loadu_pd(tw.sl + j);
+    }
+    const __m512d x = _mm512_loadu_pd(re + span + j);
+    const __m512d y = _mm512_loadu_pd(im + span + j);
+    __mmask8 proved_o, proved_p;
+    __m512d op[2];
+    op[0] = exact_product<true>(ch, cl, sh, sl, x, y, proved_o);
+    op[1] = exact_product<false>(sh, sl, ch, cl, x, y, proved_p);
+    const unsigned open = static_cast<unsigned>(static_cast<__mmask8>(~(proved_o & proved_p)));
+    if (__builtin_expect(open != 0, 0)) settle(ch, cl, sh, sl, x, y, open, op);
+    const __m512d are = _mm512_loadu_pd(re + j), aim = _mm512_loadu_pd(im + j);
+    _mm512_storeu_pd(re + span + j, _mm512_sub_pd(are, op[0]));
+    _mm512_storeu_pd(re + j, _mm512_add_pd(are, op[0]));
+    _mm512_storeu_pd(im + span + j, _mm512_sub_pd(aim, op[1]));
+    _mm512_storeu_pd(im + j, _mm512_add_pd(aim, op[1]));
+}
+
+}  // namespace
+
+VESK4_AVX512 void span_avx512(double* re, double* im, std::size_t span, std::size_t count,
+                              const split_twiddles& tw, bool turned)
+{
+    // The table pointers as locals, kept in registers across the stores.
+    const split_twiddles table = tw;
+    if (turned)
+        for (std::size_t j = 0; j < count; j += 8) eight<true>(re, im, span, j, table);
+    else
+        for (std::size_t j = 0; j < count; j += 8) eight<false>(re, im, span, j, table);
+}
+
+}  // namespace detail
+}  // namespace vesk4
