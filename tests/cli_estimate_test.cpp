@@ -145,7 +145,7 @@ struct estimate_case {
     std::vector<std::string> options;          // after the input files
 };
 
-// The cases of the README's cost table.
+// The cases of the cost table in docs/resources.md.
 const std::vector<estimate_case>& estimate_cases()
 {
     static const std::vector<estimate_case> cases = {
