@@ -1,7 +1,8 @@
 // A loop of "F0 raw" constructions of one length for a profiler to sample:
-//   f0_profile P SECONDS [THREADS] [TYPE] [FORMS]
+//   f0_profile P SECONDS [THREADS] [TYPE] [FORMS] [KEEP]
 // TYPE: double (default), long_double, duon_double, duon_long_double.
 // FORMS: fast (default: what the processor runs), four (lanes), plain.
+// KEEP: keep (default: the plan cache's bound), small (plans of up to 4 MiB).
 // Prints the mean time of one construction.
 #include <chrono>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "duon/duon.hpp"
 #include "vesk/support/fast_forms.hpp"
 #include "vesk/support/threads.hpp"
+#include "vesk/transform/plan_cache.hpp"
 #include "vesk/vesk.hpp"
 
 namespace {
@@ -71,6 +73,8 @@ int main(int argc, char** argv)
     const std::string forms = argc > 5 ? argv[5] : "fast";
     vesk4::detail::set_fast_forms(forms != "plain");
     vesk4::detail::set_eight_lanes(forms == "fast");
+    if (argc > 6 && std::string(argv[6]) == "small")
+        vesk4::detail::set_plan_cache_bound({16, std::size_t(64) << 20, std::size_t(4) << 20});
     if (type == "long_double") return loop<long double>(p, seconds);
     if (type == "duon_double") return loop<duon4::duon<double>>(p, seconds);
     if (type == "duon_long_double") return loop<duon4::duon<long double>>(p, seconds);
