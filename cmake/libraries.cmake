@@ -49,6 +49,7 @@ add_library(vesk4_objects OBJECT
   vesk/finish/finish.cpp
   vesk/finish/smoothing.cpp
   vesk/finish/kernel_sums.cpp
+  vesk/finish/ordered_power.cpp
   vesk/transform/plan.cpp
   vesk/transform/plan_cache.cpp
   vesk/transform/tables.cpp

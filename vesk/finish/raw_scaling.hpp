@@ -14,6 +14,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "vesk/finish/ordered_power.hpp"
 #include "vesk/support/precision.hpp"
 #include "vesk/support/threads.hpp"
 
@@ -48,6 +49,12 @@ template <class T, bool with_power, bool with_energy>
 void sum_run(const T* a, const T* b, const T* x, const T* y, std::size_t count, pair_power& power,
              pair_power& energy)
 {
+    if constexpr (std::is_same_v<T, double>) {
+        // Each chain in lanes where they give its bits (ordered_power.hpp).
+        if (with_power) power.sum = ordered_power(a, b, count, power.sum);
+        if (with_energy) energy.sum = ordered_power(x, y, count, energy.sum);
+        return;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         if (with_power) power.add(a[i], b[i]);
         if (with_energy) energy.add(x[i], y[i]);
