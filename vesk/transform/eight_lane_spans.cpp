@@ -47,8 +47,9 @@ VESK4_AVX512_INLINE __m512d exact_product(__m512d ah, __m512d al, __m512d bh, __
                                          _mm512_sub_pd(q, back));
         tail = _mm512_add_pd(te, _mm512_add_pd(p3, q3));
     }
-    const __m512d sizes =
-        _mm512_add_pd(_mm512_add_pd(_mm512_abs_pd(p), _mm512_abs_pd(q)), _mm512_abs_pd(t));
+    const __m512d sign = _mm512_set1_pd(-0.0);
+    const __m512d sizes = _mm512_add_pd(
+        _mm512_add_pd(_mm512_andnot_pd(sign, p), _mm512_andnot_pd(sign, q)), _mm512_andnot_pd(sign, t));
     const __m512d margin =
         _mm512_fmadd_pd(sizes, _mm512_set1_pd(0x1.4p-64), _mm512_set1_pd(0x1p-950));
     const __m512d low = _mm512_add_pd(t, _mm512_sub_pd(tail, margin));
@@ -89,10 +90,11 @@ VESK4_AVX512 __attribute__((noinline)) void settle(__m512d ch, __m512d cl, __m51
     op[1] = _mm512_load_pd(vp);
 }
 
-// Butterflies j .. j+7 of a span; turned as in span_avx2.
+// The twiddle products o, p of b = (x, y) with twiddles j .. j+7 of tw,
+// every lane settled; turned as in span_avx2.
 template <bool turned>
-VESK4_AVX512_INLINE void eight(double* re, double* im, std::size_t span, std::size_t j,
-                               const split_twiddles& tw)
+VESK4_AVX512_INLINE void products(const split_twiddles& tw, std::size_t j, __m512d x, __m512d y,
+                                  __m512d* op)
 {
     const __m512d sign = _mm512_set1_pd(-0.0);
     __m512d ch, cl, sh, sl;
@@ -107,14 +109,20 @@ VESK4_AVX512_INLINE void eight(double* re, double* im, std::size_t span, std::si
         sh = _mm512_loadu_pd(tw.sh + j);
         sl = _mm512_loadu_pd(tw.sl + j);
     }
-    const __m512d x = _mm512_loadu_pd(re + span + j);
-    const __m512d y = _mm512_loadu_pd(im + span + j);
     __mmask8 proved_o, proved_p;
-    __m512d op[2];
     op[0] = exact_product<true>(ch, cl, sh, sl, x, y, proved_o);
     op[1] = exact_product<false>(sh, sl, ch, cl, x, y, proved_p);
     const unsigned open = static_cast<unsigned>(static_cast<__mmask8>(~(proved_o & proved_p)));
     if (__builtin_expect(open != 0, 0)) settle(ch, cl, sh, sl, x, y, open, op);
+}
+
+// Butterflies j .. j+7 of a span; turned as in span_avx2.
+template <bool turned>
+VESK4_AVX512_INLINE void eight(double* re, double* im, std::size_t span, std::size_t j,
+                               const split_twiddles& tw)
+{
+    __m512d op[2];
+    products<turned>(tw, j, _mm512_loadu_pd(re + span + j), _mm512_loadu_pd(im + span + j), op);
     const __m512d are = _mm512_loadu_pd(re + j), aim = _mm512_loadu_pd(im + j);
     _mm512_storeu_pd(re + span + j, _mm512_sub_pd(are, op[0]));
     _mm512_storeu_pd(re + j, _mm512_add_pd(are, op[0]));
@@ -122,7 +130,40 @@ VESK4_AVX512_INLINE void eight(double* re, double* im, std::size_t span, std::si
     _mm512_storeu_pd(im + j, _mm512_add_pd(aim, op[1]));
 }
 
+// The eight lanes in reverse order.
+VESK4_AVX512_INLINE __m512d reversed(__m512d v)
+{
+    // (the masked form: the plain one reads an undefined vector)
+    return _mm512_mask_permutexvar_pd(v, 0xFF, _mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7), v);
+}
+
 }  // namespace
+
+VESK4_AVX512 void last_span_reversed_avx512(double* re, double* im, std::size_t h, std::size_t j0,
+                                            std::size_t j1, const split_twiddles& quarter,
+                                            bool natural)
+{
+    const std::size_t top = natural ? h : 0, bottom = natural ? 0 : h;
+    const split_twiddles table = quarter;  // in registers, as in span_avx512
+    const std::size_t q = h / 2;
+    for (std::size_t j = j0; j < j1; j += 8) {
+        const std::size_t m = h - 8 - j;  // the mirror group m .. m+7, entries past N/4
+        __m512d a[2], b[2];
+        products<false>(table, j, _mm512_loadu_pd(re + h + j), _mm512_loadu_pd(im + h + j), a);
+        products<true>(table, m - q, _mm512_loadu_pd(re + h + m), _mm512_loadu_pd(im + h + m), b);
+        const __m512d a_re = _mm512_loadu_pd(re + j), a_im = _mm512_loadu_pd(im + j);
+        const __m512d b_re = _mm512_loadu_pd(re + m), b_im = _mm512_loadu_pd(im + m);
+        // lanes reversed, each group into the other's place
+        _mm512_storeu_pd(re + top + m, reversed(_mm512_add_pd(a_re, a[0])));
+        _mm512_storeu_pd(im + top + m, reversed(_mm512_add_pd(a_im, a[1])));
+        _mm512_storeu_pd(re + bottom + m, reversed(_mm512_sub_pd(a_re, a[0])));
+        _mm512_storeu_pd(im + bottom + m, reversed(_mm512_sub_pd(a_im, a[1])));
+        _mm512_storeu_pd(re + top + j, reversed(_mm512_add_pd(b_re, b[0])));
+        _mm512_storeu_pd(im + top + j, reversed(_mm512_add_pd(b_im, b[1])));
+        _mm512_storeu_pd(re + bottom + j, reversed(_mm512_sub_pd(b_re, b[0])));
+        _mm512_storeu_pd(im + bottom + j, reversed(_mm512_sub_pd(b_im, b[1])));
+    }
+}
 
 VESK4_AVX512 void span_avx512(double* re, double* im, std::size_t span, std::size_t count,
                               const split_twiddles& tw, bool turned)

@@ -34,7 +34,14 @@ struct double_lanes {
             span_avx2(re, im, span, count, tw, turned);
     }
     static constexpr auto first_stages = first_stages_avx2;
-    static constexpr auto last_reversed = last_span_reversed_avx2;
+    static void last_reversed(double* re, double* im, std::size_t h, std::size_t j0,
+                              std::size_t j1, const split_twiddles& quarter, bool natural)
+    {
+        if (j0 % 8 == 0 && j1 % 8 == 0 && eight_lanes())
+            last_span_reversed_avx512(re, im, h, j0, j1, quarter, natural);
+        else
+            last_span_reversed_avx2(re, im, h, j0, j1, quarter, natural);
+    }
 };
 
 struct pair_lanes {

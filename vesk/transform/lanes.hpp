@@ -41,6 +41,11 @@ void span_avx512(double* re, double* im, std::size_t span, std::size_t count,
 void last_span_reversed_avx2(double* re, double* im, std::size_t h, std::size_t j0,
                              std::size_t j1, const split_twiddles& quarter, bool natural);
 
+// last_span_reversed_avx2 on eight lanes (eight_lanes()); j0 and j1
+// multiples of 8.
+void last_span_reversed_avx512(double* re, double* im, std::size_t h, std::size_t j0,
+                               std::size_t j1, const split_twiddles& quarter, bool natural);
+
 // The first two stages over a block of `length` entries (length % 8 == 0):
 // span 1 with twiddle (-1, -0), then span 2 with twiddles (-0, 1), (-1, -0).
 void first_stages_avx2(double* re, double* im, std::size_t length);
