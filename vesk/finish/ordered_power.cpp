@@ -4,6 +4,8 @@
 #include "vesk/finish/ordered_power.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "vesk/support/fast_forms.hpp"
 
@@ -29,10 +31,13 @@ constexpr std::size_t chunk = 32;
 bool unit_of(double sum, double& unit, double& inverse)
 {
     if (!(sum >= 0x1p-900) || !(sum <= 0x1.fffffffffffffp+1023)) return false;
-    int e = 0;
-    std::frexp(sum, &e);  // sum = f 2^e, f in [1/2, 1): binade [2^(e-1), 2^e)
-    unit = std::ldexp(1.0, e - 53);
-    inverse = std::ldexp(1.0, 53 - e);
+    // sum in [2^(b-1023), 2^(b-1022)) for its biased exponent b: u = 2^(b-1075)
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &sum, sizeof bits);
+    const std::uint64_t b = (bits >> 52) & 0x7ff;
+    const std::uint64_t unit_bits = (b - 52) << 52, inverse_bits = (2098 - b) << 52;
+    std::memcpy(&unit, &unit_bits, sizeof unit);
+    std::memcpy(&inverse, &inverse_bits, sizeof inverse);
     return true;
 }
 
