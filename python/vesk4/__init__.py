@@ -27,12 +27,17 @@ from .analysis import analyze
 from .batch import analyze_many
 from .files import FileSamples, analyze_file, load_samples, read_file
 from .result import Result
-from .short_time import spectrogram, welch
-from .periodograms import find_peaks, periodogram, window
+from .periodograms import find_peaks, window
+from .spectral import coherence, csd, periodogram, spectrogram, stft, welch
+from .inverse import check_COLA, check_NOLA, istft
+from .lombscargle import lombscargle
 from .threads import get_threads, set_threads
+from .windows import get_window
 
 __all__ = ["analyze", "analyze_many", "analyze_file", "read_file", "load_samples", "FileSamples",
-           "Result", "window", "periodogram", "find_peaks", "spectrogram", "welch", "TAGS",
+           "Result", "window", "find_peaks", "get_window", "periodogram", "welch", "csd",
+           "coherence", "spectrogram", "stft", "istft", "check_COLA", "check_NOLA", "lombscargle",
+           "TAGS",
            "set_threads", "get_threads",
            "__version__"]
 
