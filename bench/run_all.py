@@ -2,7 +2,7 @@
 """Runs every benchmark of bench/ and writes the performance table of the docs.
 
     /usr/bin/python3 bench/run_all.py [--build build/rel] [--cores 2-5]
-        [--only NAME ...] [--quick] [--no-write]
+        [--only NAME ...] [--quick] [--no-write] [--from FILE]
 
 Every benchmark prints its results as JSON lines, one object per line:
     {"table": ..., "case": ..., "ours": s, "reference": s, "reference_name": ...,
@@ -13,7 +13,8 @@ Debian's python3, PYTHONPATH=BUILD/python) run one after another on the same
 cores (taskset -c CORES), so that ours and the reference of a line share them.
 All lines go to BUILD/bench-results.jsonl; the table of docs/performance.md
 between its two markers is rewritten from them (--no-write: printed only).
---quick runs fewer and shorter repetitions of the C++ programs.
+--quick runs fewer and shorter repetitions of the C++ programs; --from FILE
+writes the table from the lines of an earlier run instead of running.
 A benchmark that fails or prints no result line is reported and skipped.
 """
 
@@ -144,11 +145,16 @@ def main():
     parser.add_argument("--quick", action="store_true", help="fewer, shorter C++ repetitions")
     parser.add_argument("--no-write", action="store_true", help="print the table only")
     parser.add_argument("--doc", default=os.path.join(ROOT, "docs", "performance.md"))
+    parser.add_argument("--from", dest="source", help="result lines of an earlier run")
     args = parser.parse_args()
-    results, problems = run_all(args)
-    with open(os.path.join(args.build, "bench-results.jsonl"), "w") as f:
-        for r in results:
-            f.write(json.dumps(r) + "\n")
+    if args.source:
+        with open(args.source) as f:
+            results, problems = result_lines(f.read()), []
+    else:
+        results, problems = run_all(args)
+        with open(os.path.join(args.build, "bench-results.jsonl"), "w") as f:
+            for r in results:
+                f.write(json.dumps(r) + "\n")
     text = table(results)
     print(text)
     for p in problems:
