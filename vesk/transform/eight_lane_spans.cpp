@@ -90,6 +90,18 @@ VESK4_AVX512 __attribute__((noinline)) void settle(__m512d ch, __m512d cl, __m51
     op[1] = _mm512_load_pd(vp);
 }
 
+// The twiddle products o, p of b = (x, y) with the twiddles (ch + cl,
+// sh + sl), every lane settled.
+VESK4_AVX512_INLINE void products_of(__m512d ch, __m512d cl, __m512d sh, __m512d sl, __m512d x,
+                                     __m512d y, __m512d* op)
+{
+    __mmask8 proved_o, proved_p;
+    op[0] = exact_product<true>(ch, cl, sh, sl, x, y, proved_o);
+    op[1] = exact_product<false>(sh, sl, ch, cl, x, y, proved_p);
+    const unsigned open = static_cast<unsigned>(static_cast<__mmask8>(~(proved_o & proved_p)));
+    if (__builtin_expect(open != 0, 0)) settle(ch, cl, sh, sl, x, y, open, op);
+}
+
 // The twiddle products o, p of b = (x, y) with twiddles j .. j+7 of tw,
 // every lane settled; turned as in span_avx2.
 template <bool turned>
@@ -109,11 +121,7 @@ VESK4_AVX512_INLINE void products(const split_twiddles& tw, std::size_t j, __m51
         sh = _mm512_loadu_pd(tw.sh + j);
         sl = _mm512_loadu_pd(tw.sl + j);
     }
-    __mmask8 proved_o, proved_p;
-    op[0] = exact_product<true>(ch, cl, sh, sl, x, y, proved_o);
-    op[1] = exact_product<false>(sh, sl, ch, cl, x, y, proved_p);
-    const unsigned open = static_cast<unsigned>(static_cast<__mmask8>(~(proved_o & proved_p)));
-    if (__builtin_expect(open != 0, 0)) settle(ch, cl, sh, sl, x, y, open, op);
+    products_of(ch, cl, sh, sl, x, y, op);
 }
 
 // Butterflies j .. j+7 of a span; turned as in span_avx2.
@@ -137,7 +145,48 @@ VESK4_AVX512_INLINE __m512d reversed(__m512d v)
     return _mm512_mask_permutexvar_pd(v, 0xFF, _mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7), v);
 }
 
+// Four entries from each of two places as one vector: a .. a+3, b .. b+3
+// (b - 4 within the same array; masked loads and stores, as GCC 12 warns on
+// the undefined operands of the unmasked inserts and extracts).
+VESK4_AVX512_INLINE __m512d two_fours(const double* a, const double* b)
+{
+    return _mm512_mask_loadu_pd(_mm512_maskz_loadu_pd(0x0F, a), 0xF0, b - 4);
+}
+
+VESK4_AVX512_INLINE void store_fours(double* a, double* b, __m512d v)
+{
+    _mm512_mask_storeu_pd(a, 0x0F, v);
+    _mm512_mask_storeu_pd(b - 4, 0xF0, v);
+}
+
+// Entries 0 .. 3 of t in both halves of the lanes.
+VESK4_AVX512_INLINE __m512d four_twice(const double* t)
+{
+    const __m512d low = _mm512_maskz_loadu_pd(0x0F, t);
+    return _mm512_mask_permutexvar_pd(low, 0xFF, _mm512_set_epi64(3, 2, 1, 0, 3, 2, 1, 0), low);
+}
+
 }  // namespace
+
+VESK4_AVX512 void span_four_avx512(double* re, double* im, std::size_t length,
+                                   const split_twiddles& tw)
+{
+    // the four twiddles in both halves of the lanes
+    const __m512d ch = four_twice(tw.ch), cl = four_twice(tw.cl);
+    const __m512d sh = four_twice(tw.sh), sl = four_twice(tw.sl);
+    for (std::size_t k = 0; k < length; k += 16) {
+        // blocks k and k + 8: a at k .. k+3 and k+8 .. k+11, b four further on
+        double* const r = re + k;
+        double* const i = im + k;
+        __m512d op[2];
+        products_of(ch, cl, sh, sl, two_fours(r + 4, r + 12), two_fours(i + 4, i + 12), op);
+        const __m512d are = two_fours(r, r + 8), aim = two_fours(i, i + 8);
+        store_fours(r + 4, r + 12, _mm512_sub_pd(are, op[0]));
+        store_fours(r, r + 8, _mm512_add_pd(are, op[0]));
+        store_fours(i + 4, i + 12, _mm512_sub_pd(aim, op[1]));
+        store_fours(i, i + 8, _mm512_add_pd(aim, op[1]));
+    }
+}
 
 VESK4_AVX512 void last_span_reversed_avx512(double* re, double* im, std::size_t h, std::size_t j0,
                                             std::size_t j1, const split_twiddles& quarter,

@@ -41,6 +41,11 @@ void span_avx512(double* re, double* im, std::size_t span, std::size_t count,
 void last_span_reversed_avx2(double* re, double* im, std::size_t h, std::size_t j0,
                              std::size_t j1, const split_twiddles& quarter, bool natural);
 
+// The stage of span 4 over a block of `length` entries (length % 16 == 0)
+// on eight lanes (eight_lanes()): twiddles 0 .. 3 of tw in every group of
+// eight entries.
+void span_four_avx512(double* re, double* im, std::size_t length, const split_twiddles& tw);
+
 // last_span_reversed_avx2 on eight lanes (eight_lanes()); j0 and j1
 // multiples of 8.
 void last_span_reversed_avx512(double* re, double* im, std::size_t h, std::size_t j0,
