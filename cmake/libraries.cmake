@@ -65,6 +65,7 @@ add_library(vesk4_objects OBJECT
   ${vesk4_fast_sources}
   vesk/support/fast_forms.cpp
   vesk/support/threads.cpp
+  vesk/support/moduli.cpp
   vesk/support/duon_constants.cpp)
 target_compile_definitions(vesk4_objects PRIVATE
   VESK4_FAST_FORMS=$<BOOL:${VESK4_FAST_FORMS}>)

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "vesk/support/fast_forms.hpp"
+#include "vesk/support/moduli.hpp"
 
 #if VESK4_FAST_FORMS
 #include <immintrin.h>
@@ -116,6 +117,20 @@ VESK4_AVX2 double power_in_lanes(const double* a, const double* b, std::size_t c
 
 }  // namespace
 #endif
+
+double ordered_power(const duon4::duon<double>* a, const duon4::duon<double>* b,
+                     std::size_t count, double sum)
+{
+    constexpr std::size_t block = 256;
+    double ma[block], mb[block];
+    for (std::size_t i = 0; i < count; i += block) {
+        const std::size_t n = count - i < block ? count - i : block;
+        moduli(a + i, n, ma);
+        moduli(b + i, n, mb);
+        sum = ordered_power(ma, mb, n, sum);
+    }
+    return sum;
+}
 
 double ordered_power(const double* a, const double* b, std::size_t count, double sum)
 {

@@ -18,11 +18,18 @@
 
 #include <cstddef>
 
+#include "duon/duon.hpp"
+
 namespace vesk4 {
 namespace detail {
 
 // The sum above from `sum` on, with the lanes where they run.
 double ordered_power(const double* a, const double* b, std::size_t count, double sum);
+
+// The same for complex elements of double parts, |z| their modulus
+// (duon4::fabs): the moduli in lanes (support/moduli.hpp), then the sum.
+double ordered_power(const duon4::duon<double>* a, const duon4::duon<double>* b,
+                     std::size_t count, double sum);
 
 // The same term by term (the definition).
 inline double ordered_power_plain(const double* a, const double* b, std::size_t count, double sum)

@@ -110,7 +110,7 @@ template <class T>
 void vesk<T>::settle_level(pass& state)
 {
     if (!state.energy_pending) return;
-    if constexpr (std::is_same_v<T, double>) {
+    if constexpr (std::is_same_v<T, double> || std::is_same_v<T, duon4::duon<double>>) {
         settle_level(state, detail::ordered_power(state.energy_x, state.energy_y, state.energy_n, 0.0));
         return;
     }
