@@ -166,7 +166,55 @@ VESK4_AVX512_INLINE __m512d four_twice(const double* t)
     return _mm512_mask_permutexvar_pd(low, 0xFF, _mm512_set_epi64(3, 2, 1, 0, 3, 2, 1, 0), low);
 }
 
+// Entries 0 .. 3 of t, each in two neighbouring lanes (the two parts of an
+// element share its twiddle).
+VESK4_AVX512_INLINE __m512d twins(const double* t)
+{
+    const __m512d low = _mm512_maskz_loadu_pd(0x0F, t);
+    return _mm512_mask_permutexvar_pd(low, 0xFF, _mm512_set_epi64(3, 3, 2, 2, 1, 1, 0, 0), low);
+}
+
+// Butterflies of elements e .. e+3 of a span of complex elements (re, im as
+// arrays of parts); turned as in span_avx2.
+template <bool turned>
+VESK4_AVX512_INLINE void four_pairs(double* re, double* im, std::size_t span, std::size_t e,
+                                    const split_twiddles& tw)
+{
+    const __m512d sign = _mm512_set1_pd(-0.0);
+    __m512d ch, cl, sh, sl;
+    if (turned) {
+        ch = _mm512_xor_pd(twins(tw.sh + e), sign);
+        cl = _mm512_xor_pd(twins(tw.sl + e), sign);
+        sh = twins(tw.ch + e);
+        sl = twins(tw.cl + e);
+    } else {
+        ch = twins(tw.ch + e);
+        cl = twins(tw.cl + e);
+        sh = twins(tw.sh + e);
+        sl = twins(tw.sl + e);
+    }
+    double* const br = re + 2 * (span + e);
+    double* const bi = im + 2 * (span + e);
+    __m512d op[2];
+    products_of(ch, cl, sh, sl, _mm512_loadu_pd(br), _mm512_loadu_pd(bi), op);
+    const __m512d are = _mm512_loadu_pd(re + 2 * e), aim = _mm512_loadu_pd(im + 2 * e);
+    _mm512_storeu_pd(br, _mm512_sub_pd(are, op[0]));
+    _mm512_storeu_pd(re + 2 * e, _mm512_add_pd(are, op[0]));
+    _mm512_storeu_pd(bi, _mm512_sub_pd(aim, op[1]));
+    _mm512_storeu_pd(im + 2 * e, _mm512_add_pd(aim, op[1]));
+}
+
 }  // namespace
+
+VESK4_AVX512 void span_pairs_avx512(double* re, double* im, std::size_t span, std::size_t count,
+                                    const split_twiddles& tw, bool turned)
+{
+    const split_twiddles table = tw;  // in registers, as in span_avx512
+    if (turned)
+        for (std::size_t e = 0; e < count; e += 4) four_pairs<true>(re, im, span, e, table);
+    else
+        for (std::size_t e = 0; e < count; e += 4) four_pairs<false>(re, im, span, e, table);
+}
 
 VESK4_AVX512 void span_four_avx512(double* re, double* im, std::size_t length,
                                    const split_twiddles& tw)

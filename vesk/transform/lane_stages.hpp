@@ -56,7 +56,15 @@ struct double_lanes {
 struct pair_lanes {
     static constexpr std::size_t width = 2;
     static double* parts(duon4::duon<double>* a) { return reinterpret_cast<double*>(a); }
-    static constexpr auto span = span_pairs_avx2;
+    // Eight lanes where the processor has them and the count allows.
+    static void span(double* re, double* im, std::size_t span, std::size_t count,
+                     const split_twiddles& tw, bool turned)
+    {
+        if (count % 4 == 0 && eight_lanes())
+            span_pairs_avx512(re, im, span, count, tw, turned);
+        else
+            span_pairs_avx2(re, im, span, count, tw, turned);
+    }
     static constexpr auto first_stages = first_stages_pairs_avx2;
     static bool span_four(double*, double*, std::size_t, std::size_t, const plan_tables&)
     {

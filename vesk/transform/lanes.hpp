@@ -62,6 +62,10 @@ void first_stages_avx2(double* re, double* im, std::size_t length);
 // j1 are even, length a multiple of 4.
 void span_pairs_avx2(double* re, double* im, std::size_t span, std::size_t count,
                      const split_twiddles& tw, bool turned = false);
+// span_pairs_avx2 on eight lanes (eight_lanes()), four elements a group;
+// count % 4 == 0.
+void span_pairs_avx512(double* re, double* im, std::size_t span, std::size_t count,
+                       const split_twiddles& tw, bool turned = false);
 void last_span_reversed_pairs_avx2(double* re, double* im, std::size_t h, std::size_t j0,
                                    std::size_t j1, const split_twiddles& quarter, bool natural);
 void first_stages_pairs_avx2(double* re, double* im, std::size_t length);
