@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "frontend/printable.hpp"
+#include "frontend/text/printable.hpp"
 
 namespace vesk4 {
 namespace frontend {

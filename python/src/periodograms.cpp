@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "errors.hpp"
-#include "frontend/estimate.hpp"
-#include "frontend/memory_bound.hpp"
-#include "frontend/mode.hpp"
-#include "frontend/peaks.hpp"
-#include "frontend/periodogram.hpp"
-#include "frontend/plan.hpp"
+#include "frontend/budget/estimate.hpp"
+#include "frontend/budget/memory_bound.hpp"
+#include "frontend/spectra/mode.hpp"
+#include "frontend/spectra/peaks.hpp"
+#include "frontend/periodogram/periodogram.hpp"
+#include "frontend/spectra/plan.hpp"
+#include "frontend/threads/parallel_for.hpp"
 #include "vesk/parallel.hpp"
 #include "vesk/window.hpp"
 
@@ -94,20 +95,12 @@ struct row_job {
     std::size_t n, bins;
     const frontend::periodogram_settings* settings;
     R* out;
-    std::vector<std::exception_ptr> faults;
-};
 
-template <class R>
-void run_row(void* context, std::size_t row)
-{
-    auto& job = *static_cast<row_job<R>*>(context);
-    try {
-        frontend::periodogram(job.x + row * job.n, job.y ? job.y + row * job.n : nullptr, job.n,
-                              *job.settings, job.out + row * job.bins);
-    } catch (...) {
-        job.faults[row] = std::current_exception();
+    void run(std::size_t row) const
+    {
+        frontend::periodogram(x + row * n, y ? y + row * n : nullptr, n, *settings, out + row * bins);
     }
-}
+};
 
 // x, y: C-contiguous (rows, n) arrays of R (y None for real samples).
 template <class R>
@@ -133,14 +126,11 @@ py::array_t<R> periodogram_rows(const py::array_t<R, py::array::c_style | py::ar
                  s, static_cast<long long>(std::min(n, frontend::periodogram_length(s))), rows);
     const std::size_t bins = frontend::periodogram_bins(s);
     py::array_t<R> out({static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(bins)});
-    row_job<R> job{x.data(), y.is_none() ? nullptr : imag.data(), n, bins, &s, out.mutable_data(),
-                   std::vector<std::exception_ptr>(rows)};
+    const row_job<R> job{x.data(), y.is_none() ? nullptr : imag.data(), n, bins, &s, out.mutable_data()};
     {
         py::gil_scoped_release unlocked;
-        run_parallel(rows, &run_row<R>, &job);
+        frontend::parallel_for(rows, [&](std::size_t row) { job.run(row); });
     }
-    for (const std::exception_ptr& fault : job.faults)
-        if (fault) std::rethrow_exception(fault);
     return out;
 }
 

@@ -13,9 +13,10 @@
 
 #include "errors.hpp"
 #include "interrupt.hpp"
-#include "frontend/estimate.hpp"
-#include "frontend/memory_bound.hpp"
-#include "frontend/short_time_power.hpp"
+#include "frontend/threads/parallel_for.hpp"
+#include "frontend/budget/estimate.hpp"
+#include "frontend/budget/memory_bound.hpp"
+#include "frontend/short_time/short_time_power.hpp"
 #include "vesk/parallel.hpp"
 
 namespace py = pybind11;
@@ -46,7 +47,8 @@ frontend::frame_value value_of(const std::string& name)
     if (name == "power") return frontend::frame_value::power;
     if (name == "cross") return frontend::frame_value::cross;
     if (name == "spectrum") return frontend::frame_value::spectrum;
-    raise(PyExc_ValueError, "short_time_rows: value \"" + name + "\" is not power, cross or spectrum");
+    if (name == "joint") return frontend::frame_value::joint;
+    raise(PyExc_ValueError, "short_time_rows: value \"" + name + "\" is not power, cross, spectrum or joint");
 }
 
 template <class R>
@@ -60,7 +62,6 @@ struct rows_job {
     frontend::frame_average how;
     R* out;
     const std::atomic<bool>* stop;
-    std::vector<std::exception_ptr> faults;
 
     void run(std::size_t row)
     {
@@ -76,17 +77,6 @@ struct rows_job {
             frontend::short_time_frames(a, second, *cut, *settings, value, into, nullptr, stop);
     }
 };
-
-template <class R>
-void run_row(void* context, std::size_t row)
-{
-    auto& job = *static_cast<rows_job<R>*>(context);
-    try {
-        job.run(row);
-    } catch (...) {
-        job.faults[row] = std::current_exception();
-    }
-}
 
 // (f, t, out): every frame's value of every row, out[row, frame, k], or
 // their average out[row, k]; k < bins for a power, < 2 bins (interleaved
@@ -124,10 +114,13 @@ py::tuple short_time_rows(const py::array& xr, const py::object& xi, const py::o
     const std::size_t per_row = job.average ? width : cut.frames * width;
     const frontend::element type = sizeof(R) == sizeof(double) ? frontend::element::real
                                                                 : frontend::element::extended;
+    // A median holds every frame of the rows at work at once.
+    const double at_once = static_cast<double>(std::min<std::size_t>(static_cast<std::size_t>(rows),
+                                                                     static_cast<std::size_t>(thread_count())));
+    const double medians = job.average && job.how == frontend::frame_average::median
+                               ? at_once * static_cast<double>(cut.frames * width) * sizeof(R) : 0.0;
     const double bytes = static_cast<double>(rows) * static_cast<double>(per_row) * sizeof(R) +
-                         frontend::short_time_work_bytes(type, cut, s, job.average) *
-                             (job.average && job.how == frontend::frame_average::median
-                                  ? static_cast<double>(cut.frames) : 1.0);
+                         frontend::short_time_work_bytes(type, cut, s, job.average) + medians;
     const std::string refusal = frontend::memory_refusal(
         bytes, bytes + frontend::thread_address_space(1), frontend::current_bound(bytes));
     if (!refusal.empty()) raise(PyExc_MemoryError, refusal);
@@ -148,7 +141,6 @@ py::tuple short_time_rows(const py::array& xr, const py::object& xi, const py::o
     job.cut = &cut;
     job.settings = &s;
     job.out = out.mutable_data();
-    job.faults.resize(static_cast<std::size_t>(rows));
     stop_flag stop;
     job.stop = &stop.raised;
     const double seconds = static_cast<double>(rows) * frontend::short_time_seconds(type, cut, s);
@@ -158,9 +150,7 @@ py::tuple short_time_rows(const py::array& xr, const py::object& xi, const py::o
             if (rows == 1)
                 job.run(0);
             else
-                vesk4::run_parallel(static_cast<std::size_t>(rows), &run_row<R>, &job);
-            for (const std::exception_ptr& fault : job.faults)
-                if (fault) std::rethrow_exception(fault);
+                frontend::parallel_for(static_cast<std::size_t>(rows), [&](std::size_t row) { job.run(row); });
             return true;
         },
         seconds, &stop);

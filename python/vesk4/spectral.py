@@ -26,6 +26,26 @@ def _average(x, y, fs, window, nperseg, noverlap, nfft, detrend, return_onesided
     return f, P
 
 
+def _joint(x, y, fs, window, nperseg, noverlap, nfft, detrend, axis):
+    """(f, (Pxy, Pxx, Pyy)) from one pass over the frames, each transformed
+    once, with the bits of csd and of the two welch calls; None where those
+    calls would see different signals (complex ones, other lengths, a
+    detrend function) and are made one by one."""
+    xa, ya = numpy.asarray(x), numpy.asarray(y)
+    if callable(detrend) or xa.dtype.kind not in "biuf" or ya.dtype.kind not in "biuf":
+        return None
+    try:
+        if xa.ndim == 0 or ya.ndim == 0 or xa.shape[axis] != ya.shape[axis] or xa.size == 0 \
+                or ya.size == 0:
+            return None
+    except IndexError:
+        return None
+    s = frames.settle(xa, ya, fs, window, nperseg, noverlap, nfft, detrend, True, "density", axis,
+                      "psd", stacklevel=4)
+    f, _, parts = frames.compute(s, "joint", "mean")
+    return f, parts
+
+
 def periodogram(x, fs=1.0, window="boxcar", nfft=None, detrend="constant", return_onesided=True,
                 scaling="density", axis=-1):
     """Power spectral density (scaling 'density') or power spectrum
@@ -63,7 +83,7 @@ def welch(x, fs=1.0, window="hann", nperseg=None, noverlap=None, nfft=None, detr
           return_onesided=True, scaling="density", axis=-1, average="mean"):
     """Welch's estimate of the power spectral density of x, as
     ``scipy.signal.welch``: ``(f, Pxx)``, the mean (frames added in the
-    library's fixed order, frontend/frame_mean.hpp) or the median (divided
+    library's fixed order, frontend/short_time/frame_mean.hpp) or the median (divided
     by scipy's median bias) of the frames' periodograms.  nperseg defaults
     to 256 (cut to the signal's length with a UserWarning) or the window
     array's length, noverlap to nperseg // 2, nfft to nperseg (any length);
@@ -88,12 +108,17 @@ def coherence(x, y, fs=1.0, window="hann", nperseg=None, noverlap=None, nfft=Non
     """The magnitude-squared coherence ``|Pxy|**2 / (Pxx * Pyy)`` of x and y,
     as ``scipy.signal.coherence``: ``(f, Cxy)`` from ``welch`` and ``csd``
     with these arguments."""
-    f, Pxx = _average(x, x, fs, window, nperseg, noverlap, nfft, detrend, True, "density",
-                      axis, "mean")
-    _, Pyy = _average(y, y, fs, window, nperseg, noverlap, nfft, detrend, True, "density",
-                      axis, "mean")
-    _, Pxy = _average(x, y, fs, window, nperseg, noverlap, nfft, detrend, True, "density",
-                      axis, "mean", warn=False)
+    joint = _joint(x, y, fs, window, nperseg, noverlap, nfft, detrend, axis)
+    if joint is not None:
+        f, (Pxy, Pxx, Pyy) = joint
+    else:
+        f, Pxx = _average(x, x, fs, window, nperseg, noverlap, nfft, detrend, True, "density",
+                          axis, "mean", warn=False)
+        _, Pyy = _average(y, y, fs, window, nperseg, noverlap, nfft, detrend, True, "density",
+                          axis, "mean", warn=False)
+        _, Pxy = _average(x, y, fs, window, nperseg, noverlap, nfft, detrend, True, "density",
+                          axis, "mean", warn=False)
+    frames.warn_not_finite(2, numpy.asarray(x), numpy.asarray(y))
     return f, numpy.abs(Pxy) ** 2 / Pxx / Pyy
 
 
