@@ -146,6 +146,15 @@ void print_summary(const std::map<std::string, double>& best)
         line(name("F0/smoothed", t), name("F0/raw", t), t == 4 ? "(target <= 6)" : "(target <= 25)");
         line(name("F0/finish", t), name("F0/raw", t), "");
     }
+    std::printf("\n");
+    for (int t : thread_counts)
+        bench::json_line(best, "finishing",
+                         "F0 smoothed (2^16, K = 614) / F0 raw, " + std::to_string(t) +
+                             (t == 1 ? " thread" : " threads"),
+                         name("F0/smoothed", t), name("F0/raw", t), "vesk4 F0 raw",
+                         t == 4 ? 6.0 : 25.0);
+    bench::json_line(best, "finishing", "big FX smoothed (54 segments of 2^21) / fftwl 2^21, 4 threads",
+                     name("big/FX", 4), "fftwl/21", "fftwl", 10.0);
 }
 
 }  // namespace

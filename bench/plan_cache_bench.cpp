@@ -76,7 +76,7 @@ int main(int argc, char** argv)
         auto construct = [&] { vesk4::vesk<double> a(x.data(), y.data(), n, p, "F0 raw", 0, 0); };
         auto request = [&] { (void)vesk4::detail::shared_plan<double>(static_cast<std::size_t>(n)); };
         for (int threads : counts) {
-            vesk4::detail::set_plan_cache_bound(vesk4::detail::default_plan_cache_bound);
+            vesk4::detail::set_plan_cache_bound(vesk4::detail::default_plan_cache_bound());
             double kept_faults = 0, made_faults = 0;
             const double kept = per_call(threads, calls, construct, &kept_faults);
             const double asked = per_call(threads, 2000000, request);

@@ -7,8 +7,12 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <sched.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -167,6 +171,42 @@ void fftw_split(benchmark::State& state, int p)
         fftw_api<R>::execute(problem->plan);
         benchmark::DoNotOptimize(problem->out_re);
     }
+}
+
+// The processors this process may run on, as taskset writes them: "2-5,7".
+inline std::string cpu_list()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return "?";
+    std::string text;
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (!CPU_ISSET(c, &set)) continue;
+        int last = c;
+        while (last + 1 < CPU_SETSIZE && CPU_ISSET(last + 1, &set)) ++last;
+        if (!text.empty()) text += ",";
+        text += std::to_string(c);
+        if (last > c) text += "-" + std::to_string(last);
+        c = last;
+    }
+    return text;
+}
+
+// One result line of the benchmarks' common format (bench/run_all.py reads
+// them): the fastest times of `ours` and `reference` from `best`, their ratio
+// and the target (NaN: none).  Nothing when either was not run.
+inline void json_line(const std::map<std::string, double>& best, const char* table,
+                      const std::string& what, const std::string& ours,
+                      const std::string& reference, const char* reference_name, double target)
+{
+    const auto a = best.find(ours), b = best.find(reference);
+    if (a == best.end() || b == best.end()) return;
+    char target_text[32] = "null";
+    if (!std::isnan(target)) std::snprintf(target_text, sizeof target_text, "%.4g", target);
+    std::printf("{\"table\": \"%s\", \"case\": \"%s\", \"ours\": %.6g, \"reference\": %.6g, "
+                "\"reference_name\": \"%s\", \"ratio\": %.4f, \"target\": %s, \"cores\": \"%s\"}\n",
+                table, what.c_str(), a->second, b->second, reference_name, a->second / b->second,
+                target_text, cpu_list().c_str());
 }
 
 // Console output as usual, and the fastest time per iteration of each name.

@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -216,10 +217,46 @@ void print_comparisons(const std::map<std::string, double>& best)
                    p >= 18 ? "<= 1.0" : "<= 1.5");
 }
 
+// The same as result lines (bench/run_all.py); targets of the kernel's aims.
+void print_json(const std::map<std::string, double>& best)
+{
+    const double none = std::nan("");
+    std::printf("\n");
+    for (int p : exponents) {
+        const double aim = p == 12 ? 2.2 : p == 16 ? 1.6 : p >= 20 ? 1.0 : none;
+        bench::json_line(best, "transform", "F0 raw double, 1 thread, 2^" + std::to_string(p),
+                         key("construct", "double", p), key("fftw", nullptr, p), "fftw", aim);
+    }
+    for (int p : exponents)
+        bench::json_line(best, "transform",
+                         "F0 raw long double, 1 thread, 2^" + std::to_string(p),
+                         key("construct", "long_double", p), key("fftwl", nullptr, p), "fftwl",
+                         none);
+    for (int p : thread_exponents)
+        bench::json_line(best, "transform",
+                         "F0 raw double, 4 threads / 1 thread, 2^" + std::to_string(p),
+                         key("construct4", "double", p), key("construct", "double", p),
+                         "vesk4 1 thread", p == 18 || p == 20 ? 1.0 / 3.0 : none);
+    for (int p : exponents) {
+        bench::json_line(best, "transform", "duon<double> / double, 2^" + std::to_string(p),
+                         key("construct", "duon_double", p), key("construct", "double", p),
+                         "vesk4 double", 2.5);
+        bench::json_line(best, "transform",
+                         "duon<long double> / long double, 2^" + std::to_string(p),
+                         key("construct", "duon_long_double", p), key("construct", "long_double", p),
+                         "vesk4 long double", 2.5);
+    }
+    for (int p : thread_exponents)
+        bench::json_line(best, "transform",
+                         "F0 raw double, default threads / numpy.fft.fft, 2^" + std::to_string(p),
+                         key("constructd", "double", p), key("numpy", nullptr, p), "numpy", none);
+}
+
 void print_summary(const std::map<std::string, double>& best)
 {
     print_fftw_summary(best);
     print_comparisons(best);
+    print_json(best);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ target_link_options(duon4 PRIVATE -Wl,--no-undefined -Wl,--version-script=${vesk
 # The fast forms (vesk/support/fast_forms.hpp).
 set(vesk4_fast_sources
   vesk/transform/lane_spans.cpp
+  vesk/transform/eight_lane_spans.cpp
   vesk/transform/lane_pairs.cpp
   vesk/transform/lane_tables.cpp
   vesk/transform/lane_tiles.cpp
@@ -49,6 +50,7 @@ add_library(vesk4_objects OBJECT
   vesk/finish/finish.cpp
   vesk/finish/smoothing.cpp
   vesk/finish/kernel_sums.cpp
+  vesk/finish/ordered_power.cpp
   vesk/transform/plan.cpp
   vesk/transform/plan_cache.cpp
   vesk/transform/tables.cpp
@@ -64,6 +66,7 @@ add_library(vesk4_objects OBJECT
   ${vesk4_fast_sources}
   vesk/support/fast_forms.cpp
   vesk/support/threads.cpp
+  vesk/support/moduli.cpp
   vesk/support/duon_constants.cpp)
 target_compile_definitions(vesk4_objects PRIVATE
   VESK4_FAST_FORMS=$<BOOL:${VESK4_FAST_FORMS}>)

@@ -235,7 +235,10 @@ TEST(FrontendEstimate, TakesTheLibrarysDescriptionOfTheConstruction)
         // The library's peak and the front end's two arrays of samples.
         const double element = static_cast<double>(element_bytes(r.type));
         EXPECT_EQ(k.bytes, static_cast<double>(d.peak_bytes) + 2 * element * r.n);
-        EXPECT_EQ(k.retained, 2 * element * static_cast<double>(d.work_length + d.out_length));
+        // After it the analyzer's four arrays and the plan the library keeps.
+        EXPECT_EQ(k.kept, static_cast<double>(d.kept_bytes));
+        EXPECT_EQ(k.retained, 2 * element * static_cast<double>(d.work_length + d.out_length) +
+                                  static_cast<double>(d.kept_bytes));
         EXPECT_EQ(k.nfft, d.out_length);
     }
     // The segmented modes transform every segment: 2500 samples at exponent

@@ -71,11 +71,11 @@ long double twiddle(splitmix& g)
     }
 }
 
-// One span of butterflies, twiddles c, s and entries re/im (halves span
-// apart), through the four lanes and through the extended form: the number
-// of entries in which the two differ.
+// One span of butterflies through the lanes of `span_form` and through the
+// extended form: the number of entries in which the two differ.
+template <class SpanForm>
 std::size_t span_mismatches(const std::vector<long double>& c, const std::vector<long double>& s,
-                            std::vector<double> re, std::vector<double> im)
+                            std::vector<double> re, std::vector<double> im, SpanForm span_form)
 {
     const std::size_t span = c.size();
     std::vector<double> ch(span), cl(span), sh(span), sl(span);
@@ -86,11 +86,24 @@ std::size_t span_mismatches(const std::vector<long double>& c, const std::vector
     std::vector<double> want_re = re, want_im = im;
     for (std::size_t j = 0; j < span; ++j)
         reference(want_re[j], want_im[j], want_re[span + j], want_im[span + j], c[j], s[j]);
-    vesk4::detail::span_avx2(re.data(), im.data(), span, span,
-                             split_twiddles{ch.data(), cl.data(), sh.data(), sl.data()});
+    span_form(re.data(), im.data(), span, span,
+              split_twiddles{ch.data(), cl.data(), sh.data(), sl.data()}, false);
     std::size_t mismatches = 0;
     for (std::size_t i = 0; i < 2 * span; ++i)
         if (!same(re[i], want_re[i]) || !same(im[i], want_im[i])) ++mismatches;
+    return mismatches;
+}
+
+// One span of butterflies, twiddles c, s and entries re/im (halves span
+// apart), through the four lanes (and the eight, where the processor has
+// them) and through the extended form: the number of entries in which they
+// differ.
+std::size_t span_mismatches(const std::vector<long double>& c, const std::vector<long double>& s,
+                            const std::vector<double>& re, const std::vector<double>& im)
+{
+    std::size_t mismatches = span_mismatches(c, s, re, im, vesk4::detail::span_avx2);
+    if (vesk4::detail::eight_lanes())
+        mismatches += span_mismatches(c, s, re, im, vesk4::detail::span_avx512);
     return mismatches;
 }
 

@@ -33,7 +33,7 @@ struct PlanCache : ::testing::Test {
     void SetUp() override { vesk4::detail::clear_plan_cache(); }
     void TearDown() override
     {
-        set_plan_cache_bound(vesk4::detail::default_plan_cache_bound);
+        set_plan_cache_bound(vesk4::detail::default_plan_cache_bound());
         vesk4::detail::clear_plan_cache();
         vesk4::detail::set_fast_forms(true);
     }

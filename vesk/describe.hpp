@@ -232,6 +232,12 @@ struct description {
     /// thread count and fast forms (0 when refused).  Small bookkeeping
     /// (below about 64 KiB) is not counted.
     std::size_t peak_bytes = 0;
+
+    /// Of those, the bytes of the transform's plan (its twiddle tables) that
+    /// the process keeps after the construction for later constructions of
+    /// the same length (0 when it is not kept; counted once per process
+    /// however many constructions share it).
+    std::size_t kept_bytes = 0;
 };
 
 /// Describes the construction vesk<T>(x, y, n, p, mode, par1, par2[, par3[,

@@ -66,12 +66,13 @@ footprint peak_of(const run_figures& f)
         {"copying the samples", parts_held + 2 * n * element},
         {"construction", c.bytes},
         {"taking the rows", c.retained + spectrum + periodogram},
-        {"finding the peaks", f.peaks ? spectrum + peaks : 0.0},
+        // After the analyzer, the plan the library keeps stays.
+        {"finding the peaks", f.peaks ? c.kept + spectrum + peaks : 0.0},
         // Row by row, a piece of the text at a time.
-        {"table", spectrum + (f.table_streamed ? static_cast<double>(table_piece_bytes) + 512
-                                               : table_text_bytes(f))},
+        {"table", c.kept + spectrum + (f.table_streamed ? static_cast<double>(table_piece_bytes) + 512
+                                                        : table_text_bytes(f))},
         // The plot: frequency and level copied, the image, its encoding.
-        {"plot", f.plot ? spectrum + 2 * rows * 8 + 3.0 * 4 * f.plot_width * f.plot_height : 0.0},
+        {"plot", f.plot ? c.kept + spectrum + 2 * rows * 8 + 3.0 * 4 * f.plot_width * f.plot_height : 0.0},
     };
     footprint peak;
     for (const auto& p : phases)

@@ -59,7 +59,8 @@ cost estimate_cost(element type, const analysis_plan& plan)
     // The library's peak; beside it the front end's copy of the samples
     // (real and imaginary parts).
     c.bytes = static_cast<double>(d.peak_bytes) + 2 * element * samples;
-    c.retained = 2 * element * static_cast<double>(d.work_length + d.out_length);
+    c.kept = static_cast<double>(d.kept_bytes);
+    c.retained = 2 * element * static_cast<double>(d.work_length + d.out_length) + c.kept;
     const double length = static_cast<double>(d.out_length);
     const double K = static_cast<double>(d.half_width);
     if (d.smooths && 2 * K < length) c.divisions = (length - 2 * K) * (2 * K + 1);

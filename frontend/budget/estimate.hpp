@@ -21,7 +21,9 @@ namespace frontend {
 struct cost {
     double bytes = 0.0;      // peak memory of the analyzer (as the library describes it)
                              // and the front end's copies of the samples
-    double retained = 0.0;   // what the analyzer holds after it: re, im, out_re, out_im
+    double retained = 0.0;   // what the analyzer holds after it: re, im, out_re, out_im,
+                             // and the transform's plan the library keeps
+    double kept = 0.0;       // the transform's plan the library keeps for the process
     double divisions = 0.0;  // smoothing terms, N x (2K + 1)
     double seconds = 0.0;    // expected time of the whole construction
     std::size_t nfft = 0;    // entries of out_re and out_im afterwards

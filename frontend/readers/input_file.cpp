@@ -143,6 +143,19 @@ input_file::input_file(const std::string& path, const read_request& q)
     parts& p = *parts_;
     const std::string shown = printable(name_);
     p.open(path, shown, figures_);
+    std::string why;
+    if (q.raw) {
+        // Headerless PCM: what it holds is what the request says.
+        const raw_pcm pcm = raw_pcm_of(*q.raw, q.rate ? *q.rate : 0.0, option_name(q, "rate"));
+        p.binary_source(shown, figures_);
+        p.audio = audio_file::open(p.source, why, &pcm);
+        if (!p.audio) throw input_error(shown + ": cannot read as raw PCM: " + why);
+        figures_.kind = input_kind::audio;
+        figures_.rate = p.audio->rate();
+        figures_.channels = p.audio->channels();
+        figures_.most_samples = most_samples(q, p.audio->frames(), pcm.rate);
+        return;
+    }
     if (starts_with(p.head, "\x93NUMPY", 6) || starts_with(p.head, "PK\x03\x04", 4) ||
         starts_with(p.head, "PK\x05\x06", 4)) {
         const bool archive = p.head[0] == 'P';
@@ -154,7 +167,6 @@ input_file::input_file(const std::string& path, const read_request& q)
         figures_.most_samples = most_samples(q, p.arrays->length(), q.rate ? *q.rate : 0.0);
         return;
     }
-    std::string why;
     p.open_audio(shown, figures_, why);
     if (p.audio) {
         figures_.kind = input_kind::audio;

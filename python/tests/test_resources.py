@@ -25,7 +25,7 @@ def test_an_analysis_beyond_the_address_space_limit_is_refused_with_both_figures
                           timeout=60)
     assert done.returncode == 0, done.stderr
     message = done.stdout.strip()
-    assert message.startswith("the analysis needs about 640.0 MiB of memory"), message
+    assert message.startswith("the analysis needs about 896.0 MiB of memory"), message
     assert "the address-space limit of " in message and "(ulimit -v) leaves only" in message
 
 

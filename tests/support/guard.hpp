@@ -59,14 +59,18 @@ std::uint64_t with_element(elem e, Fn fn)
 
 // The library's forms and thread count for one run of a table: the plain
 // forms are what a processor without the fast forms computes.
+// four_lanes: the fast forms kept at four lanes (the form of processors
+// without AVX-512).
 struct setting {
     bool fast_forms;
     int threads;
+    bool four_lanes = false;
 };
 
 inline std::string setting_name(const setting& s)
 {
-    return std::string(s.fast_forms ? "fast" : "plain") + "_" + std::to_string(s.threads);
+    return std::string(s.fast_forms ? (s.four_lanes ? "four" : "fast") : "plain") + "_" +
+           std::to_string(s.threads);
 }
 
 // Puts a setting in place for one scope, the defaults back after it.
@@ -75,11 +79,13 @@ public:
     explicit scoped_setting(const setting& s)
     {
         vesk4::detail::set_fast_forms(s.fast_forms);
+        vesk4::detail::set_eight_lanes(!s.four_lanes);
         vesk4::detail::set_thread_count(s.threads);
     }
     ~scoped_setting()
     {
         vesk4::detail::set_fast_forms(true);
+        vesk4::detail::set_eight_lanes(true);
         vesk4::detail::set_thread_count(0);
     }
     scoped_setting(const scoped_setting&) = delete;
@@ -87,12 +93,15 @@ public:
 };
 
 // Every table runs with both forms and with one worker, an uneven split and
-// the default maximum of four.
+// the default maximum of four; where the processor has eight lanes, the fast
+// forms also at four lanes.
 inline std::vector<setting> guard_settings()
 {
     std::vector<setting> all;
     for (const bool forms : {true, false})
         for (const int threads : {1, 3, 4}) all.push_back({forms, threads});
+    if (vesk4::detail::eight_lanes())
+        for (const int threads : {1, 4}) all.push_back({true, threads, true});
     return all;
 }
 

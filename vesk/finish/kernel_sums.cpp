@@ -78,6 +78,27 @@ __attribute__((target("avx"))) void sums_avx(const double* window, const double*
     }
     sums_sse2(window + i, denominator, terms, count - i, sums + i);
 }
+
+// Eight lanes of eight doubles (AVX-512, eight_lanes()): sixteen bins per
+// pass; the rest by four lanes.
+__attribute__((target("avx512f"))) void sums_avx512(const double* window,
+                                                    const double* denominator, std::size_t terms,
+                                                    std::size_t count, double* sums)
+{
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m512d s0 = _mm512_setzero_pd(), s1 = _mm512_setzero_pd();
+        const double* w = window + i;
+        for (std::size_t t = 0; t < terms; ++t) {
+            const __m512d d = _mm512_set1_pd(denominator[t]);
+            s0 = _mm512_add_pd(s0, _mm512_div_pd(_mm512_loadu_pd(w + t), d));
+            s1 = _mm512_add_pd(s1, _mm512_div_pd(_mm512_loadu_pd(w + t + 8), d));
+        }
+        _mm512_storeu_pd(sums + i, s0);
+        _mm512_storeu_pd(sums + i + 8, s1);
+    }
+    sums_avx(window + i, denominator, terms, count - i, sums + i);
+}
 #endif
 
 }  // namespace
@@ -92,6 +113,10 @@ void kernel_sums(const double* window, const double* denominator, std::size_t te
                  std::size_t count, double* sums)
 {
 #if VESK4_FAST_FORMS
+    if (eight_lanes()) {
+        sums_avx512(window, denominator, terms, count, sums);
+        return;
+    }
     if (lane_forms()) {
         sums_avx(window, denominator, terms, count, sums);
         return;

@@ -14,6 +14,9 @@
 #include <memory>
 #include <type_traits>
 
+#include "duon/duon.hpp"
+#include "vesk/finish/ordered_power.hpp"
+#include "vesk/support/moduli.hpp"
 #include "vesk/support/precision.hpp"
 #include "vesk/support/threads.hpp"
 
@@ -48,6 +51,12 @@ template <class T, bool with_power, bool with_energy>
 void sum_run(const T* a, const T* b, const T* x, const T* y, std::size_t count, pair_power& power,
              pair_power& energy)
 {
+    if constexpr (std::is_same_v<T, double> || std::is_same_v<T, duon4::duon<double>>) {
+        // Each chain in lanes where they give its bits (ordered_power.hpp).
+        if (with_power) power.sum = ordered_power(a, b, count, power.sum);
+        if (with_energy) energy.sum = ordered_power(x, y, count, energy.sum);
+        return;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         if (with_power) power.add(a[i], b[i]);
         if (with_energy) energy.add(x[i], y[i]);
@@ -76,6 +85,23 @@ void sum_squares_run(const double* p, const double* e, std::size_t count, double
 template <class T>
 void squares(const T* a, const T* b, std::size_t count, double* sq)
 {
+    if constexpr (std::is_same_v<T, duon4::duon<double>>) {
+        // the moduli in lanes (support/moduli.hpp)
+        parallel_chunks(count, raw_run / 8, [&](std::size_t i0, std::size_t i1) {
+            constexpr std::size_t block = 256;
+            double ma[block], mb[block];
+            for (std::size_t i = i0; i < i1; i += block) {
+                const std::size_t n = i1 - i < block ? i1 - i : block;
+                moduli(a + i, n, ma);
+                moduli(b + i, n, mb);
+                for (std::size_t k = 0; k < n; ++k) {
+                    sq[2 * (i + k)] = ma[k] * ma[k];
+                    sq[2 * (i + k) + 1] = mb[k] * mb[k];
+                }
+            }
+        });
+        return;
+    }
     parallel_chunks(count, raw_run / 8, [&](std::size_t i0, std::size_t i1) {
         for (std::size_t i = i0; i < i1; ++i) {
             const double x = magnitude(a[i]);

@@ -165,9 +165,9 @@ void plan_finishing(construction& c, const double (&par)[4])
 // stage's scratch, and with the plan when the plan cache keeps it (counted
 // as made by this construction: a plan kept before is not made again).
 template <class T>
-std::size_t peak_bytes(const construction& c, int n)
+std::size_t peak_bytes(construction& c, int n)
 {
-    const description& d = c.about;
+    description& d = c.about;
     const std::size_t element = sizeof(T);
     const std::size_t work = 2 * d.work_length * element;
     if (c.chosen == tag::none) return work;
@@ -176,6 +176,7 @@ std::size_t peak_bytes(const construction& c, int n)
     const bool planned = !is_segmented(c.chosen) || d.segment_count > 0;
     const std::size_t plan = planned ? sizeof(transform_plan<T>) + transform_plan<T>::bytes(bins) : 0;
     const std::size_t kept = plan_cache_keeps(plan) ? plan : 0;
+    d.kept_bytes = kept;
     std::size_t transform = plan;
     if (is_segmented(c.chosen)) {
         transform += output;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "vesk/describe.hpp"
+#include "vesk/finish/ordered_power.hpp"
 #include "vesk/pipeline/construction.hpp"
 #include "vesk/pipeline/mode.hpp"
 #include "vesk/pipeline/pass.hpp"
@@ -109,6 +110,10 @@ template <class T>
 void vesk<T>::settle_level(pass& state)
 {
     if (!state.energy_pending) return;
+    if constexpr (std::is_same_v<T, double> || std::is_same_v<T, duon4::duon<double>>) {
+        settle_level(state, detail::ordered_power(state.energy_x, state.energy_y, state.energy_n, 0.0));
+        return;
+    }
     detail::pair_power energy;
     for (std::size_t j = 0; j < state.energy_n; ++j) energy.add(state.energy_x[j], state.energy_y[j]);
     settle_level(state, energy.sum);

@@ -2,7 +2,8 @@
 //
 // Both fast forms are built with VESK4_FAST_FORMS (support/fast_forms.hpp):
 //   four lanes     elements of double parts (lane_stages.hpp), while
-//                  lane_forms() holds (AVX2 and FMA)
+//                  lane_forms() holds (AVX2 and FMA); the spans of double
+//                  elements on eight lanes while eight_lanes() holds too
 //   x87 two-stage  elements of long double parts (extended_stages.hpp), while
 //                  x87_forms() holds (every x86-64 processor, AVX2 or not)
 // Every other plan runs the plain stages (stages.hpp).  All give the same

@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "duon/duon.hpp"
+#include "vesk/support/fast_forms.hpp"
 #include "vesk/transform/lanes.hpp"
 #include "vesk/transform/stages.hpp"
 #include "vesk/transform/tables.hpp"
@@ -23,16 +24,52 @@ struct lane_stages;
 struct double_lanes {
     static constexpr std::size_t width = 1;  // doubles per element
     static double* parts(double* a) { return a; }
-    static constexpr auto span = span_avx2;
+    // Eight lanes where the processor has them and the count allows.
+    static void span(double* re, double* im, std::size_t span, std::size_t count,
+                     const split_twiddles& tw, bool turned)
+    {
+        if (count % 8 == 0 && eight_lanes())
+            span_avx512(re, im, span, count, tw, turned);
+        else
+            span_avx2(re, im, span, count, tw, turned);
+    }
     static constexpr auto first_stages = first_stages_avx2;
-    static constexpr auto last_reversed = last_span_reversed_avx2;
+    // The stage of span 4 over a whole leaf on eight lanes, where they run
+    // and it is not the last stage; false (nothing done) otherwise.
+    static bool span_four(double* re, double* im, std::size_t span, std::size_t length,
+                          const plan_tables& tb)
+    {
+        if (span != 4 || tb.h == 4 || length % 16 != 0 || !eight_lanes()) return false;
+        span_four_avx512(re, im, length, tb.by_stage[2]);
+        return true;
+    }
+    static void last_reversed(double* re, double* im, std::size_t h, std::size_t j0,
+                              std::size_t j1, const split_twiddles& quarter, bool natural)
+    {
+        if (j0 % 8 == 0 && j1 % 8 == 0 && eight_lanes())
+            last_span_reversed_avx512(re, im, h, j0, j1, quarter, natural);
+        else
+            last_span_reversed_avx2(re, im, h, j0, j1, quarter, natural);
+    }
 };
 
 struct pair_lanes {
     static constexpr std::size_t width = 2;
     static double* parts(duon4::duon<double>* a) { return reinterpret_cast<double*>(a); }
-    static constexpr auto span = span_pairs_avx2;
+    // Eight lanes where the processor has them and the count allows.
+    static void span(double* re, double* im, std::size_t span, std::size_t count,
+                     const split_twiddles& tw, bool turned)
+    {
+        if (count % 4 == 0 && eight_lanes())
+            span_pairs_avx512(re, im, span, count, tw, turned);
+        else
+            span_pairs_avx2(re, im, span, count, tw, turned);
+    }
     static constexpr auto first_stages = first_stages_pairs_avx2;
+    static bool span_four(double*, double*, std::size_t, std::size_t, const plan_tables&)
+    {
+        return false;
+    }
     static constexpr auto last_reversed = last_span_reversed_pairs_avx2;
 };
 
@@ -70,6 +107,7 @@ struct lane_form {
         double* const i = Lanes::parts(im);
         Lanes::first_stages(r, i, length);
         for (std::size_t span = 4; span < length; span *= 2) {
+            if (Lanes::span_four(r, i, span, length, tb)) continue;
             if (span == tb.h) {  // the whole transform is one block
                 span_parts(r, i, span, 0, span, tb);
                 continue;

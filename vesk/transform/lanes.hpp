@@ -30,12 +30,26 @@ namespace detail {
 void span_avx2(double* re, double* im, std::size_t span, std::size_t count,
                const split_twiddles& tw, bool turned = false);
 
+// span_avx2 on eight lanes (AVX-512 F and DQ: eight_lanes()); count % 8 == 0.
+void span_avx512(double* re, double* im, std::size_t span, std::size_t count,
+                 const split_twiddles& tw, bool turned = false);
+
 // The last stage (span h = N/2) for the offsets j0 .. j1-1 below N/4 and their
 // mirrors h-1-j (j0 and j1 multiples of 4), its results stored so that each
 // half ends reversed: new a[k] = stage result at k ^ (h - 1) (natural: the
 // whole result reversed).  `quarter` holds entries 1 .. N/4.
 void last_span_reversed_avx2(double* re, double* im, std::size_t h, std::size_t j0,
                              std::size_t j1, const split_twiddles& quarter, bool natural);
+
+// The stage of span 4 over a block of `length` entries (length % 16 == 0)
+// on eight lanes (eight_lanes()): twiddles 0 .. 3 of tw in every group of
+// eight entries.
+void span_four_avx512(double* re, double* im, std::size_t length, const split_twiddles& tw);
+
+// last_span_reversed_avx2 on eight lanes (eight_lanes()); j0 and j1
+// multiples of 8.
+void last_span_reversed_avx512(double* re, double* im, std::size_t h, std::size_t j0,
+                               std::size_t j1, const split_twiddles& quarter, bool natural);
 
 // The first two stages over a block of `length` entries (length % 8 == 0):
 // span 1 with twiddle (-1, -0), then span 2 with twiddles (-0, 1), (-1, -0).
@@ -48,6 +62,10 @@ void first_stages_avx2(double* re, double* im, std::size_t length);
 // j1 are even, length a multiple of 4.
 void span_pairs_avx2(double* re, double* im, std::size_t span, std::size_t count,
                      const split_twiddles& tw, bool turned = false);
+// span_pairs_avx2 on eight lanes (eight_lanes()), four elements a group;
+// count % 4 == 0.
+void span_pairs_avx512(double* re, double* im, std::size_t span, std::size_t count,
+                       const split_twiddles& tw, bool turned = false);
 void last_span_reversed_pairs_avx2(double* re, double* im, std::size_t h, std::size_t j0,
                                    std::size_t j1, const split_twiddles& quarter, bool natural);
 void first_stages_pairs_avx2(double* re, double* im, std::size_t length);

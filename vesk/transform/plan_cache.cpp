@@ -10,6 +10,8 @@
 // construction still runs on the plan.
 #include "vesk/transform/plan_cache.hpp"
 
+#include <unistd.h>
+
 #include <pthread.h>
 
 #include <algorithm>
@@ -219,7 +221,7 @@ private:
     std::mutex lock_;
     std::condition_variable made_;  // a slot being filled was filled or freed
     slot slots_[slot_count];
-    plan_cache_bound bound_ = default_plan_cache_bound;
+    plan_cache_bound bound_ = default_plan_cache_bound();
     std::size_t held_bytes_ = 0;
     std::uint64_t clock_ = 0;
     std::atomic<std::uint64_t> clock_view_{0};  // clock_, read without the lock
@@ -376,6 +378,14 @@ template plan_handle<duon4::duon<long double>> shared_plan(std::size_t);
 void set_plan_cache_bound(plan_cache_bound bound) { the_cache().set_bound(bound); }
 
 bool plan_cache_keeps(std::size_t bytes) { return the_cache().keeps(bytes); }
+
+plan_cache_bound default_plan_cache_bound()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    const std::size_t memory =
+        pages > 0 && page > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(page) : 0;
+    return {16, std::max(std::size_t(64) << 20, memory / 8)};
+}
 
 plan_cache_bound plan_cache_holds() { return the_cache().holds(); }
 

@@ -90,16 +90,16 @@ plan_handle<T> shared_plan(std::size_t n);
 struct plan_cache_bound {
     std::size_t plans;
     std::size_t bytes;
-    // The largest plan kept.  Larger plans cost little to make beside their
-    // transform, and one kept through a construction would raise its peak by
-    // the plan's tables (16 bytes or more a transform entry).
-    std::size_t largest = std::size_t(4) << 20;
+    // The largest plan kept (none larger than `bytes` either).  A kept plan
+    // stays through the constructions of its length, so their peak holds it
+    // (the description's estimate counts it, pipeline/describe.cpp).
+    std::size_t largest = static_cast<std::size_t>(-1);
 };
 
 // The default bound: as many plans as a program commonly cycles through
-// (numpy keeps 16 too), tables of up to 64 MiB in all, and plans of up to
-// 4 MiB each (a double plan of 2^17 entries holds 3 MiB).
-constexpr plan_cache_bound default_plan_cache_bound{16, std::size_t(64) << 20};
+// (numpy keeps 16 too), and tables of up to an eighth of the machine's memory
+// in all (64 MiB at least: a double plan of 2^20 entries holds 24 MiB).
+plan_cache_bound default_plan_cache_bound();
 
 // Plans of at most this many bytes are also kept by each thread that uses them
 // (four at most): N <= 8192 for elements of double parts (whose tables keep
