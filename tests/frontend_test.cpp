@@ -270,6 +270,11 @@ TEST(FrontendPrintable, EscapesControlsAndBrokenUtf8AndKeepsText)
         {"lone \x9b \xff \xc3", "lone \\x9b \\xff \\xc3"},
         {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
         {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+        // Bidirectional controls: a name that would read "txt.exe" backwards.
+        {"a\xe2\x80\xae" "exe.txt", "a\\xe2\\x80\\xae" "exe.txt"},
+        {"\xe2\x80\xaa\xe2\x80\xac\xe2\x81\xa6\xe2\x81\xa9", "\\xe2\\x80\\xaa\\xe2\\x80\\xac\\xe2\\x81\\xa6\\xe2\\x81\\xa9"},
+        {"\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c", "\\xe2\\x80\\x8e\\xe2\\x80\\x8f\\xd8\\x9c"},
+        {"\xe2\x80\x8d zwj \xe2\x81\xa5", "\xe2\x80\x8d zwj \xe2\x81\xa5"},  // not bidi controls
     };
     for (const row& r : rows) EXPECT_EQ(printable(r.in), r.out) << r.out;
 }

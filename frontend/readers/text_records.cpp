@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "frontend/printable.hpp"
+#include "frontend/readers/retry_read.hpp"
 
 namespace vesk4 {
 namespace frontend {
@@ -40,7 +41,7 @@ void text_records::refill()
     const std::size_t want = std::max(chunk, buffer_.size());
     const std::size_t old = buffer_.size();
     buffer_.resize(old + want);
-    const std::size_t got = std::fread(&buffer_[old], 1, want, rest_);
+    const std::size_t got = read_retrying(rest_, &buffer_[old], want);
     buffer_.resize(old + got);
     if (got < want) {
         if (std::ferror(rest_))

@@ -16,6 +16,7 @@
 #include "frontend/estimate.hpp"
 #include "prepare.hpp"
 #include "frontend/readers/input_file.hpp"
+#include "frontend/readers/retry_read.hpp"
 
 namespace py = pybind11;
 
@@ -169,10 +170,20 @@ py::dict file_figures(const std::string& path, const read_texts& t)
     });
 }
 
+// A read interrupted by a signal: the interpreter's handlers run (the
+// reading thread holds no GIL then), and a handler that raised
+// (KeyboardInterrupt) stops the read with its exception.
+void check_signals_during_read()
+{
+    py::gil_scoped_acquire locked;
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+}
+
 }  // namespace
 
 void bind_readers(py::module_& m)
 {
+    readers::read_interruption_check() = check_signals_during_read;
     py::class_<read_texts>(m, "ReadOptions", "The reading options as text, as vesk4.files builds them.")
         .def(py::init<>())
         .def_readwrite("re", &read_texts::re)
