@@ -1,6 +1,7 @@
 // The periodogram frame (periodogram.hpp): detrend a copy of the block, let a
 // "raw" construction transform it with the mode's window, scale |X|^2.
 #include "frontend/periodogram.hpp"
+#include "frontend/printable.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,7 @@ std::string periodogram_tag(const periodogram_settings& s)
 {
     const mode_choice m = check_mode(s.mode);
     if (m.tag != "F0" && m.tag != "F8" && m.tag != "F16" && m.tag != "GX")
-        throw std::invalid_argument("mode \"" + s.mode + "\" makes no periodogram: its tag " + m.tag +
+        throw std::invalid_argument("mode \"" + printable(s.mode) + "\" makes no periodogram: its tag " + m.tag +
                                     " is not one of F0, F8, F16, GX");
     return m.tag;
 }
@@ -40,7 +41,7 @@ void check_periodogram(const periodogram_settings& s)
         throw std::invalid_argument("sampling rate fs = " + std::to_string(s.fs) +
                                     " must be finite and positive");
     if (tag == "GX" && !(gauss_width(s) > 0 && std::isfinite(gauss_width(s))))
-        throw std::invalid_argument("mode \"" + s.mode +
+        throw std::invalid_argument("mode \"" + printable(s.mode) +
                                     "\" needs its Gaussian width in samples, finite and positive, "
                                     "as its first value");
 }

@@ -6,6 +6,7 @@
 #ifndef VESK4_FRONTEND_SHORT_TIME_HPP
 #define VESK4_FRONTEND_SHORT_TIME_HPP
 
+#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <optional>
@@ -62,8 +63,9 @@ inline std::size_t frame_blocks(std::size_t frames)
 
 /// Runs body(block, first_frame, end_frame) once for every block of
 /// frames_per_block frames (the last may be shorter), on the calling thread
-/// and the library's workers.  The first exception by block is rethrown once
-/// every block has run.
+/// and the library's workers.  Once a block has thrown (a cancellation, a
+/// fault) the blocks not yet started are skipped; the first exception by
+/// block is rethrown when the running ones have finished.
 template <class Body>
 void for_each_frame_block(std::size_t frames, Body body)
 {
@@ -71,17 +73,20 @@ void for_each_frame_block(std::size_t frames, Body body)
         Body& body;
         std::size_t frames;
         std::vector<std::exception_ptr> errors;
+        std::atomic<bool> failed{false};
     } state{body, frames, std::vector<std::exception_ptr>(frame_blocks(frames))};
     vesk4::run_parallel(
         state.errors.size(),
         [](void* context, std::size_t block) {
             loop& s = *static_cast<loop*>(context);
+            if (s.failed.load(std::memory_order_relaxed)) return;
             const std::size_t first = block * frames_per_block;
             const std::size_t end = first + frames_per_block < s.frames ? first + frames_per_block : s.frames;
             try {
                 s.body(block, first, end);
             } catch (...) {
                 s.errors[block] = std::current_exception();
+                s.failed.store(true, std::memory_order_relaxed);
             }
         },
         &state);

@@ -198,6 +198,16 @@ TEST(FrontendEstimate, RefusesOnlyWhatExceedsTheBound)
     const std::string space = memory_refusal(gib, 1.6 * gib, limited);
     EXPECT_NE(space.find("the address-space limit of 2.0 GiB (ulimit -v) leaves only 1.5 GiB"),
               std::string::npos) << space;
+    // Above both limits: the smaller one, that binds, is named (either way round).
+    memory_bound both = limited;
+    both.bytes = std::uint64_t(1) << 30;
+    const std::string memory = memory_refusal(3 * gib, 3 * gib, both);
+    EXPECT_NE(memory.find("but only 1.0 GiB are available"), std::string::npos) << memory;
+    EXPECT_EQ(binding_bytes(both), gib);
+    both.bytes = std::uint64_t(4) << 30;
+    const std::string binding = memory_refusal(5 * gib, 5 * gib, both);
+    EXPECT_NE(binding.find("(ulimit -v) leaves only 1.5 GiB"), std::string::npos) << binding;
+    EXPECT_EQ(binding_bytes(both), 1.5 * gib);
     EXPECT_GT(available_memory(), 0u);
 }
 

@@ -182,7 +182,8 @@ class Result:
         """re + 1j*im: the transform in natural order, as numpy.fft.fft(x, nfft)
         orders it (a new complex128 or clongdouble array; real elements only)."""
         if any(tag in self.mode.split() for tag in _SEGMENTED):
-            raise ValueError(f"mode {self.mode!r} keeps the samples in re and im, not a transform")
+            raise ValueError(f"mode \"{_vesk4.printable(self.mode)}\" keeps the samples in re and "
+                             "im, not a transform")
         return self._complex(self.re, self.im, "transform")
 
     @property
