@@ -159,6 +159,34 @@ std::optional<estimate> estimate_before_reading(const options& o, const file_job
     }
 }
 
+// The same for a short-time analysis: its frames of as many samples as the
+// input is expected to hold, with the reading's peak.
+template <class R>
+std::optional<short_time_need> short_time_before_reading(const options& o, const file_job& job,
+                                                         const std::string& name,
+                                                         const frontend::readers::input_figures& input)
+{
+    using frontend::readers::input_kind;
+    const long long n = frontend::expected_samples(job.input, input);
+    if (n <= 0 || n > frontend::readers::max_samples) return std::nullopt;
+    const double interval = o.rate ? 1.0 / *o.rate : input.rate > 0 ? 1.0 / input.rate : 0.0;
+    const int parts = input.kind == input_kind::text ? 1 + static_cast<int>(o.im.size()) : 1;
+    const long long frame = o.short_time->nperseg;
+    try {
+        const prepared setup = prepare(o, name, frame, o.exponent ? *o.exponent : frontend::default_exponent(frame),
+                                       interval);
+        // Text grows its arrays to a power of two; the other readers reserve the count.
+        const double count = static_cast<double>(n);
+        const double held = parts * sizeof(R) *
+                            (input.kind == input_kind::text ? std::max(count, std::exp2(std::ceil(std::log2(count))))
+                                                            : count);
+        return plan_short_time<R>(o, job, name, n, interval, frontend::constructor_values(o.mode, setup.values),
+                                  frontend::reading_bytes(job.input, input, n, parts, sizeof(R)), held);
+    } catch (const usage_error&) {
+        return std::nullopt;  // the frames or the values need what the samples give
+    }
+}
+
 template <class T>
 void run(const options& o, const file_job& job, progress& status, table_sink& out)
 {
@@ -172,13 +200,25 @@ void run(const options& o, const file_job& job, progress& status, table_sink& ou
     if (o.short_time) {
         // Frames of real parts (complex element types are refused with the options).
         if constexpr (!is_complex_v<T>) {
-            samples<R> s = input.read<R>();
-            if (s.skipped) status.message(name + ": " + skipped_text(s.skipped, s.skipped_infinite));
             const long long frame = o.short_time->nperseg;
             const int frame_p = o.exponent ? *o.exponent : frontend::default_exponent(frame);
+            // Frames that cannot fit are refused before the samples are read.
+            if (const std::optional<short_time_need> ahead = short_time_before_reading<R>(o, job, name, input.figures());
+                ahead && !ahead->refusal.empty()) {
+                const std::string refusal = ahead->refusal + " (estimated before reading the file)";
+                if (!o.estimate) throw data_error(name + ": " + refusal);
+                estimates().add({job.input, name, ahead->bytes, ahead->seconds, "reading", 0.0, refusal});
+                return;
+            }
+            samples<R> s = input.read<R>();
+            if (s.skipped) status.message(name + ": " + skipped_text(s.skipped, s.skipped_infinite));
             const prepared setup = prepare(o, name, frame, frame_p, s.interval);
-            run_short_time(o, job, name, s, frontend::constructor_values(o.mode, setup.values), budget, status,
-                           out);
+            int parts = 0;
+            for (const auto* v : {&s.re[0], &s.re[1], &s.im[0], &s.im[1]}) parts += !v->empty();
+            const double reading = frontend::reading_bytes(job.input, input.figures(),
+                                                           static_cast<long long>(s.count), parts, sizeof(R));
+            run_short_time(o, job, name, s, frontend::constructor_values(o.mode, setup.values), reading, budget,
+                           status, out);
         }
         return;
     }

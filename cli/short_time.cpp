@@ -19,71 +19,92 @@ namespace vesk4 {
 namespace cli {
 
 template <class R>
-void run_short_time(const options& o, const file_job& job, const std::string& name, samples<R>& s,
-                    const std::vector<double>& values, memory_budget::place& budget, progress& status,
-                    table_sink& out)
+short_time_need plan_short_time(const options& o, const file_job& job, const std::string& name, long long count,
+                                double interval, const std::vector<double>& values, double reading_bytes,
+                                double held_bytes)
 {
     const short_time_request& request = *o.short_time;
     const bool average = request.kind == frontend::short_time_kind::average;
+    short_time_need need;
+    try {
+        need.cut = frontend::cut_frames(count, request.nperseg, request.noverlap, request.kind);
+    } catch (const std::invalid_argument& e) {
+        throw usage_error(name + ": " + request.text + ": " + e.what());
+    }
+    frontend::periodogram_settings& ps = need.settings;
+    ps.mode = o.mode_text;
+    ps.values = values;
+    ps.exponent = o.exponent ? *o.exponent : frontend::default_exponent(request.nperseg);
+    ps.fs = o.rate ? *o.rate : interval > 0 ? 1.0 / interval : 1.0;
+    ps.detrend = o.detrend;
+    ps.onesided = onesided(o);
+    ps.scaling = o.scaling.value_or(frontend::scaling_kind::density);
+    try {
+        frontend::check_short_time(need.cut, ps);
+    } catch (const std::invalid_argument& e) {
+        throw usage_error(name + ": " + request.text + ": " + e.what());
+    }
+
+    // The run at its peak: the reading, or the samples read with the
+    // result, the frames at work, and the table's text: a window of frames
+    // as it is written (to a file, or to standard output for one input or a
+    // table that would not fit whole), else the whole table held for its
+    // turn; a long double heat map copies the result as double.
+    const std::size_t bins = frontend::periodogram_bins(ps);
+    const std::size_t rows = average ? 1 : need.cut.frames;
+    const double cells = static_cast<double>(rows) * static_cast<double>(bins);
+    const double fixed = held_bytes + cells * sizeof(R) +
+                         (!average && !job.plot_path.empty() && sizeof(R) != sizeof(double) ? cells * 8 : 0) +
+                         frontend::short_time_work_bytes(o.type, need.cut, ps, average);
+    const double window = std::min(cells, static_cast<double>(window_rows(bins))) * table_bytes_per_row;
+    need.streamed = !job.table_path.empty() || o.inputs.size() == 1;
+    auto refusal_of = [&](double bytes) {
+        const double total = base_memory() + bytes;
+        return frontend::memory_refusal(total, total + frontend::thread_address_space(), memory_budget::of_run(o).bound());
+    };
+    auto peak = [&](double table) { return std::max(reading_bytes, fixed + table); };
+    need.bytes = peak(need.streamed ? window : cells * table_bytes_per_row);
+    need.refusal = refusal_of(need.bytes);
+    if (!need.refusal.empty() && !need.streamed) {
+        // Held whole the table would not fit: it is written in its turn instead.
+        need.streamed = true;
+        need.bytes = peak(window);
+        need.refusal = refusal_of(need.bytes);
+    }
+    need.seconds = frontend::short_time_seconds(o.type, need.cut, ps) + cells * table_seconds_per_row;
+    if (!need.refusal.empty())
+        need.refusal += "; use " + std::string(average ? "a smaller NPERSEG or a shorter file"
+                                                       : "a smaller NOVERLAP (fewer frames) or NPERSEG (fewer bins)");
+    return need;
+}
+
+template <class R>
+void run_short_time(const options& o, const file_job& job, const std::string& name, samples<R>& s,
+                    const std::vector<double>& values, double reading_bytes, memory_budget::place& budget,
+                    progress& status, table_sink& out)
+{
+    const bool average = o.short_time->kind == frontend::short_time_kind::average;
+    double held = 0;
+    for (const auto* v : {&s.re[0], &s.re[1], &s.im[0], &s.im[1]}) held += static_cast<double>(v->capacity());
+    const short_time_need need = plan_short_time<R>(o, job, name, static_cast<long long>(s.count), s.interval, values,
+                                                    reading_bytes, held * sizeof(R));
     short_time_result<R> result;
     result.name = name;
     result.source = frontend::printable(s.source.empty() ? "samples" : s.source);
     result.interval = s.interval;
     result.samples = s.count;
     result.first = s.first;
-    try {
-        result.cut = frontend::cut_frames(static_cast<long long>(s.count), request.nperseg,
-                                          request.noverlap, request.kind);
-    } catch (const std::invalid_argument& e) {
-        throw usage_error(name + ": " + request.text + ": " + e.what());
-    }
-    frontend::periodogram_settings& ps = result.settings;
-    ps.mode = o.mode_text;
-    ps.values = values;
-    ps.exponent = o.exponent ? *o.exponent : frontend::default_exponent(request.nperseg);
-    ps.fs = o.rate ? *o.rate : s.interval > 0 ? 1.0 / s.interval : 1.0;
-    ps.detrend = o.detrend;
-    ps.onesided = onesided(o);
-    ps.scaling = o.scaling.value_or(frontend::scaling_kind::density);
-    try {
-        frontend::check_short_time(result.cut, ps);
-    } catch (const std::invalid_argument& e) {
-        throw usage_error(name + ": " + request.text + ": " + e.what());
-    }
-
-    // The run at its peak: the samples read, the result, the frames at work,
-    // and the table's text: a window of frames as it is written (to a file,
-    // or to standard output for one input or a table that would not fit
-    // whole), else the whole table held for its turn; a long double heat map
-    // copies the result as double.
+    result.cut = need.cut;
+    result.settings = need.settings;
+    result.streamed = need.streamed;
+    const frontend::periodogram_settings& ps = result.settings;
     const std::size_t bins = frontend::periodogram_bins(ps);
     const std::size_t rows = average ? 1 : result.cut.frames;
-    double held = 0;
-    for (const auto* v : {&s.re[0], &s.re[1], &s.im[0], &s.im[1]}) held += static_cast<double>(v->capacity());
-    const double cells = static_cast<double>(rows) * static_cast<double>(bins);
-    const double fixed = held * sizeof(R) + cells * sizeof(R) +
-                         (!average && !job.plot_path.empty() && sizeof(R) != sizeof(double) ? cells * 8 : 0) +
-                         frontend::short_time_work_bytes(o.type, result.cut, ps, average);
-    const double window = std::min(cells, static_cast<double>(window_rows(bins))) * table_bytes_per_row;
-    result.streamed = !job.table_path.empty() || o.inputs.size() == 1;
-    auto refusal_of = [&](double bytes) {
-        const double total = base_memory() + bytes;
-        return frontend::memory_refusal(total, total + frontend::thread_address_space(), memory_budget::of_run(o).bound());
-    };
-    double bytes = fixed + (result.streamed ? window : cells * table_bytes_per_row);
-    std::string refusal = refusal_of(bytes);
-    if (!refusal.empty() && !result.streamed) {
-        // Held whole the table would not fit: it is written in its turn instead.
-        result.streamed = true;
-        bytes = fixed + window;
-        refusal = refusal_of(bytes);
-    }
-    const double seconds = frontend::short_time_seconds(o.type, result.cut, ps) + cells * table_seconds_per_row;
-    if (!refusal.empty())
-        refusal += "; use " + std::string(average ? "a smaller NPERSEG or a shorter file"
-                                                  : "a smaller NOVERLAP (fewer frames) or NPERSEG (fewer bins)");
+    const double bytes = need.bytes, seconds = need.seconds;
+    const std::string& refusal = need.refusal;
     if (o.estimate) {
-        const double held_table = result.streamed ? 0.0 : bytes - fixed;
+        const double held_table =
+            result.streamed ? 0.0 : static_cast<double>(rows) * static_cast<double>(bins) * table_bytes_per_row;
         estimates().add({job.input, name, bytes, seconds, average ? "frames and their mean" : "frames and table",
                          held_table, refusal});
         return;
@@ -123,10 +144,14 @@ void run_short_time(const options& o, const file_job& job, const std::string& na
     if (!job.plot_path.empty()) plot_short_time(o, job, result);
 }
 
+template short_time_need plan_short_time<double>(const options&, const file_job&, const std::string&, long long,
+                                                 double, const std::vector<double>&, double, double);
+template short_time_need plan_short_time<long double>(const options&, const file_job&, const std::string&,
+                                                      long long, double, const std::vector<double>&, double, double);
 template void run_short_time<double>(const options&, const file_job&, const std::string&, samples<double>&,
-                                     const std::vector<double>&, memory_budget::place&, progress&, table_sink&);
+                                     const std::vector<double>&, double, memory_budget::place&, progress&, table_sink&);
 template void run_short_time<long double>(const options&, const file_job&, const std::string&,
-                                          samples<long double>&, const std::vector<double>&,
+                                          samples<long double>&, const std::vector<double>&, double,
                                           memory_budget::place&, progress&, table_sink&);
 
 }  // namespace cli
