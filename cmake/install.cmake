@@ -11,7 +11,7 @@ install(TARGETS duon4 vesk4 EXPORT vesk4-targets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES duon/duon.hpp duon/export.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/duon)
 install(FILES vesk/vesk.hpp vesk/describe.hpp vesk/export.hpp vesk/version.hpp vesk/parallel.hpp
-  vesk/cancel.hpp vesk/window.hpp
+  vesk/cancel.hpp vesk/window.hpp vesk/dft.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vesk)
 
 install(EXPORT vesk4-targets NAMESPACE vesk4:: DESTINATION ${vesk4_cmake_dir})

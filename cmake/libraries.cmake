@@ -53,6 +53,13 @@ add_library(vesk4_objects OBJECT
   vesk/transform/tables.cpp
   vesk/transform/schedule.cpp
   vesk/transform/permutations.cpp
+  vesk/dft/dft.cpp
+  vesk/dft/core.cpp
+  vesk/dft/core_cache.cpp
+  vesk/dft/factors.cpp
+  vesk/dft/twiddles.cpp
+  vesk/dft/mixed_radix.cpp
+  vesk/dft/chirp.cpp
   ${vesk4_fast_sources}
   vesk/support/fast_forms.cpp
   vesk/support/threads.cpp

@@ -1,15 +1,13 @@
-// The periodogram frame (periodogram.hpp): detrend a copy of the block, let a
-// "raw" construction transform it with the mode's window, scale |X|^2.
+// The periodogram frame (periodogram.hpp): detrend a copy of the block,
+// weight it, transform it at nfft entries, scale X.
 #include "frontend/periodogram.hpp"
 #include "frontend/printable.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <stdexcept>
 
 #include "frontend/mode.hpp"
-#include "vesk/vesk.hpp"
 #include "vesk/window.hpp"
 
 namespace vesk4 {
@@ -33,21 +31,24 @@ double gauss_width(const periodogram_settings& s) { return s.values.empty() ? 0.
 
 void check_periodogram(const periodogram_settings& s)
 {
-    const std::string tag = periodogram_tag(s);
-    if (s.exponent > 30)
+    if (s.weights.empty()) {
+        const std::string tag = periodogram_tag(s);
+        if (tag == "GX" && !(gauss_width(s) > 0 && std::isfinite(gauss_width(s))))
+            throw std::invalid_argument("mode \"" + printable(s.mode) +
+                                        "\" needs its Gaussian width in samples, finite and positive, "
+                                        "as its first value");
+    }
+    if (s.nfft == 0 && s.exponent > 30)
         throw std::invalid_argument("transform exponent p = " + std::to_string(s.exponent) +
                                     " exceeds the limit 30");
     if (!(s.fs > 0) || !std::isfinite(s.fs))
         throw std::invalid_argument("sampling rate fs = " + std::to_string(s.fs) +
                                     " must be finite and positive");
-    if (tag == "GX" && !(gauss_width(s) > 0 && std::isfinite(gauss_width(s))))
-        throw std::invalid_argument("mode \"" + printable(s.mode) +
-                                    "\" needs its Gaussian width in samples, finite and positive, "
-                                    "as its first value");
 }
 
 std::size_t periodogram_length(const periodogram_settings& s)
 {
+    if (s.nfft) return s.nfft;
     return s.exponent >= 1 ? std::size_t(1) << s.exponent : 1;
 }
 
@@ -73,6 +74,12 @@ void periodogram_frequencies(const periodogram_settings& s, double* frequencies)
 
 std::vector<double> periodogram_window(const periodogram_settings& s, std::size_t n)
 {
+    if (!s.weights.empty()) {
+        if (s.weights.size() != n)
+            throw std::invalid_argument("the window has " + std::to_string(s.weights.size()) +
+                                        " weights for frames of " + std::to_string(n) + " samples");
+        return s.weights;
+    }
     std::vector<double> w(n);
     window_weights(periodogram_tag(s), static_cast<int>(n), gauss_width(s), w.data());
     return w;
@@ -81,15 +88,18 @@ std::vector<double> periodogram_window(const periodogram_settings& s, std::size_
 namespace {
 
 // 1 / (fs sum w^2) or 1 / (sum w)^2, the sums in long double in the weights' order.
-template <class R>
-R scale_factor(const std::vector<double>& window, const periodogram_settings& s)
+long double scale_factor(const std::vector<double>& window, const periodogram_settings& s)
 {
     long double sum = 0, squares = 0;
     for (double w : window) sum += w, squares += static_cast<long double>(w) * w;
-    const long double factor = s.scaling == scaling_kind::density
-                                   ? 1.0L / (static_cast<long double>(s.fs) * squares)
-                                   : 1.0L / (sum * sum);
-    return static_cast<R>(factor);
+    return s.scaling == scaling_kind::density ? 1.0L / (static_cast<long double>(s.fs) * squares)
+                                              : 1.0L / (sum * sum);
+}
+
+// Whether one-sided bin k of a transform of `length` entries stands for two.
+inline bool doubled(bool onesided, std::size_t k, std::size_t length)
+{
+    return onesided && k != 0 && 2 * k != length;
 }
 
 template <class R>
@@ -99,7 +109,7 @@ void scale_bins(const R* re, const R* im, R scale, const periodogram_settings& s
     for (std::size_t k = 0; k < bins; ++k) {
         R power = (re[k] * re[k] + im[k] * im[k]) * scale;
         // One side holds the power of both: all bins but 0 and N/2 doubled.
-        if (s.onesided && k != 0 && 2 * k != length) power = power + power;
+        if (doubled(s.onesided, k, length)) power = power + power;
         out[k] = power;
     }
 }
@@ -110,41 +120,103 @@ template <class R>
 void scale_periodogram(const R* re, const R* im, const std::vector<double>& window,
                        const periodogram_settings& s, R* out)
 {
-    scale_bins(re, im, scale_factor<R>(window, s), s, out);
+    scale_bins(re, im, static_cast<R>(scale_factor(window, s)), s, out);
 }
 
 template <class R>
-periodogram_plan<R>::periodogram_plan(const periodogram_settings& s, std::size_t n) : settings_(s)
+periodogram_plan<R>::periodogram_plan(const periodogram_settings& s, std::size_t n)
+    : settings_(s), dft_((check_periodogram(s), periodogram_length(s)))
 {
-    check_periodogram(s);
     if (n == 0) throw std::invalid_argument("periodogram: no samples");
     count_ = std::min(n, periodogram_length(s));
-    mode_ = periodogram_tag(s) + " raw";
-    window_ = periodogram_window(s, count_);
-    scale_ = scale_factor<R>(window_, s);
+    const std::vector<double> w = periodogram_window(s, count_);
+    window_.assign(w.begin(), w.end());
+    unweighted_ = std::all_of(w.begin(), w.end(), [](double v) { return v == 1.0; });
+    const long double scale = scale_factor(w, s);
+    scale_ = static_cast<R>(scale);
+    root_scale_ = static_cast<R>(std::sqrt(scale));
+}
+
+template <class R>
+frame_work<R> periodogram_plan<R>::work() const
+{
+    const std::size_t length = periodogram_length(settings_);
+    frame_work<R> w;
+    w.re.assign(length, R(0));
+    w.im.assign(length, R(0));
+    w.out_re.resize(length);
+    w.out_im.resize(length);
+    return w;
+}
+
+template <class R>
+void periodogram_plan<R>::transform(const R* x, const R* y, std::size_t stride, frame_work<R>& w) const
+{
+    if (settings_.onesided && y)
+        throw std::invalid_argument("periodogram: a one-sided spectrum needs real samples; "
+                                    "complex ones take both sides");
+    const std::size_t n = count_;
+    R* re = w.re.data();
+    R* im = w.im.data();
+    for (std::size_t j = 0; j < n; ++j) re[j] = x[j * stride];
+    detrend(re, n, settings_.detrend);
+    if (!unweighted_)
+        for (std::size_t j = 0; j < n; ++j) re[j] = re[j] * window_[j];
+    if (y) {
+        for (std::size_t j = 0; j < n; ++j) im[j] = y[j * stride];
+        detrend(im, n, settings_.detrend);
+        if (!unweighted_)
+            for (std::size_t j = 0; j < n; ++j) im[j] = im[j] * window_[j];
+    }
+    // Entries n .. nfft - 1 stay the zeros work() put there.
+    dft_.forward(re, y ? im : nullptr, w.out_re.data(), w.out_im.data());
+}
+
+template <class R>
+void periodogram_plan<R>::power(const R* x, const R* y, std::size_t stride, frame_work<R>& w, R* out) const
+{
+    transform(x, y, stride, w);
+    scale_bins(w.out_re.data(), w.out_im.data(), scale_, settings_, out);
+}
+
+template <class R>
+void periodogram_plan<R>::spectrum(const R* x, const R* y, std::size_t stride, frame_work<R>& w,
+                                   R* out) const
+{
+    transform(x, y, stride, w);
+    const std::size_t bins = this->bins();
+    for (std::size_t k = 0; k < bins; ++k) {
+        out[2 * k] = w.out_re[k] * root_scale_;
+        out[2 * k + 1] = w.out_im[k] * root_scale_;
+    }
+}
+
+template <class R>
+void periodogram_plan<R>::cross(const R* x, const R* y, const R* u, const R* v, std::size_t stride,
+                                frame_work<R>& w, R* out) const
+{
+    transform(x, y, stride, w);
+    w.other_re.swap(w.out_re);
+    w.other_im.swap(w.out_im);
+    w.out_re.resize(w.other_re.size());
+    w.out_im.resize(w.other_im.size());
+    transform(u, v, stride, w);
+    const std::size_t bins = this->bins(), length = periodogram_length(settings_);
+    for (std::size_t k = 0; k < bins; ++k) {
+        const R a = w.other_re[k], b = w.other_im[k], c = w.out_re[k], d = w.out_im[k];
+        // conj(a + i b) (c + i d)
+        R re = (a * c + b * d) * scale_, im = (a * d - b * c) * scale_;
+        if (doubled(settings_.onesided, k, length)) re = re + re, im = im + im;
+        out[2 * k] = re;
+        out[2 * k + 1] = im;
+    }
 }
 
 template <class R>
 void periodogram_plan<R>::frame(const R* x, const R* y, R* out) const
 {
-    const periodogram_settings& s = settings_;
-    if (s.onesided && y)
-        throw std::invalid_argument("periodogram: a one-sided spectrum needs real samples; "
-                                    "complex ones take both sides");
-    std::vector<R> re(x, x + count_), im(count_, R(0));
-    if (y) std::copy(y, y + count_, im.begin());
-    detrend(re.data(), count_, s.detrend);
-    if (y) detrend(im.data(), count_, s.detrend);
-
-    const int samples = static_cast<int>(count_);
-    std::unique_ptr<vesk<R>> a;
-    if (mode_ == "GX raw")
-        a.reset(new vesk<R>(re.data(), im.data(), samples, s.exponent, mode_, gauss_width(s), 0.0, 0.0));
-    else
-        a.reset(new vesk<R>(re.data(), im.data(), samples, s.exponent, mode_, 0.0, 0.0));
-    re = std::vector<R>();
-    im = std::vector<R>();
-    scale_bins(a->re, a->im, scale_, s, out);
+    frame_work<R> w = work();
+    power(x, y, 1, w, out);
 }
 
 template <class R>
@@ -158,6 +230,7 @@ void periodogram(const R* x, const R* y, std::size_t n, const periodogram_settin
                                  R*);                                                          \
     template void scale_periodogram<R>(const R*, const R*, const std::vector<double>&,         \
                                        const periodogram_settings&, R*);                        \
+    template struct frame_work<R>;                                                             \
     template class periodogram_plan<R>;
 VESK4_PERIODOGRAM(double)
 VESK4_PERIODOGRAM(long double)

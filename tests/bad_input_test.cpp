@@ -1,4 +1,4 @@
-// The refusals listed in the README's "Bad input" table: for each kind of bad
+// The refusals listed in the "Bad input" table of docs/resources.md: for each kind of bad
 // input the exception type and its exact text, for every element type (and
 // the sample file reader's null arrays); and non-finite samples, which every
 // mode takes without a refusal or a hang.

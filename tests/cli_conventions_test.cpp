@@ -1,7 +1,7 @@
 // vesk's tables in the user's terms, run as a process: one-sided rows of real
 // input, detrending, the periodogram columns against their definitions, true
 // peaks between bins with their periods, the names of frequencies and periods
-// in the time unit, the README's yearly example, and a plot with peak markers
+// in the time unit, the yearly example of docs/cli.md, and a plot with peak markers
 // on a log frequency axis.
 #include <gtest/gtest.h>
 

@@ -146,7 +146,7 @@ struct estimate_case {
     bool within = false;                       // the peak measured stays at or below the estimate
 };
 
-// The cases of the README's cost table.
+// The cases of the cost table in docs/resources.md.
 const std::vector<estimate_case>& estimate_cases()
 {
     static const std::vector<estimate_case> cases = {

@@ -31,6 +31,20 @@ struct segment_plan;
 /// caller who repoints re, im, out_re or out_im at arrays of its own answers
 /// for their length.
 ///
+/// The mode text holds "raw" (scale to the block's power instead of
+/// smoothing) and one tag; the values after it mean, by tag:
+///
+/// | tag | family | values, in order | refused beyond p > 30, n < 0, null arrays |
+/// |---|---|---|---|
+/// | "F0" | plain | inner width, outer width | - |
+/// | "F8", "F16" | windowed (polynomial taper) | inner width, outer width | - |
+/// | "GX" | windowed (Gaussian, width in samples) | width, inner width, outer width | - |
+/// | "F1", "F2", "F4" | derivative | inner width, outer width | N < 9 ("F1", "F2"), N < 11 ("F4") |
+/// | "FC", "FX", "FE", "FW" | segmented | freq, sigma, inner width, outer width | sigma > n, a hop below one sample, a segment exponent above 30, a reference bin outside the segment transform |
+///
+/// Widths whose ratio outer / inner lies outside [1.472, 4.684] leave the
+/// result unsmoothed (no error).
+///
 /// An analyzer can be moved (into a std::vector, out of a function): the
 /// moved-from object keeps its scalar members but no arrays.  It cannot be
 /// copied.

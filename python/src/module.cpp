@@ -19,12 +19,14 @@
 #include "frontend/mode.hpp"
 #include "frontend/printable.hpp"
 #include "periodograms.hpp"
+#include "windows.hpp"
 #include "frontend/value_names.hpp"
 #include "prepare.hpp"
 #include "warnings.hpp"
 #include "vesk/parallel.hpp"
 #include "vesk/version.hpp"
 #include "short_time.hpp"
+#include "inverse.hpp"
 
 namespace py = pybind11;
 using namespace vesk4;
@@ -85,7 +87,9 @@ PYBIND11_MODULE(_vesk4, m)
     python::bind_real(m);
     python::bind_complex(m);
     python::bind_spectra(m);
+    python::bind_windows(m);
     python::bind_short_time(m);
+    python::bind_inverse(m);
     python::bind_readers(m);
 
     m.def("warn_not_finite", &python::warn_not_finite, py::arg("count"), py::arg("samples"),

@@ -21,6 +21,7 @@
 #include "frontend/peaks.hpp"
 #include "frontend/periodogram.hpp"
 #include "frontend/plan.hpp"
+#include "vesk/cancel.hpp"
 #include "vesk/parallel.hpp"
 #include "vesk/window.hpp"
 
@@ -100,7 +101,8 @@ struct row_job {
     const frontend::periodogram_settings* settings;
     R* out;
     std::vector<std::exception_ptr> faults;
-    std::atomic<bool> failed{false};  // a row threw (a cancellation): the rows after it are skipped
+    const std::atomic<bool>* stop = nullptr;  // raised: the rows not yet started are cancelled
+    std::atomic<bool> failed{false};          // a row threw: the rows after it are skipped
 };
 
 template <class R>
@@ -109,6 +111,7 @@ void run_row(void* context, std::size_t row)
     auto& job = *static_cast<row_job<R>*>(context);
     if (job.failed.load(std::memory_order_relaxed)) return;
     try {
+        if (job.stop && job.stop->load(std::memory_order_relaxed)) throw vesk4::cancelled();
         frontend::periodogram(job.x + row * job.n, job.y ? job.y + row * job.n : nullptr, job.n,
                               *job.settings, job.out + row * job.bins);
     } catch (...) {
@@ -145,14 +148,17 @@ py::array_t<R> periodogram_rows(const py::array_t<R, py::array::c_style | py::ar
     py::array_t<R> out({static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(bins)});
     row_job<R> job{x.data(), y.is_none() ? nullptr : imag.data(), n, bins, &s, out.mutable_data(),
                    std::vector<std::exception_ptr>(rows)};
-    // Without the GIL; Ctrl-C stops the rows (interrupt.hpp): each row's
-    // construction watches the flag, and the rows after it do not start.
+    // Without the GIL; Ctrl-C stops the rows (interrupt.hpp): no row starts
+    // once the flag is raised.
+    stop_flag own;
+    stop_flag* flag = stop.is_none() ? &own : stop.cast<stop_flag*>();
+    job.stop = &flag->raised;
     run_interruptible(
         [&] {
             run_parallel(rows, &run_row<R>, &job);
             return true;
         },
-        seconds, stop.is_none() ? nullptr : stop.cast<stop_flag*>());
+        seconds, flag);
     for (const std::exception_ptr& fault : job.faults)
         if (fault) std::rethrow_exception(fault);
     return out;

@@ -1,5 +1,5 @@
 """Many analyses: a thread pool in this process, files, and the dask.distributed
-recipe of the README on a local cluster of two worker processes."""
+recipe of docs/python.md on a local cluster of two worker processes."""
 
 import functools
 import sys
@@ -91,7 +91,7 @@ def client():
 
 
 def test_dask_recipe_gives_the_local_bits(client, tmp_path):
-    # As in the README: analyses of in-memory signals and of files, mapped over
+    # As in docs/python.md: analyses of in-memory signals and of files, mapped over
     # the workers; the results travel back pickled.
     batch = signals(6)
     futures = client.map(vesk4.analyze, batch, p=12, mode="F0 raw")

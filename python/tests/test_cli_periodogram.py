@@ -35,7 +35,10 @@ def test_the_scaled_column_is_vesk4_periodogram(tmp_path, mode, values, option, 
     years, counts = numpy.loadtxt(YEARLY, skiprows=2, unpack=True)
     t = table(YEARLY, "--time", "year", "--time-unit", "year", "--mode", mode, *option,
               "--detrend", detrend, "--scaling", scaling)
-    f, P = vesk4.periodogram(counts, 1.0, mode, *values, detrend=detrend, scaling=scaling)
+    tag = mode.split()[0]
+    nfft = 1 << (len(counts) - 1).bit_length()  # the command line's default: 2**p >= n
+    f, P = vesk4.periodogram(counts, 1.0, (tag, *values) if values else tag, nfft,
+                             False if detrend == "none" else detrend, scaling=scaling)
     column = "psd" if scaling == "density" else "power"
     got = numpy.array([float(v) for v in t[column]])
     assert got.tobytes() == P.tobytes()
@@ -46,7 +49,7 @@ def test_peaks_agree_and_the_readme_example_reads_about_eleven_years():
     t = table(YEARLY, "--time", "year", "--time-unit", "year", "--peaks", "3")
     assert round(float(t["period_year"][0])) == 11
     _, counts = numpy.loadtxt(YEARLY, skiprows=2, unpack=True)
-    f, P = vesk4.periodogram(counts, 1.0, "F16", detrend="linear")
+    f, P = vesk4.periodogram(counts, 1.0, "F16", 1 << (len(counts) - 1).bit_length(), "linear")
     t = table(YEARLY, "--time", "year", "--time-unit", "year", "--peaks", "3", "--mode", "F16 raw",
               "--detrend", "linear", "--scaling", "density")
     peaks = vesk4.find_peaks(f, P, 3)

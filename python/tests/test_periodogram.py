@@ -1,7 +1,7 @@
-"""vesk4.window, vesk4.periodogram and vesk4.find_peaks against numpy and
-scipy.signal on the same data: the weights are the library's, the
-periodogram is scipy's with those weights, the peaks are scipy's local maxima
-with frequencies between bins."""
+"""vesk4.window, vesk4.periodogram with the library's windows and
+vesk4.find_peaks against numpy and scipy.signal on the same data: the
+weights are the library's, the periodogram is scipy's with those weights, the
+peaks are scipy's local maxima with frequencies between bins."""
 
 import warnings
 
@@ -33,43 +33,45 @@ def test_window_is_the_weighting_the_library_applies(mode, values):
     assert_same_bits(windowed.im, weighted.im, "im")
 
 
+def window_of(mode, values):
+    return (mode, *values) if values else mode
+
+
 @pytest.mark.parametrize("mode, values", MODES)
-@pytest.mark.parametrize("detrend", ["none", "constant", "linear"])
+@pytest.mark.parametrize("detrend", [False, "constant", "linear"])
 @pytest.mark.parametrize("onesided", [True, False])
 @pytest.mark.parametrize("scaling", ["density", "spectrum"])
-@pytest.mark.parametrize("n, p", [(300, 9), (256, 8), (300, 8)])
+@pytest.mark.parametrize("n, nfft", [(300, 512), (256, 256), (300, 256)])
 def test_periodogram_is_scipys_with_the_librarys_window(mode, values, detrend, onesided, scaling,
-                                                        n, p):
+                                                        n, nfft):
     x, fs = SERIES[:n], 12.0
-    f, P = vesk4.periodogram(x, fs, mode, *values, p=p, detrend=detrend,
-                             return_onesided=onesided, scaling=scaling)
-    used = min(n, 2**p)  # scipy, like vesk4, takes the first nfft samples
+    f, P = vesk4.periodogram(x, fs, window_of(mode, values), nfft, detrend, onesided, scaling)
+    used = min(n, nfft)  # scipy takes the first nfft samples
     f_ref, P_ref = scipy.signal.periodogram(
-        x, fs, window=vesk4.window(mode, used, *values), nfft=2**p,
-        detrend=False if detrend == "none" else detrend, return_onesided=onesided,
-        scaling=scaling)
-    assert P.shape == P_ref.shape == (2**p // 2 + 1 if onesided else 2**p,)
+        x, fs, window=vesk4.window(mode, used, *values), nfft=nfft, detrend=detrend,
+        return_onesided=onesided, scaling=scaling)
+    assert P.shape == P_ref.shape == (nfft // 2 + 1 if onesided else nfft,)
     assert numpy.array_equal(f, f_ref)
     assert numpy.max(numpy.abs(P - P_ref)) <= 1e-10 * numpy.max(P_ref)
 
 
-def test_periodogram_defaults_lengths_and_dtypes():
-    # Defaults: F0, mean removed, one side, density, the smallest 2**p >= n.
-    f, P = vesk4.periodogram(SERIES)
-    f_ref, P_ref = scipy.signal.periodogram(SERIES, nfft=512)
-    assert numpy.array_equal(f, f_ref)
+def test_periodogram_lengths_and_dtypes():
+    # Any length: nfft = n by default, as scipy.
+    f, P = vesk4.periodogram(SERIES, 1.0, "F0")
+    f_ref, P_ref = scipy.signal.periodogram(SERIES, window=numpy.ones(N_SAMPLES))
+    assert numpy.array_equal(f, f_ref) and P.shape == (151,)
     assert numpy.max(numpy.abs(P - P_ref)) <= 1e-10 * P_ref.max()
     assert P[0] < 1e-20 * P.max()  # no mean left at zero frequency
     # Long double samples give long double values of the same spectrum.
-    _, P_long = vesk4.periodogram(SERIES.astype(numpy.longdouble))
+    _, P_long = vesk4.periodogram(SERIES.astype(numpy.longdouble), 1.0, "F0")
     assert P_long.dtype == numpy.longdouble
     assert numpy.max(numpy.abs(P_long - P)) <= 1e-10 * P.max()
-    # Single samples and exponents 0 and 1: one and two bins.
-    for p, bins in ((0, 1), (1, 2)):
-        f, P = vesk4.periodogram(SERIES, p=p, detrend=False)
+    # nfft 1 and 2: the first samples alone, one and two bins.
+    for nfft, bins in ((1, 1), (2, 2)):
+        f, P = vesk4.periodogram(SERIES, 1.0, "F0", nfft, False)
         assert f.shape == P.shape == (bins,)
     # A sine of amplitude 1 on a bin: power 1/2 in its bin, as scipy gives it.
-    _, power = vesk4.periodogram(numpy.sin(2 * numpy.pi * 8 * numpy.arange(64) / 64),
+    _, power = vesk4.periodogram(numpy.sin(2 * numpy.pi * 8 * numpy.arange(64) / 64), 1.0, "F0",
                                  scaling="spectrum")
     assert abs(power.max() - 0.5) < 1e-12
 
@@ -77,26 +79,25 @@ def test_periodogram_defaults_lengths_and_dtypes():
 def test_periodogram_of_complex_and_n_dimensional_input():
     z = SERIES + 1j * SERIES[::-1]
     with pytest.warns(UserWarning, match="complex"):
-        f, P = vesk4.periodogram(z, 2.0, "F16", p=9)
+        f, P = vesk4.periodogram(z, 2.0, "F16", 512)
     f_ref, P_ref = scipy.signal.periodogram(z, 2.0, window=vesk4.window("F16", 300), nfft=512,
                                             return_onesided=False)
     assert numpy.array_equal(f, f_ref)
     assert numpy.max(numpy.abs(P - P_ref)) <= 1e-10 * P_ref.max()
     # Rows along any axis, as scipy takes them; each row its own periodogram.
     block = numpy.stack([SERIES, 2 * SERIES, SERIES[::-1]], axis=1)  # (300, 3)
-    f, P = vesk4.periodogram(block, 1.0, "F8", axis=0, detrend="linear")
+    f, P = vesk4.periodogram(block, 1.0, "F8", 512, "linear", axis=0)
     f_ref, P_ref = scipy.signal.periodogram(block, window=vesk4.window("F8", 300), nfft=512,
                                             axis=0, detrend="linear")
     assert P.shape == P_ref.shape == (257, 3)
     assert numpy.max(numpy.abs(P - P_ref)) <= 1e-10 * P_ref.max()
     for k in range(3):
-        assert_same_bits(P[:, k].copy(), vesk4.periodogram(block[:, k], 1.0, "F8",
-                                                           detrend="linear")[1], f"row {k}")
+        assert_same_bits(P[:, k].copy(), vesk4.periodogram(block[:, k], 1.0, "F8", 512,
+                                                           "linear")[1], f"row {k}")
     # A detrending function, applied to each block as scipy applies it.
-    _, P_fn = vesk4.periodogram(SERIES, detrend=lambda a: a - numpy.median(a, axis=-1,
-                                                                            keepdims=True))
-    _, P_ref = scipy.signal.periodogram(SERIES, nfft=512,
-                                        detrend=lambda a: a - numpy.median(a))
+    median = lambda a: a - numpy.median(a, axis=-1, keepdims=True)  # noqa: E731
+    _, P_fn = vesk4.periodogram(SERIES, 1.0, "F0", 512, median)
+    _, P_ref = scipy.signal.periodogram(SERIES, nfft=512, window=numpy.ones(300), detrend=median)
     assert numpy.max(numpy.abs(P_fn - P_ref)) <= 1e-10 * P_ref.max()
     # Empty input: empty results, as scipy returns them.
     f, P = vesk4.periodogram(numpy.zeros(0))
@@ -104,16 +105,6 @@ def test_periodogram_of_complex_and_n_dimensional_input():
 
 
 @pytest.mark.parametrize("call, error, text", [
-    (lambda: vesk4.periodogram(SERIES, 1.0, "F1"), ValueError, "F0, F8, F16, GX"),
-    (lambda: vesk4.periodogram(SERIES, 1.0, "FX raw", 0.1, 10.0), ValueError, "no periodogram"),
-    (lambda: vesk4.periodogram(SERIES, 1.0, "F0 F8"), ValueError, "more than one tag"),
-    (lambda: vesk4.periodogram(SERIES, 1.0, "GX"), ValueError, "Gaussian width"),
-    (lambda: vesk4.periodogram(SERIES, 0.0), ValueError, "fs"),
-    (lambda: vesk4.periodogram(SERIES, float("nan")), ValueError, "fs"),
-    (lambda: vesk4.periodogram(SERIES, detrend="quadratic"), ValueError, "none, constant, linear"),
-    (lambda: vesk4.periodogram(SERIES, scaling="psd"), ValueError, "density, spectrum"),
-    (lambda: vesk4.periodogram(SERIES, p=31), ValueError, "limit 30"),
-    (lambda: vesk4.periodogram(["a", "b"]), TypeError, "numbers"),
     (lambda: vesk4.window("F2", 10), ValueError, "applies no window"),
     (lambda: vesk4.window("F8", -1), ValueError, "negative"),
     (lambda: vesk4.find_peaks([0.0, 1.0], [1.0, 2.0, 3.0]), ValueError, "equal length"),
@@ -162,7 +153,7 @@ PEAK_CASES = {
 @pytest.mark.parametrize("name", PEAK_CASES)
 def test_peaks_at_the_tones(name):
     x, mode, detrend, expected, tolerance = PEAK_CASES[name]
-    f, P = vesk4.periodogram(x, 1.0, mode, detrend=detrend)
+    f, P = vesk4.periodogram(x, 1.0, mode, 1 << (len(x) - 1).bit_length(), detrend)
     peaks = vesk4.find_peaks(f, P, len(expected))
     assert numpy.allclose(peaks["frequency"] * N, expected, atol=tolerance, rtol=0), peaks
     assert numpy.array_equal(peaks["period"], 1 / peaks["frequency"])
@@ -172,11 +163,11 @@ def test_peaks_at_the_tones(name):
 def test_a_mean_undetrended_leaks_while_detrended_the_cycle_leads():
     # 1000 samples zero-padded to 1024: the mean leaks into side lobes.
     x = (1000.0 + tone(40.2))[:1000]
-    f, P = vesk4.periodogram(x, 1.0, "F0", detrend="none")
+    f, P = vesk4.periodogram(x, 1.0, "F0", N, False)
     # The mean's side lobes outrank the cycle, which is not even a peak.
     leaked = vesk4.find_peaks(f, P)
     assert numpy.all(numpy.abs(leaked["frequency"] * N - 40.2) > 2)
-    f, P = vesk4.periodogram(x, 1.0, "F0")
+    f, P = vesk4.periodogram(x, 1.0, "F0", N)
     cycle = vesk4.find_peaks(f, P, 1)[0]
     assert abs(cycle["frequency"] * N - 40.2) < 0.5
     assert leaked[0]["value"] > 10 * cycle["value"]

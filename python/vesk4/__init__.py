@@ -2,10 +2,10 @@
 
 The analyzer ``vesk4::vesk<T>`` computes a plain, windowed, derivative or
 segmented spectrum of a block of complex samples.  Its results are
-reproducible to the last bit (the same in every build and on every thread
-count); their accuracy against an exact DFT is that of the library's defined
-arithmetic, measured in the README's "Accuracy" table.  This package gives it
-numpy's conventions:
+reproducible to the last bit (the same on every thread count and processor;
+docs/accuracy.md says what they rest on); their accuracy against an exact
+DFT is that of the library's defined arithmetic, measured in the "Accuracy"
+table of docs/accuracy.md.  This package gives it numpy's conventions:
 
     >>> import numpy, vesk4
     >>> r = vesk4.analyze(numpy.cos(0.3 * numpy.arange(2500)))
@@ -14,7 +14,7 @@ numpy's conventions:
 
 ``analyze`` runs one analysis (or one per slice of an N-D array, in
 parallel), ``analyze_many`` many on a thread pool, ``analyze_file`` one on the
-samples of a file (for dask.distributed, see the README); each returns a
+samples of a file (for dask.distributed, see docs/python.md); each returns a
 ``Result``.  ``read_file`` reads a file's samples (text, CSV, numpy's files,
 audio) as the command-line tool ``vesk`` does.  ``set_threads`` and
 ``get_threads`` give the library's thread count; ``__version__`` is the
@@ -27,12 +27,17 @@ from .analysis import analyze
 from .batch import analyze_many
 from .files import FileSamples, analyze_file, load_samples, read_file
 from .result import Result
-from .short_time import spectrogram, welch
-from .periodograms import find_peaks, periodogram, window
+from .periodograms import find_peaks, window
+from .spectral import coherence, csd, periodogram, spectrogram, stft, welch
+from .inverse import check_COLA, check_NOLA, istft
+from .lombscargle import lombscargle
 from .threads import get_threads, set_threads
+from .windows import get_window
 
 __all__ = ["analyze", "analyze_many", "analyze_file", "read_file", "load_samples", "FileSamples",
-           "Result", "window", "periodogram", "find_peaks", "spectrogram", "welch", "TAGS",
+           "Result", "window", "find_peaks", "get_window", "periodogram", "welch", "csd",
+           "coherence", "spectrogram", "stft", "istft", "check_COLA", "check_NOLA", "lombscargle",
+           "TAGS",
            "set_threads", "get_threads",
            "__version__"]
 

@@ -1,6 +1,6 @@
 # Type stubs of the package vesk4, for editors and type checkers.
 from os import PathLike
-from typing import Any, Iterable, List, NamedTuple, Optional, Tuple, Union
+from typing import Any, Callable, Iterable, List, NamedTuple, Optional, Tuple, Union
 
 import numpy
 import numpy.typing as npt
@@ -95,16 +95,40 @@ def analyze_file(path: Path, p: Optional[int] = None, mode: str = "F0 raw", *val
 def set_threads(count: Optional[int]) -> None: ...
 def get_threads() -> int: ...
 def window(mode: str, n: int, *values: float) -> npt.NDArray[numpy.float64]: ...
-def periodogram(x: Samples, fs: float = 1.0, mode: str = "F0", *values: float,
-                p: Optional[int] = None, detrend: Any = "constant",
-                return_onesided: bool = True, scaling: str = "density",
-                axis: int = -1) -> Tuple[numpy.ndarray, numpy.ndarray]: ...
 def find_peaks(f: Samples, P: Samples, k: Optional[int] = None) -> numpy.ndarray: ...
-def spectrogram(x: Samples, fs: float = 1.0, mode: str = "F0", *values: float,
-                nperseg: int = 256, noverlap: Optional[int] = None, p: Optional[int] = None,
-                detrend: Union[str, bool] = "constant", return_onesided: bool = True,
-                scaling: str = "density") -> Tuple[numpy.ndarray, numpy.ndarray, numpy.ndarray]: ...
-def welch(x: Samples, fs: float = 1.0, mode: str = "F0", *values: float,
-          nperseg: int = 256, noverlap: Optional[int] = None, p: Optional[int] = None,
-          detrend: Union[str, bool] = "constant", return_onesided: bool = True,
-          scaling: str = "density") -> Tuple[numpy.ndarray, numpy.ndarray]: ...
+Window = Union[str, Tuple[Any, ...], float, Samples]
+Detrend = Union[str, bool, Callable[[numpy.ndarray], numpy.ndarray]]
+Pair = Tuple[numpy.ndarray, numpy.ndarray]
+Triple = Tuple[numpy.ndarray, numpy.ndarray, numpy.ndarray]
+def get_window(window: Window, Nx: int, fftbins: bool = True) -> npt.NDArray[numpy.float64]: ...
+def periodogram(x: Samples, fs: float = 1.0, window: Optional[Window] = "boxcar",
+                nfft: Optional[int] = None, detrend: Detrend = "constant",
+                return_onesided: bool = True, scaling: str = "density", axis: int = -1) -> Pair: ...
+def welch(x: Samples, fs: float = 1.0, window: Window = "hann", nperseg: Optional[int] = None,
+          noverlap: Optional[int] = None, nfft: Optional[int] = None, detrend: Detrend = "constant",
+          return_onesided: bool = True, scaling: str = "density", axis: int = -1,
+          average: str = "mean") -> Pair: ...
+def csd(x: Samples, y: Samples, fs: float = 1.0, window: Window = "hann",
+        nperseg: Optional[int] = None, noverlap: Optional[int] = None, nfft: Optional[int] = None,
+        detrend: Detrend = "constant", return_onesided: bool = True, scaling: str = "density",
+        axis: int = -1, average: str = "mean") -> Pair: ...
+def coherence(x: Samples, y: Samples, fs: float = 1.0, window: Window = "hann",
+              nperseg: Optional[int] = None, noverlap: Optional[int] = None,
+              nfft: Optional[int] = None, detrend: Detrend = "constant", axis: int = -1) -> Pair: ...
+def spectrogram(x: numpy.ndarray, fs: float = 1.0, window: Window = ("tukey", .25),
+                nperseg: Optional[int] = None, noverlap: Optional[int] = None,
+                nfft: Optional[int] = None, detrend: Detrend = "constant",
+                return_onesided: bool = True, scaling: str = "density", axis: int = -1,
+                mode: str = "psd") -> Triple: ...
+def stft(x: Samples, fs: float = 1.0, window: Window = "hann", nperseg: int = 256,
+         noverlap: Optional[int] = None, nfft: Optional[int] = None, detrend: Detrend = False,
+         return_onesided: bool = True, boundary: Optional[str] = "zeros", padded: bool = True,
+         axis: int = -1, scaling: str = "spectrum") -> Triple: ...
+def istft(Zxx: Samples, fs: float = 1.0, window: Window = "hann", nperseg: Optional[int] = None,
+          noverlap: Optional[int] = None, nfft: Optional[int] = None, input_onesided: bool = True,
+          boundary: bool = True, time_axis: int = -1, freq_axis: int = -2,
+          scaling: str = "spectrum") -> Pair: ...
+def check_COLA(window: Window, nperseg: int, noverlap: int, tol: float = 1e-10) -> bool: ...
+def check_NOLA(window: Window, nperseg: int, noverlap: int, tol: float = 1e-10) -> bool: ...
+def lombscargle(x: Samples, y: Samples, freqs: Samples, precenter: bool = False,
+                normalize: bool = False) -> npt.NDArray[numpy.float64]: ...

@@ -193,10 +193,11 @@ def analyze(x, y=None, p=None, mode="F0 raw", *values, inner=None, outer=None, g
     estimated memory exceeds what is available (naming both) and for an
     allocation that fails.  An analysis estimated to run long warns first.
 
-    The results are reproducible to the last bit (the same in every build
-    and on every thread count); their accuracy against an exact DFT is that
-    of the library's defined arithmetic, tabulated in the README's
-    "Accuracy" section (a relative RMS error of about 1e-14 at N = 2**10,
+    The results are reproducible to the last bit (the same on every thread
+    count and processor; docs/accuracy.md says what they rest on); their
+    accuracy against an exact DFT is that of the library's defined
+    arithmetic, tabulated in the "Accuracy" table of docs/accuracy.md (a
+    relative RMS error of about 1e-14 at N = 2**10,
     5e-11 at 2**20).
     """
     keywords = dict(inner=inner, outer=outer, gauss=gauss, freq=freq, sigma=sigma)

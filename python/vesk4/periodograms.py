@@ -1,18 +1,13 @@
 """Spectra in the user's terms, as numpy and scipy.signal have them:
-``window`` (the weights the library applies), ``periodogram`` (one-sided,
-detrended, scaled as ``scipy.signal.periodogram``) and ``find_peaks`` (the
-strongest local maxima with frequencies between bins and periods).  The
+``window`` (the weights the library applies in a mode) and ``find_peaks``
+(the strongest local maxima with frequencies between bins and periods).  The
 conventions are the command-line tool's, computed by the same code."""
 
 import operator
-import warnings
 
 import numpy
 
 from . import _vesk4
-
-_LONG = (numpy.dtype(numpy.longdouble), numpy.dtype(numpy.clongdouble))
-
 
 def _mode_text(mode):
     if not isinstance(mode, str):
@@ -28,86 +23,6 @@ def window(mode, n, *values):
     (ValueError).  Use it as scipy's ``window=`` argument to compare."""
     n = operator.index(n)
     return _vesk4.window(_mode_text(mode), n, [float(v) for v in values])
-
-
-def _exponent(p, n):
-    if p is None:
-        return _vesk4.default_exponent(n)
-    p = operator.index(p)
-    if p > 30:
-        raise ValueError(f"transform exponent p = {p} exceeds the limit 30")
-    return max(p, 0)
-
-
-def periodogram(x, fs=1.0, mode="F0", *values, p=None, detrend="constant",
-                return_onesided=True, scaling="density", axis=-1):
-    """Power spectral density or power spectrum of x, as
-    ``scipy.signal.periodogram(x, fs, window=vesk4.window(mode, n, *values),
-    nfft=2**p, detrend=detrend, return_onesided=return_onesided,
-    scaling=scaling, axis=axis)`` computes it, on the library's transform.
-
-    Returns ``(f, Pxx)``: the frequencies (``numpy.fft.rfftfreq(2**p, 1/fs)``
-    one-sided, ``fftfreq`` two-sided, in that order) and the periodogram
-    along ``axis``.
-
-    fs
-        Sampling rate (samples per unit of time), finite and positive.
-    mode, *values
-        "F0" (no window), "F8", "F16" or "GX" (its Gaussian width in samples
-        first), optionally with "raw"; other modes make no periodogram
-        (ValueError).
-    p
-        N = 2**p; default the smallest p with 2**p >= n (zero padding).  A
-        block longer than N is cut to its first N samples, as scipy cuts it
-        to nfft.
-    detrend
-        "constant" (remove the mean, the default), "linear" (remove the
-        least-squares line), "none" or False, or a function applied to each
-        block (along its last axis) as scipy applies it.
-    return_onesided
-        Bins 0 ... N/2 (real x), the inner ones doubled; complex x is always
-        two-sided (with a UserWarning when one side was asked for, as scipy
-        warns).
-    scaling
-        "density": |X|**2 / (fs * sum(w**2)) in units**2 per unit of
-        frequency; "spectrum": |X|**2 / sum(w)**2 in units**2.
-
-    float64 data (and other real or complex dtypes, converted) give float64,
-    longdouble data long double results.  Rows of N-dimensional x run in
-    parallel on the library's threads.
-    """
-    mode = _mode_text(mode)
-    values = [float(v) for v in values]
-    x = numpy.asarray(x)
-    if x.dtype.kind not in "biufc":
-        raise TypeError(f"x: samples must be numbers, got dtype {x.dtype}")
-    if x.size == 0:
-        return numpy.empty(x.shape), numpy.empty(x.shape)
-    x = numpy.moveaxis(x, axis, -1)
-    n = x.shape[-1]
-    p = _exponent(p, n)
-    length = 2**p
-    complex_input = x.dtype.kind == "c"
-    if complex_input and return_onesided:
-        warnings.warn("Input data is complex, switching to return_onesided=False", stacklevel=2)
-        return_onesided = False
-    part = numpy.longdouble if x.dtype in _LONG else numpy.float64
-    if callable(detrend):
-        x = numpy.asarray(detrend(x[..., :length]))
-        detrend = "none"
-    elif detrend is False:
-        detrend = "none"
-    if not isinstance(detrend, str) or not isinstance(scaling, str):
-        raise ValueError(f"detrend {detrend!r} and scaling {scaling!r} must be names")
-    rows = x.reshape(-1, x.shape[-1])
-    re = numpy.ascontiguousarray(rows.real, dtype=part)
-    im = numpy.ascontiguousarray(rows.imag, dtype=part) if complex_input else None
-    compute = getattr(_vesk4, "periodogram_rows_long_double" if part is numpy.longdouble
-                      else "periodogram_rows_double")
-    power = compute(re, im, mode, values, p, float(fs), detrend, bool(return_onesided), scaling)
-    f = _vesk4.periodogram_frequencies(p, bool(return_onesided), float(fs))
-    power = numpy.moveaxis(power.reshape(x.shape[:-1] + (f.shape[0],)), -1, axis)
-    return f, power
 
 
 #: The fields of the array ``find_peaks`` returns.

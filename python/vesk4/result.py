@@ -64,7 +64,7 @@ class Result:
     trusted source.  In a notebook a Result shows its plot.
 
     The values are reproducible to the last bit, not exact: their accuracy
-    is that of the library's arithmetic, in the README's "Accuracy" table.
+    is that of the library's arithmetic, in the "Accuracy" table of docs/accuracy.md.
     """
 
     __slots__ = ("_re", "_im", "_out_re", "_out_im", "_nfft", "_pad_factor", "_rms", "_raw",

@@ -61,6 +61,8 @@ allowed=(
     '^(typeinfo|typeinfo name|vtable) for vesk4::cancelled$'
     '^vesk4::(describe(_mode|_finish|_segments)?\(.*\)|mode_tags(\[abi:cxx11\])?\(\))$'
     "^vesk4::window_weights\\($string const&, int, double, double\\*\\)$"
+    '^vesk4::dft_plan<(double|long double)>::'
+    '^void vesk4::dft<(double|long double)>\(unsigned long, .*\)$'
     '^duon4::duon<(double|long double)>::'
     '^duon4::(PI|lim|lm2|LIM|LD2|AD2)$'
 )
@@ -171,6 +173,11 @@ symbols)
     require_symbol "$names" "vesk4::window_weights($string const&, int, double, double*)"
     require_symbol "$names" 'vesk4::describe_finish(int, double, double, double, bool)'
     require_symbol "$names" "vesk4::describe_segments($string const&, double, double, double, int)"
+    for R in double 'long double'; do
+        require_symbol "$names" "vesk4::dft_plan<$R>::dft_plan(unsigned long)"
+        require_symbol "$names" "vesk4::dft_plan<$R>::forward($R const*, $R const*, $R*, $R*) const"
+        require_symbol "$names" "void vesk4::dft<$R>(unsigned long, $R const*, $R const*, $R*, $R*)"
+    done
     names=$(exported "$libdir/libduon4.so.$VESK4_VERSION")
     for R in double 'long double'; do
         require_symbol "$names" "duon4::duon<$R>::duon($R, $R)"
