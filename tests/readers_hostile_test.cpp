@@ -119,7 +119,7 @@ TEST(ReadersHostile, NpzMemberClaimingMoreValuesThanItHoldsReservesNothingLarge)
 
 extern "C" void ignore_signal(int) {}
 
-TEST(ReadersHostile, ReadFromASlowPipeGoesOnAfterASignal)
+TEST(ReadersHostile, OpenAndReadOfASlowPipeGoOnAfterASignal)
 {
     temp_dir dir;
     const std::string fifo = dir.file("slow");
@@ -137,10 +137,21 @@ TEST(ReadersHostile, ReadFromASlowPipeGoesOnAfterASignal)
     const pthread_t reader = pthread_self();
     std::atomic<bool> done{false};
     std::thread writer([&] {
-        const int fd = open(fifo.c_str(), O_WRONLY);
+        // Signals while the reader waits in open for a writer, then in read for the rest.
+        for (int i = 0; i < 3; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            pthread_kill(reader, SIGUSR1);
+        }
+        // Opened without waiting, so that a reader that gave up leaves no writer blocked.
+        int fd = -1;
+        while (fd < 0 && !done) {
+            fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (fd < 0) return;
+        fcntl(fd, F_SETFL, 0);
         const std::string first = "1\n2\n", rest = "3\n4\n";
         (void)!write(fd, first.data(), first.size());
-        // Signals while the reader waits for the rest.
         for (int i = 0; i < 10 && !done; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             pthread_kill(reader, SIGUSR1);

@@ -71,7 +71,7 @@ input_file::input_file(const std::string& path, const read_request& q)
     if (path == "-") {
         p.file = stdin;
     } else {
-        p.file = std::fopen(path.c_str(), "rb");
+        p.file = open_retrying(path.c_str());
         if (!p.file) throw open_error(shown + ": cannot open: " + std::strerror(errno), errno);
         p.owned = true;
     }

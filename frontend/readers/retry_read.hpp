@@ -1,6 +1,7 @@
-// Reading a stream that a signal may interrupt: a read cut short by EINTR
-// (a handler that returns, on a slow pipe or terminal) goes on where it
-// stopped, after the front end's check of what the signal asked for.
+// Reading a stream that a signal may interrupt: an open (of a FIFO, waiting
+// for its writer) or a read cut short by EINTR (a handler that returns, on a
+// slow pipe or terminal) goes on where it stopped, after the front end's
+// check of what the signal asked for.
 #ifndef VESK4_FRONTEND_READERS_RETRY_READ_HPP
 #define VESK4_FRONTEND_READERS_RETRY_READ_HPP
 
@@ -21,6 +22,16 @@ inline interruption_check& read_interruption_check()
 {
     static interruption_check check = nullptr;
     return check;
+}
+
+/// fopen(path, "rb"), retried after EINTR; null with errno set on another error.
+inline std::FILE* open_retrying(const char* path)
+{
+    for (;;) {
+        std::FILE* file = std::fopen(path, "rb");
+        if (file || errno != EINTR) return file;
+        if (const interruption_check check = read_interruption_check()) check();
+    }
 }
 
 /// fread of up to n bytes, retried after EINTR; fewer only at the end of the
