@@ -10,7 +10,7 @@
 // Each memory figure comes from a child process of its own (this program run
 // again), which reads its peak resident set (VmHWM) before and after one
 // construction.  These are the figures of the front ends' cost estimate
-// (frontend/estimate.cpp).
+// (frontend/budget/estimate.cpp).
 #include <unistd.h>
 
 #include <chrono>

@@ -14,12 +14,12 @@
 #include <cstring>
 #include <exception>
 
-#include "cli/batch.hpp"
-#include "cli/estimate_report.hpp"
-#include "cli/footprint.hpp"
-#include "cli/interrupt.hpp"
-#include "cli/options.hpp"
-#include "frontend/printable.hpp"
+#include "cli/jobs/batch.hpp"
+#include "cli/budget/estimate_report.hpp"
+#include "cli/budget/footprint.hpp"
+#include "cli/progress/interrupt.hpp"
+#include "cli/options/parse_options.hpp"
+#include "frontend/text/printable.hpp"
 
 namespace {
 
@@ -55,7 +55,7 @@ int main(int argc, char** argv)
         int status = 0;
         const std::optional<options> o = parse_options(argc, argv, status);
         if (!o) return status;
-        const std::vector<file_job> jobs = plan_jobs(*o);
+        const std::vector<file_job> jobs = jobs_of(*o);
         std::FILE* tables = private_table_output();
         if (!tables) {
             std::fprintf(stderr, "vesk: cannot set up standard output: %s\n", std::strerror(errno));

@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/input.hpp"
-#include "cli/options.hpp"
-#include "cli/samples.hpp"
+#include "cli/input/input.hpp"
+#include "cli/options/parse_options.hpp"
+#include "cli/input/samples.hpp"
 #include "frontend/readers/text_reader.hpp"
 #include "fuzz/input_bytes.hpp"
 

@@ -19,6 +19,11 @@ need_packages cmake make g++ libgtest-dev libtsan2 pkg-config dpkg-dev liblapack
     doxygen
 
 stage=setup
+# Seconds each stage took, printed at the end (the run's budget is 20 minutes
+# on two cores).
+timings=""
+begin() { timings+="${stage} $((SECONDS - stage_start))s, "; stage=$1; stage_start=$SECONDS; }
+stage_start=$SECONDS
 trap 'status=$?; [ $status -ne 0 ] && echo "tests FAILED in: $stage" >&2' EXIT
 
 # The number of tests ctest or a test program reports as passed; a run that
@@ -36,7 +41,7 @@ passed_count() {
 declare -A passed
 cxx_parts="demo;frontend;cli;tools;tests;fuzz"
 for variant in release sanitize plain; do
-    stage=$variant
+    begin $variant
     dir=build/$variant
     case "$variant" in
         # The C++ tests alone: the Python module and the benchmarks are built
@@ -55,26 +60,26 @@ for variant in release sanitize plain; do
     if [ "$variant" = release ]; then
         # The Python module from the build tree, with Debian's interpreter
         # (the one that has numpy), against the C++ reference program.
-        stage=python
+        begin python
         PYTHONPATH="$PWD/$dir/python" VESK4_REFERENCE_DUMP="$PWD/$dir/python/reference_dump" \
             MPLBACKEND=Agg /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests |
             tee "$dir/pytest.log"
         passed[python]=$(passed_count '[0-9]+ passed' "$dir/pytest.log")
         # The package installed by pip into a virtual environment (reusing
         # this build's objects) and tested there, and a wheel.
-        stage=pip
+        begin pip
         scripts/check-pip-install.sh "$dir" | tee "$dir/pip.log"
         if grep -q '^pip check passed' "$dir/pip.log"; then passed[pip]="venv and wheel"
         else passed[pip]=skipped; fi
         # The API references of the C++ headers and of the Python module.
-        stage=docs
+        begin docs
         ./scripts/build-docs.sh "$dir"
     fi
 done
 
 # ThreadSanitizer: the concurrency test, the worker pool's own tests, its
 # public face (run_parallel) and the plan cache's, built with the library.
-stage=tsan
+begin tsan
 dir=build/tsan
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK4_SANITIZE_THREAD=ON >/dev/null
 cmake --build "$dir" -j "$(jobs)" --target concurrency_test threads_test parallel_test plan_cache_test
@@ -87,10 +92,12 @@ passed[tsan]=$(awk '/\[  PASSED  \]/ { sum += $4 } END { print sum + 0 }' "$dir/
 
 # Bounded fuzzing of the analyzer, of the sample file reader, of vesk's
 # text reader and of the shared readers; fails on any finding.
-stage=fuzz
+begin fuzz
 ./scripts/run-fuzz.sh | tee build/fuzz-summary.log
 fuzzed=$(grep -c '^fuzz .*: no finding' build/fuzz-summary.log || true)
 [ "$fuzzed" -eq 4 ] || { echo "fuzz: expected 4 targets without a finding" >&2; exit 1; }
 
+begin done
+echo "stage times: ${timings%, }"
 echo "all tests passed: release ${passed[release]}, python ${passed[python]}," \
     "pip ${passed[pip]}, sanitize ${passed[sanitize]}, plain ${passed[plain]}, tsan ${passed[tsan]}, fuzz $fuzzed targets"

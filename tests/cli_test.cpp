@@ -14,7 +14,7 @@
 
 #include "duon/duon.hpp"
 #include "support/cli_run.hpp"
-#include "frontend/construct.hpp"
+#include "frontend/spectra/construct.hpp"
 #include "vesk/vesk.hpp"
 
 namespace {

@@ -2,7 +2,7 @@
 // axes and comment lines, for each kind of sample interval.
 #include <gtest/gtest.h>
 
-#include "cli/conventions.hpp"
+#include "cli/output/units.hpp"
 
 namespace {
 

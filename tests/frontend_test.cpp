@@ -7,13 +7,13 @@
 #include <string>
 #include <thread>
 
-#include "frontend/axis.hpp"
-#include "frontend/estimate.hpp"
-#include "frontend/memory_bound.hpp"
-#include "frontend/mode.hpp"
-#include "frontend/plan.hpp"
-#include "frontend/printable.hpp"
-#include "frontend/value_names.hpp"
+#include "frontend/spectra/axis.hpp"
+#include "frontend/budget/estimate.hpp"
+#include "frontend/budget/memory_bound.hpp"
+#include "frontend/spectra/mode.hpp"
+#include "frontend/spectra/plan.hpp"
+#include "frontend/text/printable.hpp"
+#include "frontend/spectra/value_names.hpp"
 #include "vesk/describe.hpp"
 #include "vesk/parallel.hpp"
 
@@ -32,7 +32,7 @@ TEST(FrontendMode, AcceptsOneTagAndOptionalRawInAnyOrder)
         const mode_choice m = check_mode(r.text);
         EXPECT_EQ(m.tag, r.tag) << r.text;
         EXPECT_EQ(m.raw, r.raw) << r.text;
-        EXPECT_EQ(m.kind, r.kind) << r.text;
+        EXPECT_EQ(m.reading.family, r.kind) << r.text;
     }
 }
 
@@ -123,7 +123,7 @@ TEST(FrontendPlan, WarnsWhereTheFinishingStageWillNotSmooth)
     };
     for (const row& r : rows) {
         const analysis_plan plan = plan_analysis(check_mode(r.mode), r.v, r.n, r.p);
-        EXPECT_EQ(plan.smooths, r.smooths) << r.mode;
+        EXPECT_EQ(plan.about.smooths, r.smooths) << r.mode;
         EXPECT_EQ(!plan.warning.empty(), r.warns) << r.mode << ": " << plan.warning;
     }
     // The segment length of sigma 100 at exponent 12 is 2^21.
@@ -131,7 +131,7 @@ TEST(FrontendPlan, WarnsWhereTheFinishingStageWillNotSmooth)
               std::size_t(1) << 21);
     // "F0" of 100 samples at exponent 8: K = trunc(2.56 * 1.5 * 1.2) = 4.
     const analysis_plan plan = plan_analysis(check_mode("F0"), good, 100, 8);
-    EXPECT_EQ(plan.half_width, 4);
+    EXPECT_EQ(plan.about.half_width, 4);
     const cost c = estimate_cost(element::real, plan);
     EXPECT_EQ(c.divisions, (256.0 - 8) * 9);
 }
@@ -153,14 +153,14 @@ TEST(FrontendPlan, WarningsFollowTheLibrarysDescription)
         mode_values v;
         v.inner = r.inner, v.outer = r.outer;
         const analysis_plan plan = plan_analysis(check_mode("F0"), v, r.n, r.p);
-        EXPECT_EQ(plan.smooths, r.smooths) << r.inner;
+        EXPECT_EQ(plan.about.smooths, r.smooths) << r.inner;
         if (*r.warning) {
             EXPECT_NE(plan.warning.find(r.warning), std::string::npos) << r.inner << ": " << plan.warning;
         } else {
             EXPECT_EQ(plan.warning, "") << r.inner;
         }
         const vesk4::description d = vesk4::describe<double>(64, 6, "F0", r.inner, r.outer);
-        EXPECT_EQ(plan.half_width, d.half_width) << r.inner;
+        EXPECT_EQ(plan.about.half_width, d.half_width) << r.inner;
         EXPECT_EQ(plan.length, d.out_length) << r.inner;
     }
     EXPECT_EQ(known_tags(), vesk4::mode_tags());

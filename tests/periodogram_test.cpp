@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "frontend/periodogram.hpp"
+#include "frontend/periodogram/periodogram.hpp"
 #include "vesk/parallel.hpp"
 #include "vesk/vesk.hpp"
 #include "vesk/window.hpp"

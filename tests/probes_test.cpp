@@ -6,9 +6,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "frontend/estimate.hpp"
-#include "frontend/memory_bound.hpp"
-#include "frontend/probes.hpp"
+#include "frontend/budget/estimate.hpp"
+#include "frontend/budget/memory_bound.hpp"
+#include "frontend/budget/probes.hpp"
 
 namespace {
 

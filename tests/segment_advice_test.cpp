@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "frontend/segment_advice.hpp"
+#include "frontend/short_time/segment_advice.hpp"
 
 using namespace vesk4::frontend;
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/short_time_power.hpp"
+#include "frontend/short_time/short_time_power.hpp"
 #include "vesk/parallel.hpp"
 
 using namespace vesk4::frontend;

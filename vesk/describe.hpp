@@ -9,6 +9,7 @@
 #ifndef VESK4_DESCRIBE_HPP
 #define VESK4_DESCRIBE_HPP
 
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -99,6 +100,23 @@ enum class finishing {
     no_kernel       ///< the widths pass the ratio test but define no kernel (zero,
                     ///< not finite, or so narrow that a coefficient overflows): left as computed
 };
+
+/// The largest transform exponent p the constructor accepts (N = 2^p), and
+/// the largest segment exponent f of the segmented modes.
+constexpr int max_exponent = 30;
+
+/// Whether a family transforms the block under one window (none for "F0", a
+/// taper for "F8", "F16" and "GX"), so that its transform makes a
+/// periodogram: the families plain, windowed and gaussian.
+constexpr bool makes_periodogram(mode_family family)
+{
+    return family == mode_family::plain || family == mode_family::windowed || family == mode_family::gaussian;
+}
+
+/// Whether a "GX" width in samples gives a window: positive and finite (the
+/// constructor takes any double; 0 or NaN give an empty spectrum, an infinite
+/// width no window at all).
+inline bool usable_gauss_width(double samples) { return samples > 0.0 && std::isfinite(samples); }
 
 /// The smoothing's ratio test accepts lowest_width_ratio <= outer / inner <=
 /// highest_width_ratio.

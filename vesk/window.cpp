@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "vesk/describe.hpp"
 #include "vesk/pipeline/mode.hpp"
 #include "vesk/spectra/windows.hpp"
 
@@ -14,14 +15,14 @@ void window_weights(const std::string& mode, int n, double gauss_width, double* 
 {
     if (n < 0) throw std::bad_array_new_length();
     using detail::tag;
-    const tag kind = detail::read_mode(mode).kind;
-    if (kind != tag::f0 && kind != tag::f8 && kind != tag::f16 && kind != tag::gx)
+    const tag chosen = detail::read_mode(mode).chosen;
+    if (!makes_periodogram(detail::family_of(chosen)))
         throw std::invalid_argument("window_weights: mode \"" + mode +
                                     "\" applies no window to the block (F0, F8, F16 and GX do)");
     if (n > 0 && !weights)
         throw std::invalid_argument("window_weights: weights is null with n = " + std::to_string(n));
     for (int j = 0; j < n; ++j) {
-        switch (kind) {
+        switch (chosen) {
         case tag::f8: weights[j] = detail::w8_weight(j, n); break;
         case tag::f16: weights[j] = detail::w16_weight(j, n); break;
         case tag::gx: weights[j] = detail::gauss_weight(j, n, gauss_width); break;

@@ -12,8 +12,8 @@
 #include <functional>
 #include <limits>
 
-#include "frontend/numbers.hpp"
-#include "frontend/printable.hpp"
+#include "frontend/text/numbers.hpp"
+#include "frontend/text/printable.hpp"
 
 namespace vesk4 {
 namespace frontend {
@@ -98,6 +98,36 @@ std::string strip_npy(std::string name)
     return name;
 }
 
+// The .npz archive of the source opened by libzip; throws open_error or
+// input_error naming the file as shown.
+zip_t* open_zip(byte_source& source, const std::string& shown)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* bytes = nullptr;
+    if (source.file) {
+        const int copy = dup(fileno(source.file));
+        std::FILE* own = copy >= 0 ? fdopen(copy, "rb") : nullptr;
+        if (!own) {
+            if (copy >= 0) close(copy);
+            throw open_error(shown + ": cannot read: " + std::strerror(errno), errno);
+        }
+        bytes = zip_source_filep_create(own, 0, -1, &error);
+        if (!bytes) std::fclose(own);
+    } else {
+        bytes = zip_source_buffer_create(source.memory.data(), source.memory.size(), 0, &error);
+    }
+    zip_t* zip = bytes ? zip_open_from_source(bytes, ZIP_RDONLY, &error) : nullptr;
+    if (!zip) {
+        if (bytes) zip_source_free(bytes);
+        const std::string why = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        throw input_error(shown + ": not a readable .npz archive: " + why);
+    }
+    zip_error_fini(&error);
+    return zip;
+}
+
 }  // namespace
 
 std::unique_ptr<array_file> array_file::open(byte_source& source, bool is_archive, const std::string& name,
@@ -122,30 +152,8 @@ std::unique_ptr<array_file> array_file::open(byte_source& source, bool is_archiv
         }, shown);
         file->re_.push_back(std::move(a));
     } else {
-        zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t* bytes = nullptr;
-        if (source.file) {
-            const int copy = dup(fileno(source.file));
-            std::FILE* own = copy >= 0 ? fdopen(copy, "rb") : nullptr;
-            if (!own) {
-                if (copy >= 0) close(copy);
-                throw open_error(shown + ": cannot read: " + std::strerror(errno), errno);
-            }
-            bytes = zip_source_filep_create(own, 0, -1, &error);
-            if (!bytes) std::fclose(own);
-        } else {
-            bytes = zip_source_buffer_create(source.memory.data(), source.memory.size(), 0, &error);
-        }
         file->zip_ = std::make_unique<archive>();
-        if (bytes) file->zip_->zip = zip_open_from_source(bytes, ZIP_RDONLY, &error);
-        if (!file->zip_->zip) {
-            if (bytes) zip_source_free(bytes);
-            const std::string why = zip_error_strerror(&error);
-            zip_error_fini(&error);
-            throw input_error(shown + ": not a readable .npz archive: " + why);
-        }
-        zip_error_fini(&error);
+        file->zip_->zip = open_zip(source, shown);
         zip_t* zip = file->zip_->zip;
         std::vector<std::string> names;
         for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "frontend/numbers.hpp"
-#include "frontend/printable.hpp"
+#include "frontend/text/numbers.hpp"
+#include "frontend/text/printable.hpp"
 
 namespace vesk4 {
 namespace frontend {

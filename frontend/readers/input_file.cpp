@@ -9,7 +9,7 @@
 #include <cstring>
 #include <set>
 
-#include "frontend/printable.hpp"
+#include "frontend/text/printable.hpp"
 #include "frontend/readers/array_reader.hpp"
 #include "frontend/readers/audio_reader.hpp"
 #include "frontend/readers/retry_read.hpp"

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <vector>
 
-#include "frontend/printable.hpp"
+#include "frontend/text/printable.hpp"
 #include "frontend/readers/request.hpp"
 
 namespace vesk4 {

@@ -5,21 +5,15 @@
 #include <charconv>
 #include <cmath>
 
-#include "frontend/numbers.hpp"
-#include "frontend/printable.hpp"
+#include "frontend/text/numbers.hpp"
+#include "frontend/text/printable.hpp"
+#include "frontend/text/trim.hpp"
 
 namespace vesk4 {
 namespace frontend {
 namespace readers {
 
 namespace {
-
-std::string trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 std::string quoted(const std::string& text) { return "\"" + printable(text) + "\""; }
 

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "vesk/describe.hpp"
+
 namespace vesk4 {
 namespace frontend {
 namespace readers {
 
 /// The largest block the analyzer takes: 2^30 samples, the largest transform.
-constexpr long long max_samples = 1LL << 30;
+constexpr long long max_samples = 1LL << vesk4::max_exponent;
 
 template <class R>
 struct samples {

@@ -3,8 +3,9 @@
 
 #include <cmath>
 
-#include "frontend/numbers.hpp"
-#include "frontend/printable.hpp"
+#include "frontend/text/numbers.hpp"
+#include "frontend/text/printable.hpp"
+#include "frontend/text/trim.hpp"
 
 namespace vesk4 {
 namespace frontend {
@@ -20,14 +21,6 @@ bool all_digits(const std::string& text)
     for (char c : text)
         if (c < '0' || c > '9') return false;
     return true;
-}
-
-// Blanks inside quotes around a number ("" 2 "") are not part of it.
-std::string_view trim(std::string_view field)
-{
-    while (!field.empty() && (field.front() == ' ' || field.front() == '\t')) field.remove_prefix(1);
-    while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) field.remove_suffix(1);
-    return field;
 }
 
 std::string plural(long long count, const char* one, const char* many)
@@ -177,6 +170,7 @@ samples<R> read_text(text_records& records, const std::string& name, const read_
                         std::to_string(fields.size()) + " fields)";
                 return;
             }
+            // Blanks inside quotes around a number ("" 2 "") are not part of it.
             const parsed p = parse_number(trim(fields[column]), value);
             if (p == parsed::ok && std::isfinite(value)) return;
             fault = "column " + std::to_string(column + 1) + ": \"" + printable(fields[column]) +
@@ -255,7 +249,7 @@ void check_sample_count(const std::string& name, long long count)
     if (count > max_samples)
         throw input_error(printable(name) + ": too many samples: " + std::to_string(count) +
                           " exceed the limit of " + std::to_string(max_samples) +
-                          " (2^30, the largest transform exponent)");
+                          " (2^" + std::to_string(vesk4::max_exponent) + ", the largest transform exponent)");
 }
 
 }  // namespace readers

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "frontend/printable.hpp"
+#include "frontend/text/printable.hpp"
 #include "frontend/readers/retry_read.hpp"
 
 namespace vesk4 {

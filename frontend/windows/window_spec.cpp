@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "frontend/numbers.hpp"
+#include "frontend/text/numbers.hpp"
 
 namespace vesk4 {
 namespace frontend {

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "frontend/gauss_width.hpp"
-#include "frontend/numbers.hpp"
+#include "frontend/spectra/gauss_width.hpp"
+#include "frontend/text/numbers.hpp"
 #include "frontend/windows/shapes.hpp"
 #include "vesk/window.hpp"
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "elements.hpp"
-#include "frontend/construct.hpp"
-#include "frontend/memory_bound.hpp"
+#include "frontend/spectra/construct.hpp"
+#include "frontend/budget/memory_bound.hpp"
 #include "interrupt.hpp"
 #include "padding.hpp"
 #include "slices.hpp"
@@ -89,7 +89,7 @@ analysis<T> analyze(const py::array_t<typename element_traits<T>::scalar, 0>& x,
             y.is_none()
                 ? std::vector<T>(xs.size(), T(0))
                 : copy_samples<T>(y.cast<py::array_t<typename element_traits<T>::scalar, 0>>(), bad);
-        result.work_length = ready.work_length;
+        result.work_length = ready.about.work_length;
         result.analyzer = run_interruptible(
             [&] {
                 std::unique_ptr<vesk4::vesk<T>> a = frontend::construct(
@@ -116,7 +116,7 @@ template <class T>
 void bind_element(py::module_& m)
 {
     using A = analysis<T>;
-    const std::string name = element_traits<T>::name;
+    const std::string name = frontend::element_identifier(element_traits<T>::kind);
     py::class_<A>(m, ("Analysis_" + name).c_str(),
                   ("The analyzer of one construction on elements of type " + name +
                    "; its arrays are read-only views that keep it alive.")

@@ -1,7 +1,7 @@
 // The four element types as numpy sees them: the numpy scalar behind each
 // element (duon4::duon<R> is two parts re, im, the layout of std::complex<R>
-// and so of numpy's complex types), the estimate's element kind, a name, and
-// whether a value is finite.
+// and so of numpy's complex types), the library's element type (its names in
+// frontend/spectra/elements.hpp), and whether a value is finite.
 #ifndef VESK4_PYTHON_ELEMENTS_HPP
 #define VESK4_PYTHON_ELEMENTS_HPP
 
@@ -10,7 +10,7 @@
 #include <cstddef>
 
 #include "duon/duon.hpp"
-#include "frontend/estimate.hpp"
+#include "frontend/spectra/elements.hpp"
 
 namespace vesk4 {
 namespace python {
@@ -23,7 +23,6 @@ struct element_traits<double> {
     using scalar = double;
     using part = double;
     static constexpr frontend::element kind = frontend::element::real;
-    static constexpr const char* name = "double";
     static double element(double v) { return v; }
     static bool finite(double v) { return std::isfinite(v); }
 };
@@ -33,7 +32,6 @@ struct element_traits<long double> {
     using scalar = long double;
     using part = long double;
     static constexpr frontend::element kind = frontend::element::extended;
-    static constexpr const char* name = "long_double";
     static long double element(long double v) { return v; }
     static bool finite(long double v) { return std::isfinite(v); }
 };
@@ -56,13 +54,11 @@ struct complex_traits {
 template <>
 struct element_traits<duon4::duon<double>> : complex_traits<double> {
     static constexpr frontend::element kind = frontend::element::complex;
-    static constexpr const char* name = "complex";
 };
 
 template <>
 struct element_traits<duon4::duon<long double>> : complex_traits<long double> {
     static constexpr frontend::element kind = frontend::element::complex_extended;
-    static constexpr const char* name = "complex_long_double";
 };
 
 }  // namespace python

@@ -1,14 +1,14 @@
 // vesk4.istft's overlap-add and vesk4.lombscargle in the extension: the
-// work without the GIL on the library's threads (frontend/overlap_add.hpp,
-// frontend/lombscargle.hpp).
+// work without the GIL on the library's threads (frontend/short_time/overlap_add.hpp,
+// frontend/periodogram/lombscargle.hpp).
 #include "inverse.hpp"
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
 #include "errors.hpp"
-#include "frontend/lombscargle.hpp"
-#include "frontend/overlap_add.hpp"
+#include "frontend/periodogram/lombscargle.hpp"
+#include "frontend/short_time/overlap_add.hpp"
 
 namespace py = pybind11;
 

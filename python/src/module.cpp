@@ -14,13 +14,13 @@
 #include "prepare.hpp"
 #include "warnings.hpp"
 #include "readers.hpp"
-#include "frontend/axis.hpp"
-#include "frontend/estimate.hpp"
-#include "frontend/mode.hpp"
-#include "frontend/printable.hpp"
+#include "frontend/spectra/axis.hpp"
+#include "frontend/budget/estimate.hpp"
+#include "frontend/spectra/mode.hpp"
+#include "frontend/text/printable.hpp"
 #include "periodograms.hpp"
 #include "windows.hpp"
-#include "frontend/value_names.hpp"
+#include "frontend/spectra/value_names.hpp"
 #include "prepare.hpp"
 #include "warnings.hpp"
 #include "vesk/parallel.hpp"
@@ -46,11 +46,7 @@ py::array_t<double> centred_frequencies(std::size_t nfft, double d)
 void check(const std::string& name, const std::string& mode, const std::vector<double>& values,
            long long n, int p, int stacklevel)
 {
-    using frontend::element;
-    const element type = name == "long_double"           ? element::extended
-                         : name == "complex"             ? element::complex
-                         : name == "complex_long_double" ? element::complex_extended
-                                                         : element::real;
+    const frontend::element type = frontend::element_of_identifier(name).value_or(frontend::element::real);
     python::prepare(type, mode, values, n, p, stacklevel);
 }
 
@@ -117,6 +113,16 @@ PYBIND11_MODULE(_vesk4, m)
           "Threads of the library's parallel loops, for the whole process; None: the default.");
     m.def("get_threads", &vesk4::thread_count,
           "Threads one parallel loop of the library uses, the calling thread included.");
+    // The element types' names as typed and their identifiers, in the order
+    // real, extended, complex, complex_extended (frontend/spectra/elements.hpp).
+    py::list elements;
+    for (const frontend::element_names& e : frontend::element_table)
+        elements.append(py::make_tuple(e.name, e.identifier));
+    m.attr("element_names") = elements;
+    // The library's limits, as its description states them (vesk/describe.hpp).
+    m.attr("max_exponent") = vesk4::max_exponent;
+    m.attr("lowest_width_ratio") = vesk4::lowest_width_ratio;
+    m.attr("highest_width_ratio") = vesk4::highest_width_ratio;
     m.def("default_exponent", &frontend::default_exponent, py::arg("n"),
           "The smallest p with 2**p >= n (0 for n <= 1).");
     m.def("centred_frequencies", &centred_frequencies, py::arg("nfft"), py::arg("d"),

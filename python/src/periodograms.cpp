@@ -13,14 +13,15 @@
 #include <vector>
 
 #include "errors.hpp"
+#include "frontend/budget/estimate.hpp"
+#include "frontend/budget/memory_bound.hpp"
+#include "frontend/spectra/mode.hpp"
+#include "frontend/spectra/peaks.hpp"
+#include "frontend/periodogram/periodogram.hpp"
+#include "frontend/spectra/plan.hpp"
+#include "frontend/threads/parallel_for.hpp"
 #include "interrupt.hpp"
-#include "frontend/estimate.hpp"
-#include "frontend/memory_bound.hpp"
-#include "frontend/mode.hpp"
-#include "frontend/printable.hpp"
-#include "frontend/peaks.hpp"
-#include "frontend/periodogram.hpp"
-#include "frontend/plan.hpp"
+#include "frontend/text/printable.hpp"
 #include "vesk/cancel.hpp"
 #include "vesk/parallel.hpp"
 #include "vesk/window.hpp"
@@ -100,25 +101,14 @@ struct row_job {
     std::size_t n, bins;
     const frontend::periodogram_settings* settings;
     R* out;
-    std::vector<std::exception_ptr> faults;
-    const std::atomic<bool>* stop = nullptr;  // raised: the rows not yet started are cancelled
-    std::atomic<bool> failed{false};          // a row threw: the rows after it are skipped
-};
+    const std::atomic<bool>* stop;  // raised: the rows not yet started are cancelled
 
-template <class R>
-void run_row(void* context, std::size_t row)
-{
-    auto& job = *static_cast<row_job<R>*>(context);
-    if (job.failed.load(std::memory_order_relaxed)) return;
-    try {
-        if (job.stop && job.stop->load(std::memory_order_relaxed)) throw vesk4::cancelled();
-        frontend::periodogram(job.x + row * job.n, job.y ? job.y + row * job.n : nullptr, job.n,
-                              *job.settings, job.out + row * job.bins);
-    } catch (...) {
-        job.faults[row] = std::current_exception();
-        job.failed.store(true, std::memory_order_relaxed);
+    void run(std::size_t row) const
+    {
+        if (stop->load(std::memory_order_relaxed)) throw vesk4::cancelled();
+        frontend::periodogram(x + row * n, y ? y + row * n : nullptr, n, *settings, out + row * bins);
     }
-}
+};
 
 // x, y: C-contiguous (rows, n) arrays of R (y None for real samples).
 template <class R>
@@ -146,21 +136,18 @@ py::array_t<R> periodogram_rows(const py::array_t<R, py::array::c_style | py::ar
         static_cast<long long>(std::min(n, frontend::periodogram_length(s))), rows);
     const std::size_t bins = frontend::periodogram_bins(s);
     py::array_t<R> out({static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(bins)});
-    row_job<R> job{x.data(), y.is_none() ? nullptr : imag.data(), n, bins, &s, out.mutable_data(),
-                   std::vector<std::exception_ptr>(rows)};
     // Without the GIL; Ctrl-C stops the rows (interrupt.hpp): no row starts
     // once the flag is raised.
     stop_flag own;
     stop_flag* flag = stop.is_none() ? &own : stop.cast<stop_flag*>();
-    job.stop = &flag->raised;
+    const row_job<R> job{x.data(), y.is_none() ? nullptr : imag.data(), n, bins, &s, out.mutable_data(),
+                         &flag->raised};
     run_interruptible(
         [&] {
-            run_parallel(rows, &run_row<R>, &job);
+            frontend::parallel_for(rows, [&](std::size_t row) { job.run(row); });
             return true;
         },
         seconds, flag);
-    for (const std::exception_ptr& fault : job.faults)
-        if (fault) std::rethrow_exception(fault);
     return out;
 }
 

@@ -1,6 +1,6 @@
 // The spectra in the user's terms, registered on the extension: window
 // weights, periodograms of many rows on the library's threads, frequency
-// axes and peaks (frontend/periodogram.hpp, frontend/peaks.hpp).
+// axes and peaks (frontend/periodogram/periodogram.hpp, frontend/spectra/peaks.hpp).
 #ifndef VESK4_PYTHON_PERIODOGRAMS_HPP
 #define VESK4_PYTHON_PERIODOGRAMS_HPP
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/periodogram.hpp"
+#include "frontend/periodogram/periodogram.hpp"
 
 namespace vesk4 {
 namespace python {

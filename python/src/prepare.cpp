@@ -8,15 +8,15 @@
 #include <cstdio>
 
 #include "errors.hpp"
-#include "frontend/input_estimate.hpp"
-#include "frontend/memory_bound.hpp"
-#include "frontend/printable.hpp"
-#include "frontend/mode.hpp"
-#include "frontend/plan.hpp"
-#include "frontend/probes.hpp"
-#include "frontend/refusal.hpp"
-#include "frontend/segment_advice.hpp"
-#include "frontend/value_names.hpp"
+#include "frontend/budget/input_estimate.hpp"
+#include "frontend/budget/memory_bound.hpp"
+#include "frontend/text/printable.hpp"
+#include "frontend/spectra/mode.hpp"
+#include "frontend/spectra/plan.hpp"
+#include "frontend/budget/probes.hpp"
+#include "frontend/spectra/refusal.hpp"
+#include "frontend/short_time/segment_advice.hpp"
+#include "frontend/spectra/value_names.hpp"
 #include "vesk/parallel.hpp"
 #include "warnings.hpp"
 
@@ -34,7 +34,7 @@ std::string long_run_text(const frontend::analysis_plan& plan, const frontend::c
     std::snprintf(seconds, sizeof seconds, "%.0f", std::ceil(c.seconds));
     return "smoothing " + (count > 1 ? std::to_string(count) + " slices of " : std::string()) +
            std::to_string(plan.length) + " bins with a kernel of " +
-           std::to_string(2 * plan.half_width + 1) + " terms will take about " + seconds + " s";
+           std::to_string(2 * plan.about.half_width + 1) + " terms will take about " + seconds + " s";
 }
 
 }  // namespace
@@ -59,12 +59,7 @@ prepared prepare(frontend::element type, const std::string& mode,
 
     prepared ready;
     ready.values = frontend::constructor_values(choice, named);
-    ready.segmented = plan.segmented;
-    ready.raw = plan.about.mode.raw;
-    ready.length = plan.about.out_length;
-    ready.work_length = plan.about.work_length;
-    ready.pad_factor = plan.about.pad_factor;
-    ready.refused = plan.about.refused != vesk4::refusal::none;
+    ready.about = plan.about;
 
     frontend::cost c = frontend::estimate_cost(type, plan);
     if (many.count != 1) {
@@ -73,7 +68,7 @@ prepared prepare(frontend::element type, const std::string& mode,
         const double at_once = static_cast<double>(
             std::min<long long>(many.count, std::max(1, vesk4::thread_count())));
         const double copies = static_cast<double>(many.count) *
-                              static_cast<double>(2 * ready.work_length + 2 * ready.length) *
+                              static_cast<double>(2 * ready.about.work_length + 2 * ready.about.out_length) *
                               static_cast<double>(many.element_size);
         c.bytes = c.bytes * at_once + copies;
         c.seconds *= std::ceil(static_cast<double>(many.count) / std::max(at_once, 1.0));
@@ -88,7 +83,7 @@ prepared prepare(frontend::element type, const std::string& mode,
             type, choice, named, n, p, 0.0, frontend::binding_bytes(frontend::current_bound(c.bytes)));
         raise(PyExc_MemoryError, refusal + (advice.empty() ? "" : "; " + advice));
     }
-    if (plan.smooths && c.seconds > long_construction_seconds)
+    if (plan.about.smooths && c.seconds > long_construction_seconds)
         warn(PyExc_UserWarning, long_run_text(plan, c, many.count), stacklevel);
     return ready;
 }

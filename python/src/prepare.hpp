@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/estimate.hpp"
+#include "frontend/budget/estimate.hpp"
+#include "vesk/describe.hpp"
 #include "frontend/readers/input_file.hpp"
 
 namespace vesk4 {
@@ -19,15 +20,14 @@ constexpr double long_construction_seconds = 10.0;
 
 struct prepared {
     std::vector<double> values;   // the constructor's 2 to 4 trailing values
-    bool segmented = false;       // re/im keep the n samples
-    bool raw = false;             // the mode asks for "raw"
-    // As the library describes the construction:
-    std::size_t length = 0;       // entries of out_re and out_im (nfft)
-    std::size_t work_length = 0;  // entries of re and im
-    double pad_factor = 0.0;      // the analyzer's pad_factor
-    bool refused = false;         // the constructor will throw
+    // The library's description of the construction: its lengths (out_length
+    // entries of out_re and out_im, work_length of re and im), pad_factor,
+    // "raw", and whether the constructor will throw.
+    vesk4::description about;
     double seconds = 0.0;         // expected time of the construction (of all slices)
     double bytes = 0.0;           // its peak memory, the module's copies included
+
+    bool refused() const { return about.refused != vesk4::refusal::none; }
 };
 
 // Several constructions of one call: `slices` of the same length, each

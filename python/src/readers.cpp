@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "errors.hpp"
-#include "frontend/estimate.hpp"
+#include "frontend/budget/estimate.hpp"
 #include "prepare.hpp"
 #include "frontend/readers/input_file.hpp"
 #include "frontend/readers/retry_read.hpp"
@@ -94,13 +94,11 @@ py::dict parts_of(readers::samples<R>& s, frontend::element type)
     return d;
 }
 
-frontend::element element_named(const std::string& name)
+frontend::element element_from_name(const std::string& name)
 {
-    using frontend::element;
-    for (element e : {element::real, element::extended, element::complex, element::complex_extended})
-        if (name == frontend::element_name(e)) return e;
+    if (const std::optional<frontend::element> type = frontend::element_named(name)) return *type;
     raise(PyExc_ValueError, "unknown element type \"" + name + "\"");
-    return element::real;
+    return frontend::element::real;
 }
 
 // The samples of one file; element "" takes it from a numpy file's values
@@ -110,8 +108,8 @@ py::dict read_file(const std::string& path, const std::string& element_text, con
     return guarded([&]() {
         using frontend::element;
         std::optional<element> type;
-        if (!element_text.empty()) type = element_named(element_text);
-        const bool complex = type && (*type == element::complex || *type == element::complex_extended);
+        if (!element_text.empty()) type = element_from_name(element_text);
+        const bool complex = type && frontend::is_complex(*type);
         std::unique_ptr<readers::input_file> input;
         {
             py::gil_scoped_release unlocked;
@@ -129,7 +127,7 @@ py::dict read_file(const std::string& path, const std::string& element_text, con
             }
         }
         const bool extended = *type == element::extended || *type == element::complex_extended;
-        const bool complex_parts = *type == element::complex || *type == element::complex_extended;
+        const bool complex_parts = frontend::is_complex(*type);
         const int parts = (complex_parts ? 2 : 1) * (t.im.empty() ? 1 : 2);
         check_reading(path, input->figures(), parts, extended ? sizeof(long double) : sizeof(double));
         if (extended) {

@@ -13,9 +13,10 @@
 
 #include "errors.hpp"
 #include "interrupt.hpp"
-#include "frontend/estimate.hpp"
-#include "frontend/memory_bound.hpp"
-#include "frontend/short_time_power.hpp"
+#include "frontend/threads/parallel_for.hpp"
+#include "frontend/budget/estimate.hpp"
+#include "frontend/budget/memory_bound.hpp"
+#include "frontend/short_time/short_time_power.hpp"
 #include "vesk/parallel.hpp"
 
 namespace py = pybind11;
@@ -60,7 +61,6 @@ struct rows_job {
     frontend::frame_average how;
     R* out;
     const std::atomic<bool>* stop;
-    std::vector<std::exception_ptr> faults;
 
     void run(std::size_t row)
     {
@@ -76,17 +76,6 @@ struct rows_job {
             frontend::short_time_frames(a, second, *cut, *settings, value, into, nullptr, stop);
     }
 };
-
-template <class R>
-void run_row(void* context, std::size_t row)
-{
-    auto& job = *static_cast<rows_job<R>*>(context);
-    try {
-        job.run(row);
-    } catch (...) {
-        job.faults[row] = std::current_exception();
-    }
-}
 
 // (f, t, out): every frame's value of every row, out[row, frame, k], or
 // their average out[row, k]; k < bins for a power, < 2 bins (interleaved
@@ -148,7 +137,6 @@ py::tuple short_time_rows(const py::array& xr, const py::object& xi, const py::o
     job.cut = &cut;
     job.settings = &s;
     job.out = out.mutable_data();
-    job.faults.resize(static_cast<std::size_t>(rows));
     stop_flag stop;
     job.stop = &stop.raised;
     const double seconds = static_cast<double>(rows) * frontend::short_time_seconds(type, cut, s);
@@ -158,9 +146,7 @@ py::tuple short_time_rows(const py::array& xr, const py::object& xi, const py::o
             if (rows == 1)
                 job.run(0);
             else
-                vesk4::run_parallel(static_cast<std::size_t>(rows), &run_row<R>, &job);
-            for (const std::exception_ptr& fault : job.faults)
-                if (fault) std::rethrow_exception(fault);
+                frontend::parallel_for(static_cast<std::size_t>(rows), [&](std::size_t row) { job.run(row); });
             return true;
         },
         seconds, &stop);

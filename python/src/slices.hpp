@@ -19,10 +19,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "frontend/construct.hpp"
+#include "frontend/spectra/construct.hpp"
 #include "elements.hpp"
 #include "interrupt.hpp"
 #include "prepare.hpp"
+#include "frontend/threads/parallel_for.hpp"
 #include "vesk/parallel.hpp"
 #include "warnings.hpp"
 
@@ -78,7 +79,6 @@ struct slice_work {
     double* rms = nullptr;
     double pad_factor = 0.0;  // of row 0
     bool raw = false;
-    std::vector<std::exception_ptr> errors;
     std::atomic<bool> failed{false};
     std::atomic<long long> not_finite{0};
 
@@ -93,7 +93,7 @@ struct slice_work {
             const std::unique_ptr<vesk4::vesk<T>> made =
                 frontend::construct(xs, ys, static_cast<int>(n), p, *mode, ready->values);
             const vesk4::vesk<T>& a = *made;
-            const std::size_t work = ready->work_length, length = ready->length;
+            const std::size_t work = ready->about.work_length, length = ready->about.out_length;
             if (static_cast<std::size_t>(a.nfft) != length || !a.re || !a.out_re)
                 throw std::runtime_error("the analyzer made nfft = " + std::to_string(a.nfft) +
                                          " where " + std::to_string(length) + " was planned");
@@ -104,8 +104,8 @@ struct slice_work {
             rms[i] = a.rms;
             if (i == 0) pad_factor = a.pad_factor, raw = a.raw;
         } catch (...) {
-            errors[i] = std::current_exception();
             failed.store(true, std::memory_order_relaxed);
+            throw;
         }
     }
 
@@ -168,11 +168,10 @@ py::dict analyze_slices(const py::array_t<typename element_traits<T>::scalar, 0>
     w.p = p;
     w.mode = &mode;
     w.ready = &ready;
-    w.errors.resize(static_cast<std::size_t>(m));
-    w.pad_factor = ready.pad_factor;
-    w.raw = ready.raw;
-    const py::ssize_t work = static_cast<py::ssize_t>(ready.work_length);
-    const py::ssize_t length = static_cast<py::ssize_t>(ready.length);
+    w.pad_factor = ready.about.pad_factor;
+    w.raw = ready.about.mode.raw;
+    const py::ssize_t work = static_cast<py::ssize_t>(ready.about.work_length);
+    const py::ssize_t length = static_cast<py::ssize_t>(ready.about.out_length);
     py::array_t<scalar> re({m, work}), im({m, work}), out_re({m, length}), out_im({m, length});
     py::array_t<double> rms(m);
     w.re = reinterpret_cast<char*>(re.mutable_data());
@@ -186,17 +185,11 @@ py::dict analyze_slices(const py::array_t<typename element_traits<T>::scalar, 0>
         [&] {
             // A construction the library refuses fails as a single call does
             // (with its message, once), before any other slice starts.
-            if (ready.refused && m > 0) w.run(0);
-            if (!w.failed.load())
-                vesk4::run_parallel(
-                    static_cast<std::size_t>(m),
-                    [](void* context, std::size_t i) { static_cast<slice_work<T>*>(context)->run(i); },
-                    &w);
+            if (ready.refused() && m > 0) w.run(0);
+            frontend::parallel_for(static_cast<std::size_t>(m), [&](std::size_t i) { w.run(i); });
             return 0;
         },
         ready.seconds, stop);
-    for (const std::exception_ptr& e : w.errors)
-        if (e) std::rethrow_exception(e);
     warn_not_finite(w.not_finite.load(), static_cast<long long>(m) * x.shape(1), stacklevel);
 
     py::dict result;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/construct.hpp"
+#include "frontend/spectra/construct.hpp"
 #include "vesk/vesk.hpp"
 
 namespace {

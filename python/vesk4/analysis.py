@@ -12,7 +12,7 @@ import operator
 
 import numpy
 
-from . import _vesk4
+from . import _elements, _vesk4
 from .mode_values import ordered
 from .result import Result
 
@@ -21,12 +21,7 @@ try:  # numpy 2
 except ImportError:
     from numpy.core.multiarray import normalize_axis_index
 
-_ELEMENT_OF_DTYPE = {
-    numpy.dtype(numpy.float64): "double",
-    numpy.dtype(numpy.longdouble): "long_double",
-    numpy.dtype(numpy.complex128): "complex",
-    numpy.dtype(numpy.clongdouble): "complex_long_double",
-}
+_ELEMENT_OF_DTYPE = _elements.IDENTIFIER_OF_DTYPE
 
 _INT_LIMIT = 2**31
 

@@ -10,7 +10,7 @@ from collections import namedtuple
 
 import numpy
 
-from . import _vesk4
+from . import _elements, _vesk4
 from .analysis import run
 
 #: The samples of one file: real parts x, imaginary parts y (None for zero),
@@ -18,12 +18,7 @@ from .analysis import run
 #: lines that skip_bad left out.
 FileSamples = namedtuple("FileSamples", ["x", "y", "d", "skipped"])
 
-_DTYPE_ELEMENT = {
-    numpy.dtype(numpy.float64): "double",
-    numpy.dtype(numpy.longdouble): "long-double",
-    numpy.dtype(numpy.complex128): "complex",
-    numpy.dtype(numpy.clongdouble): "complex-long-double",
-}
+_DTYPE_ELEMENT = _elements.NAME_OF_DTYPE
 
 
 def _column_texts(name, value, pair):

@@ -2,7 +2,7 @@
 spectral functions checked and defaulted in scipy's order (so that a call
 scipy refuses is refused with the same exception), the signals moved,
 broadcast, extended and padded as scipy does, and the frames computed by the
-library's front-end engine (``frontend/short_time_power.hpp``): each frame
+library's front-end engine (``frontend/short_time/short_time_power.hpp``): each frame
 detrended, weighted, transformed at any length and scaled in C++, on the
 library's threads, the same bits on any thread count."""
 

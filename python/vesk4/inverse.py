@@ -1,7 +1,7 @@
 """The inverse short-time Fourier transform and the conditions for it, with
 scipy 1.10's signatures: ``istft`` (the frames transformed back at any
 length and overlap-added by the library's front-end code,
-``frontend/overlap_add.hpp``), ``check_COLA`` and ``check_NOLA``."""
+``frontend/short_time/overlap_add.hpp``), ``check_COLA`` and ``check_NOLA``."""
 
 import warnings
 

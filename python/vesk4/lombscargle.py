@@ -1,5 +1,5 @@
 """The Lomb-Scargle periodogram of unevenly sampled data with scipy 1.10's
-signature (``frontend/lombscargle.hpp``: each frequency alone, its sums in
+signature (``frontend/periodogram/lombscargle.hpp``: each frequency alone, its sums in
 long double, on the library's threads; the same bits on any thread count)."""
 
 import numpy

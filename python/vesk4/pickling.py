@@ -15,23 +15,18 @@ import numbers
 
 import numpy
 
-from . import _vesk4
+from . import _elements, _vesk4
 
 #: The version of the pickled form; a pickle of another version is refused.
 FORMAT = 1
 
 #: The dtype of every array of a result, by element type.
-DTYPES = {
-    "double": numpy.dtype(numpy.float64),
-    "long-double": numpy.dtype(numpy.longdouble),
-    "complex": numpy.dtype(numpy.complex128),
-    "complex-long-double": numpy.dtype(numpy.clongdouble),
-}
+DTYPES = _elements.DTYPE_OF_NAME
 
 FIELDS = ("re", "im", "out_re", "out_im", "nfft", "pad_factor", "rms", "raw", "mode", "element",
           "real_input")
 _ARRAYS = ("re", "im", "out_re", "out_im")
-_LARGEST_NFFT = 2**30
+_LARGEST_NFFT = 2**_vesk4.max_exponent
 _LARGEST_N = 2**31 - 1
 
 

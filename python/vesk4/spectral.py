@@ -63,7 +63,7 @@ def welch(x, fs=1.0, window="hann", nperseg=None, noverlap=None, nfft=None, detr
           return_onesided=True, scaling="density", axis=-1, average="mean"):
     """Welch's estimate of the power spectral density of x, as
     ``scipy.signal.welch``: ``(f, Pxx)``, the mean (frames added in the
-    library's fixed order, frontend/frame_mean.hpp) or the median (divided
+    library's fixed order, frontend/short_time/frame_mean.hpp) or the median (divided
     by scipy's median bias) of the frames' periodograms.  nperseg defaults
     to 256 (cut to the signal's length with a UserWarning) or the window
     array's length, noverlap to nperseg // 2, nfft to nperseg (any length);

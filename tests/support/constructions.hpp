@@ -1,5 +1,5 @@
 // Building an analyzer from a table row: the front ends' construct helper
-// (frontend/construct.hpp) on the row's vectors, and the length of re/im as
+// (frontend/spectra/construct.hpp) on the row's vectors, and the length of re/im as
 // the library describes it.
 #ifndef VESK4_TESTS_CONSTRUCTIONS_HPP
 #define VESK4_TESTS_CONSTRUCTIONS_HPP
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/construct.hpp"
+#include "frontend/spectra/construct.hpp"
 #include "vesk/vesk.hpp"
 
 namespace testref {

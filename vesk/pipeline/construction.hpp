@@ -17,7 +17,7 @@ namespace detail {
 
 struct construction {
     description about;
-    tag kind = tag::none;         // the tag that wins
+    tag chosen = tag::none;         // the tag that wins
     tag finish_tag = tag::none;   // the exact tag of the finishing call ("F0" when windowed)
     kernel smoothing_kernel{};    // when about.smooths
     segment_plan segments{};      // when the segments can be formed

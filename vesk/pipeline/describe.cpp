@@ -103,11 +103,11 @@ void plan_segmented(construction& c, int n, const double (&par)[4])
 {
     description& d = c.about;
     const double requested = static_cast<double>(d.transform_length);
-    sigma_limits(factors_of(c.kind), n, requested, d);
+    sigma_limits(factors_of(c.chosen), n, requested, d);
     d.finish_pad_factor = requested;
     d.pad_factor = 1.0;
     d.sigma_too_large = par[1] > static_cast<double>(n);
-    const segments_description s = segments_of(c.kind, par[0], par[1], requested, n, c.segments);
+    const segments_description s = segments_of(c.chosen, par[0], par[1], requested, n, c.segments);
     d.segment_exponent = s.exponent;
     d.segment_exponent_too_large = s.exponent_too_large;
     if (d.sigma_too_large) return refuse(d, refusal::sigma_too_large, "VESK4: sigma too large");
@@ -149,7 +149,7 @@ void plan_finishing(construction& c, const double (&par)[4])
                                                                 : 0;
     d.finish_inner = raw ? 1.0 : par[first];
     d.finish_outer = raw ? 1.5 : par[first + 1];
-    d.edge = c.kind == tag::f4 ? 5 : c.kind == tag::f1 || c.kind == tag::f2 ? 4 : 0;
+    d.edge = c.chosen == tag::f4 ? 5 : c.chosen == tag::f1 || c.chosen == tag::f2 ? 4 : 0;
     const finish_description f =
         finish_of(static_cast<int>(d.out_length), d.finish_pad_factor, d.finish_inner,
                   d.finish_outer, raw, c.smoothing_kernel);
@@ -170,14 +170,14 @@ std::size_t peak_bytes(const construction& c, int n)
     const description& d = c.about;
     const std::size_t element = sizeof(T);
     const std::size_t work = 2 * d.work_length * element;
-    if (c.kind == tag::none) return work;
+    if (c.chosen == tag::none) return work;
     const std::size_t bins = d.out_length;
     const std::size_t output = 2 * bins * element;
-    const bool planned = !is_segmented(c.kind) || d.segment_count > 0;
+    const bool planned = !is_segmented(c.chosen) || d.segment_count > 0;
     const std::size_t plan = planned ? sizeof(transform_plan<T>) + transform_plan<T>::bytes(bins) : 0;
     const std::size_t kept = plan_cache_keeps(plan) ? plan : 0;
     std::size_t transform = plan;
-    if (is_segmented(c.kind)) {
+    if (is_segmented(c.chosen)) {
         transform += output;
         if (d.segment_count > 0)
             transform += 2 * bins * element +
@@ -199,39 +199,39 @@ construction plan_construction(int n, int p, const std::string& mode, const doub
     construction c;
     description& d = c.about;
     d.mode = describe_mode(mode);
-    c.kind = read_mode(mode).kind;
-    const bool windowed = c.kind == tag::f8 || c.kind == tag::f16 || c.kind == tag::gx;
-    c.finish_tag = windowed ? tag::f0 : c.kind;
+    c.chosen = read_mode(mode).chosen;
+    const bool windowed = c.chosen == tag::f8 || c.chosen == tag::f16 || c.chosen == tag::gx;
+    c.finish_tag = windowed ? tag::f0 : c.chosen;
     name_values(par, d);
     if (n < 0) {
         refuse(d, refusal::negative_count, std::bad_array_new_length().what());
         return c;
     }
-    if (p > 30) {
-        refuse(d, refusal::exponent_too_large, "vesk: transform exponent p = " +
-                                                   std::to_string(p) + " exceeds the limit 30");
+    if (p > max_exponent) {
+        refuse(d, refusal::exponent_too_large, "vesk: transform exponent p = " + std::to_string(p) +
+                                                   " exceeds the limit " + std::to_string(max_exponent));
         return c;
     }
     const int N = p >= 1 ? 1 << p : 1;
     d.transform_length = d.nfft = N;
-    const bool segmented = is_segmented(c.kind);
+    const bool segmented = is_segmented(c.chosen);
     d.work_length = static_cast<std::size_t>(segmented ? n : N);
     d.pad_factor = N > n ? static_cast<double>(N) / static_cast<double>(n) : 1.0;
     d.finish_pad_factor = d.pad_factor;
     d.padded = !segmented && n < N;
     d.folded = !segmented && n > N;
-    if (c.kind == tag::none) {
+    if (c.chosen == tag::none) {
         d.peak_bytes = peak_bytes<T>(c, n);
         return c;
     }
     if (segmented) {
         plan_segmented(c, n, par);
-    } else if (d.mode.family == mode_family::derivative && N < derivative_minimum(c.kind)) {
-        const std::string name = tag_name(c.kind);
+    } else if (d.mode.family == mode_family::derivative && N < derivative_minimum(c.chosen)) {
+        const std::string name = tag_name(c.chosen);
         const std::string method = name == "F1" ? "f1" : name == "F2" ? "f2" : "f4";
         refuse(d, refusal::derivative_length,
                derivative_length_refusal(method.c_str(), name.c_str(), N,
-                                         derivative_minimum(c.kind)));
+                                         derivative_minimum(c.chosen)));
     }
     if (d.refused != refusal::none) return c;
     d.out_length = static_cast<std::size_t>(d.nfft);
@@ -260,7 +260,7 @@ finish_description describe_finish(int bins, double pad_factor, double inner_wid
 segments_description describe_segments(const std::string& tag, double freq, double sigma,
                                        double pad_factor, int n)
 {
-    const detail::tag t = detail::read_mode(tag).kind;
+    const detail::tag t = detail::read_mode(tag).chosen;
     if (tag != detail::tag_name(t) || !detail::is_segmented(t)) {
         segments_description s;
         s.refusal_text = "\"" + tag + "\" is not a segmented tag";

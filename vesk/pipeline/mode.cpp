@@ -28,7 +28,7 @@ mode read_mode(const std::string& text)
     mode m;
     m.raw = text.find("raw") != std::string::npos;
     for (const named_tag& t : tags)
-        if (text.find(t.text) != std::string::npos) m.kind = t.value;
+        if (text.find(t.text) != std::string::npos) m.chosen = t.value;
     return m;
 }
 
@@ -82,8 +82,8 @@ mode_reading describe_mode(const std::string& text)
 {
     const detail::mode m = detail::read_mode(text);
     mode_reading r;
-    r.tag = detail::tag_name(m.kind);
-    r.family = detail::family_of(m.kind);
+    r.tag = detail::tag_name(m.chosen);
+    r.family = detail::family_of(m.chosen);
     r.raw = m.raw;
     using v = value_role;
     switch (r.family) {

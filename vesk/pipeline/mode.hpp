@@ -13,7 +13,7 @@ namespace detail {
 enum class tag { none, f0, f1, f2, f4, f8, f16, gx, fc, fx, fe, fw };
 
 struct mode {
-    tag kind = tag::none;
+    tag chosen = tag::none;
     bool raw = false;
 };
 

@@ -60,7 +60,7 @@ void stage(T* re, T* im, std::size_t size, const T* x, const T* y, int n)
 constexpr int check_every = 1 << 16;
 
 // Weighted samples w_j x_j, w_j y_j.  A block longer than the arrays is
-// weighted over all n samples and then folded exactly as the plain staging folds.
+// weighted over all n samples and then folded exactly as the unwindowed staging folds.
 template <class T, class Weight>
 void apply_window(T* re, T* im, std::size_t size, const T* x, const T* y, int n, Weight weight)
 {
@@ -187,7 +187,7 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
     nfft = d.transform_length;
     raw = d.mode.raw;
     using detail::tag;
-    const tag kind = plan.kind;
+    const tag chosen = plan.chosen;
     pad_factor = d.finish_pad_factor;
 
     // Segmented modes keep the n samples; the requested length is their
@@ -198,11 +198,11 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
     work_size = size;
     // Tags that transform the staged block as it is take it straight into
     // the transform's bit-reversed input order (not a folded block).
-    const bool plain = d.mode.family == mode_family::plain ||
-                       d.mode.family == mode_family::derivative;
+    const bool unwindowed = d.mode.family == mode_family::plain ||
+                            d.mode.family == mode_family::derivative;
     const std::size_t count = static_cast<std::size_t>(n);
-    const bool staged_reversed = plain && !d.folded;
-    // The plan of the plain tags' transform, kept for the process (plan_cache.hpp).
+    const bool staged_reversed = unwindowed && !d.folded;
+    // The plan of these tags' transform, kept for the process (plan_cache.hpp).
     // Its table (one long recurrence) does not depend on the samples: long
     // transforms not yet kept make it beside the staging copy when there are
     // threads for both.
@@ -231,10 +231,10 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
     // Spectra finished as "F0" are copied out of the work arrays once: the
     // transform leaves them in natural order (the order they end in) and the
     // copy reads them rotated, so no separate rotation pass is needed.
-    if (plain) {
+    if (unwindowed) {
         if (!staged_reversed) detail::bit_reverse(re, im, size, size);
         if (!transform) make_plan();
-        state.natural = kind == tag::f0;
+        state.natural = chosen == tag::f0;
         transform->run_permuted(re, im, staged_reversed ? count : size, state.natural);
         // A table the cache does not keep goes before the output arrays come:
         // a heap that holds both at once is trimmed after every construction
@@ -242,9 +242,9 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
         transform.reset();
         finish_pass(state, d.finish_inner, d.finish_outer);
     } else if (d.mode.family == mode_family::windowed || d.mode.family == mode_family::gaussian) {
-        if (kind == tag::f8)
+        if (chosen == tag::f8)
             apply_window(re, im, size, x, y, n, [n](int j) { return detail::w8_weight(j, n); });
-        else if (kind == tag::f16)
+        else if (chosen == tag::f16)
             apply_window(re, im, size, x, y, n, [n](int j) { return detail::w16_weight(j, n); });
         else
             apply_window(re, im, size, x, y, n,
@@ -255,9 +255,9 @@ void vesk<T>::build(const T* x, const T* y, int n, int p, std::string mode,
         cooley_permuted(filled, true);
         finish_pass(state, d.finish_inner, d.finish_outer);
     } else if (d.mode.family == mode_family::segmented) {
-        const taper by_tag = kind == tag::fc   ? taper::none
-                             : kind == tag::fx ? taper::gauss
-                             : kind == tag::fe ? taper::exponential
+        const taper by_tag = chosen == tag::fc   ? taper::none
+                             : chosen == tag::fx ? taper::gauss
+                             : chosen == tag::fe ? taper::exponential
                                                : taper::welch;
         segmented(d.sigma, by_tag, n, plan.segments);
         finish_pass(state, d.finish_inner, d.finish_outer);

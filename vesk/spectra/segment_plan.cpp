@@ -56,10 +56,10 @@ bool plan_segments(const segment_factors& k, double freq, double sigma, double p
     }
     // At most 0 means L = 1.
     const double exponent = segment_exponent(k, sigma, pad_factor);
-    if (exponent >= 31.0) {
-        plan.exponent = 31;
-        why = name + "segment length exponent f = " + text(std::trunc(exponent)) +
-              " exceeds the limit 30";
+    if (exponent >= max_exponent + 1.0) {
+        plan.exponent = max_exponent + 1;
+        why = name + "segment length exponent f = " + text(std::trunc(exponent)) + " exceeds the limit " +
+              std::to_string(max_exponent);
         return false;
     }
     const int f = exponent >= 1.0 ? static_cast<int>(exponent) : 0;

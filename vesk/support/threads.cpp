@@ -20,6 +20,8 @@
 // of its own behind.
 #include "vesk/support/threads.hpp"
 
+#include "vesk/support/process_object.hpp"
+
 #include <pthread.h>
 #include <sched.h>
 
@@ -204,19 +206,7 @@ private:
 // for work until the process ends, and a loop run during static destruction
 // still finds it.  A child process after fork makes a new one in its place
 // (the parent's workers do not exist there).
-alignas(pool) unsigned char storage[sizeof(pool)];
-pool* current = nullptr;
-std::once_flag made;
-
-pool& the_pool()
-{
-    std::call_once(made, [] {
-        current = new (storage) pool;
-        pthread_atfork([] { current->lock_for_fork(); }, [] { current->unlock_after_fork(); },
-                       [] { current = new (storage) pool; });
-    });
-    return *current;
-}
+pool& the_pool() { return process_object<pool, in_child::remade>::get(); }
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include <type_traits>
 
 #include "duon/duon.hpp"
+#include "vesk/support/process_object.hpp"
 #include "vesk/support/fast_forms.hpp"
 
 namespace vesk4 {
@@ -226,19 +227,7 @@ private:
 
 namespace {
 
-alignas(plan_cache) unsigned char storage[sizeof(plan_cache)];
-plan_cache* current = nullptr;
-std::once_flag made;
-
-plan_cache& the_cache()
-{
-    std::call_once(made, [] {
-        current = new (storage) plan_cache;
-        pthread_atfork([] { current->lock_for_fork(); }, [] { current->unlock_after_fork(); },
-                       [] { current->renew_after_fork(); });
-    });
-    return *current;
-}
+plan_cache& the_cache() { return process_object<plan_cache, in_child::renewed>::get(); }
 
 // One thread's copy of a reference the cache handed out.
 struct copy {

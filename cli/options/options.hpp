@@ -1,0 +1,98 @@
+// The command line of vesk: what the user asked for, read by CLI11 and checked
+// for consistency before any file is opened.
+#ifndef VESK4_CLI_OPTIONS_HPP
+#define VESK4_CLI_OPTIONS_HPP
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "frontend/budget/estimate.hpp"
+#include "frontend/spectra/mode.hpp"
+#include "frontend/periodogram/periodogram.hpp"
+#include "frontend/short_time/short_time.hpp"
+#include "frontend/readers/request.hpp"
+
+namespace vesk4 {
+namespace cli {
+
+// A mistake on the command line (exit status 2); the readers' refusals of
+// what was asked of a file are of the same kind.
+using usage_error = frontend::readers::request_error;
+
+// A mode value as typed: a number, optionally with a unit ("50Hz", "0.1s")
+// that needs the sample interval to be converted.
+struct quantity {
+    enum unit { none, hertz, seconds };
+    double value = 0.0;
+    unit in = none;
+    std::string text;  // as typed, for messages
+};
+
+// --spectrogram or --average NPERSEG[,NOVERLAP] (cli/short_time.*).
+struct short_time_request {
+    frontend::short_time_kind kind = frontend::short_time_kind::spectrogram;
+    long long nperseg = 0;
+    std::optional<long long> noverlap;  // default: scipy.signal's for the kind
+    std::string text;                   // "--spectrogram 1024,512", for messages
+};
+
+// A column chosen by 1-based number or by header name.
+using column_ref = frontend::readers::column_ref;
+
+struct options {
+    std::vector<std::string> inputs;
+
+    // Input
+    std::vector<column_ref> re, im;  // one reference, or two for complex types
+    column_ref time;
+    std::optional<double> rate;      // samples per time unit
+    std::string time_unit = "s";     // unit of the time column and of --rate
+    std::optional<int> channel;      // audio channel, 1-based; 0 the mean of all; none the first
+    std::optional<frontend::readers::span> start, duration;  // the block read
+    frontend::readers::delimiter separator = frontend::readers::delimiter::detect;
+    bool skip_bad = false;
+
+    // Analysis
+    std::string mode_text = "F0 raw";
+    frontend::mode_choice mode;
+    std::optional<quantity> inner, outer, gauss, freq, sigma;
+    std::optional<int> exponent;
+    frontend::element type = frontend::element::real;
+    frontend::detrend_kind detrend = frontend::detrend_kind::constant;
+    std::optional<bool> onesided;    // --sides; default: one side for real input
+    std::optional<frontend::scaling_kind> scaling;  // the psd or power column
+    std::optional<short_time_request> short_time;   // frames instead of one block
+
+    // Output
+    std::string output;              // "" = standard output; ends in '/' = directory
+    std::string table_format = "tsv";
+    bool natural = false;
+    std::optional<long long> peaks;
+    std::string plot;                // "" = none; ends in '/' = directory
+    std::string plot_format = "png";
+    int plot_width = 1000, plot_height = 600;
+    std::optional<std::pair<double, double>> plot_range;
+    bool plot_log_frequency = false;
+
+    // Resources and progress
+    std::optional<std::uint64_t> max_memory;
+    bool estimate = false;           // print the estimates, analyse nothing
+    int jobs = 0;                    // 0 = chosen from the machine
+    bool progress = false, quiet = false;
+};
+
+// A sample interval that a frequency axis can use: positive and finite, and
+// so is the sampling rate 1 / seconds.
+inline bool usable_interval(double seconds)
+{
+    return seconds > 0.0 && std::isfinite(seconds) && std::isfinite(1.0 / seconds);
+}
+
+}  // namespace cli
+}  // namespace vesk4
+
+#endif

@@ -1,0 +1,281 @@
+// The tables and plots of --spectrogram and --average (short_time_output.hpp).
+// A long table is formatted a window of frames at a time, the frames of a
+// window side by side on the library's threads, and written in order.
+#include "cli/short_time/short_time_output.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numeric>
+
+#include "cli/input/file_job.hpp"
+#include "cli/options/sides.hpp"
+#include "cli/output/units.hpp"
+#include "cli/plots/heat_map.hpp"
+#include "cli/text/numbers.hpp"
+#include "cli/output/output_files.hpp"
+#include "cli/plots/plot_file.hpp"
+#include "cli/plots/plot.hpp"
+#include "cli/input/samples.hpp"
+#include "frontend/spectra/peaks.hpp"
+#include "vesk/version.hpp"
+
+namespace vesk4 {
+namespace cli {
+
+namespace {
+
+// Frames formatted at once: a window of table text of some tens of MB.
+constexpr std::size_t frames_per_window = 16 * frontend::frames_per_block;
+
+// Where the table's pieces go: its file (a temporary renamed into place once
+// complete), standard output in the input's turn, or one string held whole
+// for that turn.
+template <class Emit>
+void write_pieces(const file_job& job, bool streamed, table_sink& out, Emit emit)
+{
+    if (!job.table_path.empty()) {
+        output_file file(job.table_path);
+        emit([&](const std::string& piece) { file.write(piece); });
+        file.commit();
+    } else if (streamed) {
+        out.stream(job.index, [&](const table_sink::piece_writer& write) { emit(write); });
+    } else {
+        std::string whole;
+        emit([&](const std::string& piece) { whole += piece; });
+        out.deliver(job.index, std::move(whole));
+    }
+}
+
+bool is_average(const options& o) { return o.short_time->kind == frontend::short_time_kind::average; }
+
+// Bins in ascending frequency: the two-sided order of fftfreq rotated by half.
+std::vector<std::size_t> ascending(const std::vector<double>& f)
+{
+    std::vector<std::size_t> order(f.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return f[a] < f[b]; });
+    return order;
+}
+
+template <class R>
+double decibels(R value)
+{
+    return 10.0 * std::log10(static_cast<double>(value));
+}
+
+std::string value_column(const frontend::periodogram_settings& s)
+{
+    return s.scaling == frontend::scaling_kind::density ? "psd" : "power";
+}
+
+std::string time_unit(const options& o, double interval) { return interval > 0 ? o.time_unit : "samples"; }
+
+template <class R>
+std::vector<std::string> comment_lines(const options& o, const short_time_result<R>& r)
+{
+    const frontend::frame_cut& c = r.cut;
+    const frontend::periodogram_settings& s = r.settings;
+    const units u = units_of(o, r.interval);
+    const std::size_t bins = r.frequencies.size(), left = c.samples - (c.start(c.frames - 1) + c.length);
+    const std::string value = value_column(s);
+    std::vector<std::string> lines = {
+        "vesk " + std::string(vesk4::version()) + ": " + r.name + ", mode \"" + o.mode_text + "\", type " +
+            frontend::element_name(o.type) + ", " + r.source,
+        std::string(is_average(o) ? "average of the periodograms of " : "spectrogram: the periodograms of ") +
+            std::to_string(c.frames) + " frames of nperseg = " + std::to_string(c.length) + " samples, noverlap = " +
+            std::to_string(c.overlap) + " (step " + std::to_string(c.step) + "), of n = " +
+            std::to_string(c.samples) + " samples" +
+            (left ? "; the last " + std::to_string(left) + " samples fall in no frame" : ""),
+        "nfft = " + std::to_string(frontend::periodogram_length(s)) + " per frame (exponent " +
+            std::to_string(s.exponent) + "), " + std::to_string(bins) + " bins, " +
+            (s.onesided ? "one-sided (bins other than 0 and nfft/2 doubled)" : "two-sided, in ascending frequency"),
+        r.interval > 0 ? "sample interval " + number_text(r.interval) + " " + o.time_unit + ": fs = " +
+                             number_text(s.fs) + " per " + o.time_unit + ", frequencies in " + u.frequency_unit
+                       : "sample interval unknown: fs = 1, times in samples, frequencies in cycles per sample",
+        std::string("detrend ") + frontend::detrend_name(s.detrend) + ": " +
+            (s.detrend == frontend::detrend_kind::none       ? "each frame as read"
+             : s.detrend == frontend::detrend_kind::constant ? "the mean of each frame removed"
+                                                             : "the least-squares line of each frame removed"),
+        s.scaling == frontend::scaling_kind::density
+            ? "psd: |X|^2 / (fs sum w^2), X the transform of the frame weighted by the mode's window w "
+              "(scipy.signal's density), in units^2 per " + u.frequency_unit
+            : "power: |X|^2 / (sum w)^2, X the transform of the frame weighted by the mode's window w "
+              "(scipy.signal's spectrum), in units^2",
+        "dB: 10 log10(" + value + ")"};
+    if (is_average(o))
+        lines.push_back(value + ": the mean of the frames' periodograms (Welch's method)");
+    else
+        lines.push_back("time_" + time_unit(o, r.interval) +
+                        ": the centre of each frame from the file's first sample, (" +
+                        (r.first ? std::to_string(r.first) + " + " : std::string()) +
+                        "nperseg / 2 + frame * step) / fs");
+    return lines;
+}
+
+// The --peaks strongest peaks of an average, their bins in the result's order.
+template <class R>
+std::vector<frontend::spectral_peak> average_peaks(const options& o, const short_time_result<R>& r,
+                                                   const std::vector<std::size_t>& order)
+{
+    if (!o.peaks) return {};
+    const std::size_t bins = order.size();
+    std::vector<double> f(bins);
+    std::vector<R> v(bins);
+    for (std::size_t k = 0; k < bins; ++k) f[k] = r.frequencies[order[k]], v[k] = r.values[order[k]];
+    std::vector<frontend::spectral_peak> peaks =
+        frontend::find_peaks(f.data(), v.data(), bins, static_cast<std::size_t>(*o.peaks));
+    for (frontend::spectral_peak& p : peaks) p.bin = order[p.bin];
+    return peaks;
+}
+
+template <class R>
+void append_row(std::string& text, char sep, const double* time, double frequency, R value)
+{
+    if (time) append_number(text, *time), text += sep;
+    append_number(text, frequency);
+    text += sep;
+    append_number(text, value);
+    text += sep;
+    append_number(text, decibels(value));
+}
+
+}  // namespace
+
+std::size_t window_rows(std::size_t bins) { return frames_per_window * bins; }
+
+template <class R>
+void write_short_time_table(const options& o, const file_job& job, const short_time_result<R>& r,
+                            table_sink& out)
+{
+    const bool csv = o.table_format == "csv";
+    const char sep = csv ? ',' : '\t';
+    const units u = units_of(o, r.interval);
+    const std::string value = value_column(r.settings);
+    const std::vector<std::size_t> order = ascending(r.frequencies);
+    const std::size_t bins = order.size();
+    std::string head;
+    std::vector<std::string> comments = comment_lines(o, r);
+    const std::vector<frontend::spectral_peak> peaks = average_peaks(o, r, order);
+    if (o.peaks)
+        comments.push_back("the " + std::to_string(peaks.size()) + " strongest peaks of " + value +
+                           " (bins above both neighbours), strongest first; peak_" + u.frequency_column +
+                           ": the vertex of the parabola through the log values of the bin and its "
+                           "neighbours; " + u.period_column + " = 1 / peak frequency");
+    if (!csv)
+        for (const std::string& line : comments) head += "# " + line + "\n";
+    std::vector<std::string> names;
+    if (!is_average(o)) names.push_back("time_" + time_unit(o, r.interval));
+    names.insert(names.end(), {u.frequency_column, value, "dB"});
+    if (o.peaks) names.insert(names.end(), {"peak_" + u.frequency_column, u.period_column});
+    for (std::size_t i = 0; i < names.size(); ++i) head += (i ? std::string(1, sep) : "") + names[i];
+    head += "\n";
+
+    if (is_average(o)) {
+        std::string text = head;
+        if (o.peaks)
+            for (const frontend::spectral_peak& p : peaks) {
+                append_row(text, sep, nullptr, r.frequencies[p.bin], r.values[p.bin]);
+                text += sep, append_number(text, p.frequency);
+                text += sep, append_number(text, p.period);
+                text += '\n';
+            }
+        else
+            for (std::size_t k : order) {
+                append_row(text, sep, nullptr, r.frequencies[k], r.values[k]);
+                text += '\n';
+            }
+        write_pieces(job, r.streamed, out, [&](const table_sink::piece_writer& write) { write(text); });
+        return;
+    }
+    // The frames of a window, formatted a block at a time on the threads.
+    write_pieces(job, r.streamed, out, [&](const table_sink::piece_writer& write) {
+        write(head);
+        const std::size_t frames = r.cut.frames;
+        std::vector<std::string> blocks(frames_per_window / frontend::frames_per_block);
+        for (std::size_t first = 0; first < frames; first += frames_per_window) {
+            const std::size_t count = std::min(frames_per_window, frames - first);
+            frontend::for_each_frame_block(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
+                std::string& text = blocks[block];
+                text.clear();
+                for (std::size_t i = first + begin; i < first + end; ++i)
+                    for (std::size_t k : order) {
+                        append_row(text, sep, &r.times[i], r.frequencies[k], r.values[i * bins + k]);
+                        text += '\n';
+                    }
+            });
+            for (std::size_t b = 0; b < frontend::frame_blocks(count); ++b) write(blocks[b]);
+        }
+    });
+}
+
+template <class R>
+void plot_short_time(const options& o, const file_job& job, const short_time_result<R>& r)
+{
+    const units u = units_of(o, r.interval);
+    const frontend::periodogram_settings& s = r.settings;
+    const std::string level = s.scaling == frontend::scaling_kind::density
+                                  ? "psd [dB re 1 unit^2 per " + u.frequency_unit + "]"
+                                  : "power [dB re 1 unit^2]";
+    const std::string what = std::string(is_average(o) ? "average" : "spectrogram") + ", nperseg " +
+                             std::to_string(r.cut.length) + ", noverlap " + std::to_string(r.cut.overlap) +
+                             ", mode " + o.mode_text + ", detrend " + frontend::detrend_name(s.detrend);
+    if (!is_average(o)) {
+        heat_map_request request;
+        request.path = job.plot_path;
+        request.format = o.plot_format;
+        request.width = o.plot_width, request.height = o.plot_height;
+        request.title = base_name(r.name) + ", " + r.source;
+        request.subtitle = what;
+        request.time_label = "time [" + time_unit(o, r.interval) + "]";
+        request.frequency_label = u.frequency_label;
+        request.value_label = level;
+        request.range = o.plot_range;
+        request.log_frequency = o.plot_log_frequency;
+        heat_map_data data;
+        std::vector<double> values;
+        if constexpr (std::is_same_v<R, double>) {
+            data.values = r.values.data();
+        } else {
+            values.assign(r.values.begin(), r.values.end());
+            data.values = values.data();
+        }
+        data.times = r.times;
+        data.frequencies = r.frequencies;
+        write_plot(job.plot_path, [&](std::FILE* stream) {
+            request.stream = stream;
+            plot_heat_map(request, data);
+        });
+        return;
+    }
+    plot_request request;
+    request.path = job.plot_path;
+    request.format = o.plot_format;
+    request.width = o.plot_width, request.height = o.plot_height;
+    request.title = base_name(r.name) + ", " + r.source;
+    request.subtitle = what + (s.onesided ? ", one-sided" : ", two-sided");
+    request.frequency_label = u.frequency_label;
+    request.level_label = level;
+    request.log_frequency = o.plot_log_frequency;
+    request.range = o.plot_range;
+    const std::vector<std::size_t> order = ascending(r.frequencies);
+    std::vector<double> f, db;
+    for (std::size_t k : order) f.push_back(r.frequencies[k]), db.push_back(decibels(r.values[k]));
+    for (const frontend::spectral_peak& p : average_peaks(o, r, order))
+        request.markers.push_back({p.frequency, decibels(r.values[p.bin]), peak_label(u, p)});
+    write_plot(job.plot_path, [&](std::FILE* stream) {
+        request.stream = stream;
+        plot_spectrum(request, f, db);
+    });
+}
+
+#define VESK4_SHORT_TIME_OUTPUT(R)                                                                   \
+    template void write_short_time_table<R>(const options&, const file_job&,                         \
+                                            const short_time_result<R>&, table_sink&);               \
+    template void plot_short_time<R>(const options&, const file_job&, const short_time_result<R>&);
+VESK4_SHORT_TIME_OUTPUT(double)
+VESK4_SHORT_TIME_OUTPUT(long double)
+#undef VESK4_SHORT_TIME_OUTPUT
+
+}  // namespace cli
+}  // namespace vesk4
