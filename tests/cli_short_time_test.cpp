@@ -136,6 +136,64 @@ TEST(CliSpectrogram, TheHeatMapShowsTheToneAsABrightBandBesideAColourBar)
     EXPECT_TRUE(dark(png.at(bar_x, static_cast<int>(png.height * (1 - 0.24))))) << "bottom of the colour bar";
 }
 
+// The row of the colour bar (at column bar_x) whose colour is nearest to
+// colour, and how far it is (the sum of the channels' differences).
+std::pair<int, int> nearest_bar_row(const image& png, int bar_x, int top, int bottom, const unsigned char* colour)
+{
+    std::pair<int, int> best{-1, 1 << 20};
+    for (int y = top; y <= bottom; ++y) {
+        const unsigned char* p = png.at(bar_x, y);
+        const int distance = std::abs(p[0] - colour[0]) + std::abs(p[1] - colour[1]) + std::abs(p[2] - colour[2]);
+        if (distance < best.second) best = {y, distance};
+    }
+    return best;
+}
+
+TEST(CliSpectrogram, APixelOfKnownLevelHasTheBarsColourAtThatLevel)
+{
+    // An impulse at the start of every frame: each frame's periodogram is flat
+    // (but its mean removed at 0 Hz), one known level in the whole map.
+    temp_dir dir;
+    std::vector<double> x(1 << 14, 0.0);
+    for (std::size_t j = 0; j < x.size(); j += 256) x[j] = 1.0;
+    const std::string data = dir.write("impulses.txt", as_text(x, 8000.0));
+    // (--plot-range-db, the bar's ends): the user's range, and the default rule
+    // (1st ... 99.9th percentile of the cells, whole dB outward).
+    const std::vector<std::pair<std::vector<std::string>, std::pair<double, double>>> cases = {
+        {{"--plot-range-db", "-80,-40"}, {-80, -40}}, {{}, {-61, -60}}};
+    for (const auto& [options, ends] : cases) {
+        SCOPED_TRACE(options.empty() ? "default range" : options[1]);
+        std::vector<std::string> args = {data, "--time", "1", "--spectrogram", "256,0", "-o", dir.file("map.tsv"),
+                                         "--plot", dir.file("map.png"), "--plot-size", "800x500"};
+        args.insert(args.end(), options.begin(), options.end());
+        const run_result r = run_vesk(dir, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        // The level of the frames' inner bins, from the table.
+        const table t = parse_table(slurp(dir.file("map.tsv")));
+        const double level = number(t.at(5, "dB"));
+        ASSERT_GT(level, ends.first);
+        ASSERT_LT(level, ends.second);
+        const image png = read_png(dir.file("map.png"));
+        ASSERT_EQ(png.width, 800);
+        // The bar: the coloured run of its column, between white above and below.
+        const int bar_x = static_cast<int>(0.875 * png.width);
+        int top = 0, bottom = png.height - 1;
+        auto white = [&](int y) { const unsigned char* p = png.at(bar_x, y); return p[0] > 250 && p[1] > 250 && p[2] > 250; };
+        while (top < png.height && white(top)) ++top;
+        while (bottom > top && white(bottom)) --bottom;
+        ASSERT_GT(bottom - top, png.height / 3);
+        const double fraction = (level - ends.first) / (ends.second - ends.first);
+        const int expected = static_cast<int>(std::lround(bottom - fraction * (bottom - top)));
+        // Pixels inside the map, away from the 0 Hz row, against the bar.
+        for (const double at : {0.3, 0.5, 0.7}) {
+            const unsigned char* pixel = png.at(static_cast<int>(0.48 * png.width), static_cast<int>(at * png.height));
+            const auto [row, distance] = nearest_bar_row(png, bar_x, top, bottom, pixel);
+            EXPECT_LE(distance, 12) << "no colour of the bar matches the map's";
+            EXPECT_NEAR(row, expected, 5) << "the map's colour sits at another level of the bar";
+        }
+    }
+}
+
 TEST(CliSpectrogram, AudioFilesAndBatches)
 {
     temp_dir dir;

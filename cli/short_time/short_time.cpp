@@ -16,6 +16,8 @@
 #include "cli/budget/estimate_report.hpp"
 #include "cli/budget/memory_budget.hpp"
 #include "cli/short_time/short_time_output.hpp"
+#include "cli/output/units.hpp"
+#include "cli/plots/plot_range.hpp"
 #include "frontend/spectra/axis.hpp"
 #include "frontend/budget/estimate.hpp"
 #include "frontend/budget/input_estimate.hpp"
@@ -176,6 +178,9 @@ void run_frames(const options& o, const file_job& job, const std::string& name, 
     result.frequencies.resize(bins);
     frontend::periodogram_frequencies(ps, result.frequencies.data());
     if (!average) result.times = frontend::frame_times(result.cut, ps.fs, result.first);
+    if (!job.plot_path.empty())
+        check_plot_range(o.plot_range, result.frequencies, o.plot_log_frequency,
+                         units_of(o, result.interval).frequency_unit, name);
     write_short_time_table(o, job, result, out);
     if (!job.plot_path.empty()) plot_short_time(o, job, result);
 }

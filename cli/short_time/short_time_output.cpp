@@ -231,6 +231,7 @@ void plot_short_time(const options& o, const file_job& job, const short_time_res
         request.frequency_label = u.frequency_label;
         request.value_label = level;
         request.range = o.plot_range;
+        request.db_range = o.plot_range_db;
         request.log_frequency = o.plot_log_frequency;
         heat_map_data data;
         std::vector<double> values;
@@ -258,6 +259,7 @@ void plot_short_time(const options& o, const file_job& job, const short_time_res
     request.level_label = level;
     request.log_frequency = o.plot_log_frequency;
     request.range = o.plot_range;
+    request.level_range = o.plot_range_db;
     const std::vector<std::size_t> order = ascending(r.frequencies);
     std::vector<double> f, db;
     for (std::size_t k : order) f.push_back(r.frequencies[k]), db.push_back(decibels(r.values[k]));

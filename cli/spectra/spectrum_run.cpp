@@ -1,5 +1,6 @@
 // The spectrum run of one file, for each element type: the library is called
 // as any C++ caller would call it, and the table shows its bits.
+#include "cli/plots/plot_range.hpp"
 #include "cli/spectra/spectrum_run.hpp"
 
 #include <cerrno>
@@ -263,6 +264,8 @@ private:
     void table()
     {
         rows();
+        if (!job_.plot_path.empty())
+            check_plot_range(o_.plot_range, sp_.frequency, o_.plot_log_frequency, u_.frequency_unit, name_);
         if (o_.peaks) peaks();
         // Written row by row where nothing needs it whole: a file, or standard
         // output when it is the only table or would not fit the bound whole;
@@ -293,6 +296,7 @@ private:
         request.frequency_label = u_.frequency_label;
         request.log_frequency = o_.plot_log_frequency;
         request.range = o_.plot_range;
+        request.level_range = o_.plot_range_db;
         const std::size_t rows = sp_.frequency.size();
         std::vector<double> f = sp_.frequency, level = sp_.power_db;
         if (!sp_.scaled.empty()) {
