@@ -233,6 +233,7 @@ void run_short_time(const options& o, const file_job& job, const std::string& na
     }
     samples<R> s = input.read<R>();
     if (s.skipped) status.message(name + ": " + skipped_text(s.skipped, s.skipped_infinite));
+    if (!s.column_note.empty()) status.message(name + ": warning: " + s.column_note);
     const mode_setup setup = set_up_mode(o, name, frame, frame_p, s.interval);
     int parts = 0;
     for (const auto* v : {&s.re[0], &s.re[1], &s.im[0], &s.im[1]}) parts += !v->empty();

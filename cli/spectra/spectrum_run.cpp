@@ -146,6 +146,7 @@ private:
     {
         s_ = input_.read<R>();
         if (s_.skipped) status_.message(name_ + ": " + skipped_text(s_.skipped, s_.skipped_infinite));
+        if (!s_.column_note.empty()) status_.message(name_ + ": warning: " + s_.column_note);
         p_ = o_.exponent ? *o_.exponent : frontend::default_exponent(static_cast<long long>(s_.count));
         notes_ = condition_samples(o_, s_, p_);
         n_ = static_cast<long long>(s_.count);

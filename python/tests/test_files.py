@@ -265,3 +265,14 @@ def test_a_signal_during_a_slow_pipe_read_is_retried_or_raises_what_its_handler_
     (tmp_path / "slow").unlink()
     with pytest.raises(KeyboardInterrupt):
         _slow_fifo(tmp_path, 5, interrupt)
+
+
+def test_the_default_column_passes_over_a_pandas_index_and_the_time_with_a_warning(tmp_path):
+    path = tmp_path / "yearly.csv"
+    activity = [5.0, 11.0, 16.0, 23.0, 36.0, 58.0, 29.0, 20.0, 10.0, 8.0]
+    path.write_text(",YEAR,SUNACTIVITY\n" +
+                    "".join(f"{j},{1700 + j}.0,{v}\n" for j, v in enumerate(activity)))
+    with pytest.warns(UserWarning, match=r"the values are read from column 3 \(SUNACTIVITY\); "
+                                         r"column 1 \(unnamed\) counts the rows"):
+        samples = vesk4.read_file(str(path), time="YEAR")
+    assert list(samples.x) == activity
