@@ -11,19 +11,12 @@
 #include "cli/options/short_time_options.hpp"
 #include "frontend/spectra/elements.hpp"
 #include "frontend/spectra/gauss_width.hpp"
+#include "frontend/text/numbers.hpp"
 
 namespace vesk4 {
 namespace cli {
 
 namespace {
-
-// A width ratio of the library's smoothing test as the help shows it: "1.472".
-std::string ratio_text(double ratio)
-{
-    std::ostringstream text;
-    text << ratio;
-    return text.str();
-}
 
 
 // The spectrum's conventions: detrending, sides, scaling, the time unit.
@@ -63,8 +56,8 @@ void define_analysis_options(CLI::App& app, options& o, option_texts& t)
         ->type_name("TEXT");
     app.add_option("--widths", t.widths,
                    "Finishing widths INNER,OUTER in bins of the unpadded transform, or in Hz "
-                   "(smoothing needs " + ratio_text(vesk4::lowest_width_ratio) + " <= OUTER/INNER <= " +
-                       ratio_text(vesk4::highest_width_ratio) + "). Example: --widths 1,2  or  "
+                   "(smoothing needs " + frontend::short_number_text(vesk4::lowest_width_ratio) + " <= OUTER/INNER <= " +
+                       frontend::short_number_text(vesk4::highest_width_ratio) + "). Example: --widths 1,2  or  "
                    "--widths 0.5Hz,1Hz")->type_name("IN,OUT");
     app.add_option("--gauss", t.gauss,
                    "GX: Gaussian window width in samples, or in seconds. Example: --gauss 200  or  "

@@ -80,8 +80,8 @@ struct short_time_need {
 
 template <class R>
 short_time_need plan_short_time(const options& o, const file_job& job, const std::string& name, long long count,
-                                double interval, const std::vector<double>& values, double reading_bytes,
-                                double held_bytes)
+                                double interval, const std::vector<double>& values, int exponent,
+                                double reading_bytes, double held_bytes)
 {
     const short_time_request& request = *o.short_time;
     const bool average = request.kind == frontend::short_time_kind::average;
@@ -94,7 +94,7 @@ short_time_need plan_short_time(const options& o, const file_job& job, const std
     frontend::periodogram_settings& ps = need.settings;
     ps.mode = o.mode_text;
     ps.values = values;
-    ps.exponent = o.exponent ? *o.exponent : frontend::default_exponent(request.nperseg);
+    ps.exponent = exponent;
     ps.fs = o.rate ? *o.rate : interval > 0 ? 1.0 / interval : 1.0;
     ps.detrend = o.detrend;
     ps.onesided = onesided(o);
@@ -140,14 +140,14 @@ short_time_need plan_short_time(const options& o, const file_job& job, const std
 
 template <class R>
 void run_frames(const options& o, const file_job& job, const std::string& name, samples<R>& s,
-                const std::vector<double>& values, double reading_bytes, memory_budget::place& budget,
-                progress& status, table_sink& out)
+                const std::vector<double>& values, int exponent, double reading_bytes,
+                memory_budget::place& budget, progress& status, table_sink& out)
 {
     const bool average = o.short_time->kind == frontend::short_time_kind::average;
     double held = 0;
     for (const auto* v : {&s.re[0], &s.re[1], &s.im[0], &s.im[1]}) held += static_cast<double>(v->capacity());
     const short_time_need need = plan_short_time<R>(o, job, name, static_cast<long long>(s.count), s.interval, values,
-                                                    reading_bytes, held * sizeof(R));
+                                                    exponent, reading_bytes, held * sizeof(R));
     short_time_result<R> result;
     result.name = name;
     result.source = frontend::printable(s.source.empty() ? "samples" : s.source);
@@ -200,15 +200,15 @@ std::optional<short_time_need> need_before_reading(const options& o, const file_
     const int parts = input.kind == input_kind::text ? 1 + static_cast<int>(o.im.size()) : 1;
     const long long frame = o.short_time->nperseg;
     try {
-        const mode_setup setup =
-            set_up_mode(o, name, frame, o.exponent ? *o.exponent : frontend::default_exponent(frame), interval);
+        const int exponent = o.exponent ? *o.exponent : frontend::default_exponent(frame);
+        const mode_setup setup = set_up_mode(o, name, frame, exponent, interval);
         // Text grows its arrays to a power of two; the other readers reserve the count.
         const double count = static_cast<double>(n);
         const double held = parts * static_cast<double>(sizeof(R)) *
                             (input.kind == input_kind::text ? std::max(count, std::exp2(std::ceil(std::log2(count))))
                                                             : count);
         return plan_short_time<R>(o, job, name, n, interval, frontend::constructor_values(o.mode, setup.values),
-                                  frontend::reading_bytes(job.input, input, n, parts, sizeof(R)), held);
+                                  exponent, frontend::reading_bytes(job.input, input, n, parts, sizeof(R)), held);
     } catch (const usage_error&) {
         return std::nullopt;
     }
@@ -239,7 +239,8 @@ void run_short_time(const options& o, const file_job& job, const std::string& na
     for (const auto* v : {&s.re[0], &s.re[1], &s.im[0], &s.im[1]}) parts += !v->empty();
     const double reading =
         frontend::reading_bytes(job.input, input.figures(), static_cast<long long>(s.count), parts, sizeof(R));
-    run_frames(o, job, name, s, frontend::constructor_values(o.mode, setup.values), reading, budget, status, out);
+    run_frames(o, job, name, s, frontend::constructor_values(o.mode, setup.values), frame_p, reading, budget,
+               status, out);
 }
 
 template void run_short_time<double>(const options&, const file_job&, const std::string&,

@@ -2,6 +2,7 @@
 #include "frontend/spectra/plan.hpp"
 
 #include "frontend/spectra/construct.hpp"
+#include "frontend/text/numbers.hpp"
 
 #include <climits>
 #include <sstream>
@@ -12,23 +13,16 @@ namespace frontend {
 
 namespace {
 
-std::string number(double v)
-{
-    std::ostringstream text;
-    text << v;
-    return text.str();
-}
-
 // Why the finishing stage will leave the output as computed (or zero), or "".
 std::string warning_of(const vesk4::description& d)
 {
     const std::string widths =
-        "widths inner = " + number(d.finish_inner) + ", outer = " + number(d.finish_outer);
+        "widths inner = " + short_number_text(d.finish_inner) + ", outer = " + short_number_text(d.finish_outer);
     const std::string effect = ": the output is neither smoothed nor scaled";
     switch (d.finish) {
     case vesk4::finishing::ratio_refused:
         return widths + ": the ratio outer / inner lies outside [" +
-               number(vesk4::lowest_width_ratio) + ", " + number(vesk4::highest_width_ratio) +
+               short_number_text(vesk4::lowest_width_ratio) + ", " + short_number_text(vesk4::highest_width_ratio) +
                "]" + effect;
     case vesk4::finishing::no_kernel: return widths + " define no smoothing kernel" + effect;
     case vesk4::finishing::smoothed:

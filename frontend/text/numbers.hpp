@@ -5,6 +5,7 @@
 #define VESK4_FRONTEND_NUMBERS_HPP
 
 #include <charconv>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -46,6 +47,15 @@ std::string number_text(R value)
     std::string text;
     append_number(text, value);
     return text;
+}
+
+/// value as an output stream shows it by default (six significant digits:
+/// "1.472"), for messages and help texts.
+inline std::string short_number_text(double value)
+{
+    std::ostringstream text;
+    text << value;
+    return text.str();
 }
 
 }  // namespace frontend
