@@ -1,14 +1,14 @@
-// Plots that cannot show anything are refused before any table is written,
-// run as a process: a plot into a folder that does not exist, a --plot-range
-// outside the data's frequencies, a --plot-range-db that is no range; and a
-// raw spectrum's level axis kept to a span that can be read.
+// Outputs that cannot be used are refused before any table is written, run
+// as a process: a plot into a folder that does not exist, a --plot-range
+// outside the data's frequencies, a --plot-range-db that is no range, and a
+// table of more than 10^7 rows for a terminal or a pipe.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "support/cli_run.hpp"
+#include "support/cli_spawn.hpp"
 
 namespace {
 
@@ -54,6 +54,35 @@ TEST(CliPlotChecks, PlotsThatCannotShowAnythingAreRefusedBeforeTheTable)
         EXPECT_EQ(r.out, "") << "a table was printed";
         EXPECT_FALSE(fs::exists(dir.file("p.png")));
     }
+}
+
+TEST(CliPlotChecks, TablesOfMoreThanTenMillionRowsGoToFilesOrAsPeaks)
+{
+    // 6000 samples at 8 kHz: a segmented mode's N = 2^25 at exponent 16, and
+    // a spectrogram of 5745 frames of 2049 bins.
+    temp_dir dir;
+    std::string text;
+    for (int k = 0; k < 6; ++k) text += cosine_text();
+    const std::string data = dir.write("cos.txt", text);
+    const std::vector<std::string> segmented = {data, "--rate", "8000", "--mode", "FX raw", "--freq", "100Hz",
+                                                "--sigma", "0.01s", "--exponent", "16"};
+    const std::vector<std::string> frames = {data, "--rate", "8000", "--spectrogram", "256,255", "--exponent", "12"};
+    spawn_setup piped;
+    piped.stdout_path = "/dev/null";
+    for (const auto& [args, rows] : {std::pair{segmented, std::string("16777217 rows (N = 33554432 bins)")},
+                                     std::pair{frames, std::string("11771505 rows (5745 frames of 2049 bins)")}}) {
+        SCOPED_TRACE(rows);
+        const finished_vesk r = run_vesk_with(dir, args, piped);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find("the table would have " + rows + ", more than 10^7 for a terminal or a pipe; write it "
+                             "to a file with -o FILE, or keep the strongest with --peaks K"),
+                  std::string::npos) << r.err;
+    }
+    // The same with its peaks is fine.
+    std::vector<std::string> peaks = segmented;
+    peaks[peaks.size() - 1] = "8";
+    peaks.insert(peaks.end(), {"--peaks", "3"});
+    EXPECT_EQ(run_vesk_with(dir, peaks, piped).status, 0);
 }
 
 }  // namespace

@@ -278,6 +278,9 @@ TEST(CliSegmentAdvice, ASigmaTooLargeIsRefusedWithTheLargestThatFits)
         {{"--sigma", "2s"}, "sigma = 2 s (16000 samples) exceeds the signal's 1 s (8000 samples): the largest sigma that fits is 1 s"},
         {{"--sigma", "0.01s", "--exponent", "20", "--max-memory", "1G"},
          "sigma = 0.01 s (80 samples) needs about"},
+        // The largest exponent that keeps the sigma, and the rows it gives.
+        {{"--sigma", "0.01s", "--exponent", "20", "--max-memory", "1G"},
+         "or keep the sigma with --exponent 14, the largest that fits (N = 8388608 rows)"},
     };
     for (const row& c : rows) {
         std::vector<std::string> args = {data, "--time", "1", "--mode", "FX raw", "--freq", "100Hz"};

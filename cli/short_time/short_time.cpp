@@ -18,6 +18,7 @@
 #include "cli/short_time/short_time_output.hpp"
 #include "cli/output/units.hpp"
 #include "cli/plots/plot_range.hpp"
+#include "cli/spectra/table_limit.hpp"
 #include "frontend/spectra/axis.hpp"
 #include "frontend/budget/estimate.hpp"
 #include "frontend/budget/input_estimate.hpp"
@@ -170,6 +171,8 @@ void run_frames(const options& o, const file_job& job, const std::string& name, 
         return;
     }
     if (!refusal.empty()) throw data_error(name + ": " + refusal);
+    check_piped_rows(name, static_cast<double>(rows) * static_cast<double>(bins),
+                     std::to_string(rows) + " frames of " + std::to_string(bins) + " bins", job.table_path);
     budget.hold(bytes);
 
     compute_frames(name, s, average, bytes, seconds, status, result);
