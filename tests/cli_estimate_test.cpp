@@ -319,13 +319,13 @@ TEST(CliEstimate, ASigmaTooLargeIsRefusedWithACleanStandardOutput)
 {
     temp_dir dir;
     const std::string input = dir.write("data.txt", "1\n2\n3\n4\n");
-    const measured_run r = run_measured(dir, {input, "--mode", "FC raw", "--sigma", "9"});
+    const measured_run r = run_measured(dir, {input, "--mode", "FC raw", "--sigma", "9", "--freq", "0"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("data.txt: the library refused the analysis: VESK4: sigma too large"),
               std::string::npos)
         << r.err;
-    const measured_run e = run_measured(dir, {input, "--mode", "FC raw", "--sigma", "9", "--estimate"});
+    const measured_run e = run_measured(dir, {input, "--mode", "FC raw", "--sigma", "9", "--freq", "0", "--estimate"});
     EXPECT_EQ(e.status, 0);
     EXPECT_NE(e.out.find("\tno: the library refused the analysis: VESK4: sigma too large: sigma = 9 samples "
                          "exceeds the signal's 4 samples: the largest sigma that fits is 4 samples\n"),
