@@ -194,7 +194,13 @@ private:
             estimates().add({job_.input, name_, 0.0, 0.0, "", 0.0, refusal});
             return false;
         }
-        if (!setup_.plan.warning.empty()) status_.message(name_ + ": warning: " + setup_.plan.warning);
+        if (!setup_.plan.warning.empty()) {
+            // Without --widths the user asked for no smoothing: say what to add.
+            const std::string hint = o_.inner ? "" : "; add --widths INNER,OUTER to smooth (e.g. --widths 1,2), or "
+                                                     "write the mode with raw (\"" + o_.mode.tag + " raw\") for "
+                                                     "the block's power";
+            status_.message(name_ + ": warning: " + setup_.plan.warning + hint);
+        }
         return true;
     }
 
