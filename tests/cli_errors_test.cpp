@@ -238,7 +238,7 @@ TEST(CliErrors, ValuesThatSkipTheSmoothingGiveAWarning)
     struct { std::vector<std::string> args; std::string warning; } cases[] = {
         {{"--mode", "F0"}, "widths inner = 0, outer = 0 define no smoothing kernel"},
         // Without --widths (as "--mode F16" alone): what to add.
-        {{"--mode", "F16"}, "the output is neither smoothed nor scaled; add --widths INNER,OUTER to smooth (e.g. "
+        {{"--mode", "F16"}, "widths inner = 0, outer = 0 define no smoothing kernel: the output is neither smoothed nor scaled; add --widths INNER,OUTER to smooth (e.g. "
                             "--widths 1,2), or write the mode with raw (\"F16 raw\") for the block's power"},
         {{"--mode", "F0", "--widths", "1,5"}, "widths inner = 1, outer = 5: the ratio outer / inner lies outside [1.472, 4.684]"},
         // Four bins: a kernel of half-width 2 reaches over all of them.
