@@ -7,7 +7,7 @@
 
 The signal: ten minutes of 44.1 kHz audio (two tones, a chirp and noise) by
 default.  For each mode both libraries get the same window (the mode's
-weights, vesk4.window), detrend ("constant") and scaling ("density").  Times
+weights, vesk4.get_window), detrend ("constant") and scaling ("density").  Times
 are the fastest of the repetitions, run interleaved; the peak memory of each
 call is measured in a fresh process (its own high-water mark, VmHWM, above
 what it held before) and shown as a multiple of input plus output.  The
@@ -42,13 +42,13 @@ def signal(seconds, rate):
 
 def calls(args, mode):
     """The four calls of one mode: name -> function of the samples."""
-    window = vesk4.window(mode, args.nperseg)
+    window = vesk4.get_window(mode, args.nperseg)
     common = dict(fs=args.rate, nperseg=args.nperseg, noverlap=args.noverlap,
                   detrend="constant", scaling="density")
     return {
-        "vesk4.spectrogram": lambda x: vesk4.spectrogram(x, mode=mode, **common),
+        "vesk4.spectrogram": lambda x: vesk4.spectrogram(x, window=mode, **common),
         "scipy.spectrogram": lambda x: scipy.signal.spectrogram(x, window=window, **common),
-        "vesk4.welch": lambda x: vesk4.welch(x, mode=mode, **common),
+        "vesk4.welch": lambda x: vesk4.welch(x, window=mode, **common),
         "scipy.welch": lambda x: scipy.signal.welch(x, window=window, **common),
     }
 

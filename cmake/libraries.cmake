@@ -27,7 +27,8 @@ set(vesk4_fast_sources
   vesk/transform/lane_pairs.cpp
   vesk/transform/lane_tables.cpp
   vesk/transform/lane_tiles.cpp
-  vesk/transform/x87_two_stage.cpp)
+  vesk/transform/x87_two_stage.cpp
+  vesk/dft/lane_passes.cpp)
 if(NOT VESK4_FAST_FORMS)
   set(vesk4_fast_sources)
 endif()

@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
-need_packages cmake make liblapack-dev clang libclang-rt-14-dev libcli11-dev libsndfile1-dev libzip-dev pkg-config
+need_packages cmake make clang libclang-rt-14-dev libcli11-dev libsndfile1-dev libzip-dev pkg-config
 
 seconds=${1:-60}
 dir=build/fuzz

@@ -7,6 +7,7 @@
 #include <png.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -50,8 +51,10 @@ TEST(CliSpectrogram, OneRowPerFrameAndBinWithEachFramesEnergy)
     const std::size_t n = 2000;
     const std::vector<double> x = tone(n);
     const std::string data = dir.write("tone.txt", as_text(x, 8000.0));
-    // nperseg 200 (nfft 256): 9 frames of step 200 - 50; one-sided, 129 bins.
-    const run_result r = run_vesk(dir, {data, "--time", "1", "--spectrogram", "200,50", "--exponent", "8"});
+    // nperseg 200 (nfft 256): 9 frames of step 200 - 50; one-sided, 129 bins;
+    // the boxcar window (a spectrogram's default is scipy's tukey,0.25).
+    const run_result r = run_vesk(dir, {data, "--time", "1", "--spectrogram", "200,50", "--exponent", "8",
+                                        "--window", "boxcar"});
     ASSERT_EQ(r.status, 0) << r.err;
     const table t = parse_table(r.out);
     const std::size_t frames = (n - 50) / 150, bins = 129;
@@ -151,17 +154,18 @@ std::pair<int, int> nearest_bar_row(const image& png, int bar_x, int top, int bo
 
 TEST(CliSpectrogram, APixelOfKnownLevelHasTheBarsColourAtThatLevel)
 {
-    // An impulse at the start of every frame: each frame's periodogram is flat
-    // (but its mean removed at 0 Hz), one known level in the whole map.
+    // An impulse in the middle of every frame (where a taper is 1): each
+    // frame's periodogram is flat (but its mean removed at 0 Hz), one known
+    // level in the whole map.
     temp_dir dir;
     std::vector<double> x(1 << 14, 0.0);
-    for (std::size_t j = 0; j < x.size(); j += 256) x[j] = 1.0;
+    for (std::size_t j = 128; j < x.size(); j += 256) x[j] = 1.0;
     const std::string data = dir.write("impulses.txt", as_text(x, 8000.0));
     // (--plot-range-db, the bar's ends): the user's range, and the default rule
     // (1st ... 99.9th percentile of the cells, whole dB outward).
     const std::vector<std::pair<std::vector<std::string>, std::pair<double, double>>> cases = {
-        {{"--plot-range-db", "-80,-40"}, {-80, -40}}, {{}, {-61, -60}}};
-    for (const auto& [options, ends] : cases) {
+        {{"--plot-range-db", "-80,-40"}, {-80, -40}}, {{}, {0, 0}}};
+    for (auto [options, ends] : cases) {
         SCOPED_TRACE(options.empty() ? "default range" : options[1]);
         std::vector<std::string> args = {data, "--time", "1", "--spectrogram", "256,0", "-o", dir.file("map.tsv"),
                                          "--plot", dir.file("map.png"), "--plot-size", "800x500"};
@@ -170,7 +174,16 @@ TEST(CliSpectrogram, APixelOfKnownLevelHasTheBarsColourAtThatLevel)
         ASSERT_EQ(r.status, 0) << r.err;
         // The level of the frames' inner bins, from the table.
         const table t = parse_table(slurp(dir.file("map.tsv")));
-        const double level = number(t.at(5, "dB"));
+        const double level = number(t.at(64, "dB"));  // a bin away from 0 Hz, whose neighbours the window touches
+        if (options.empty()) {
+            // The stated rule on the table's levels (each cell shows one of them).
+            std::vector<double> db;
+            for (std::size_t k = 0; k < t.rows.size(); ++k)
+                if (std::isfinite(number(t.at(k, "dB")))) db.push_back(number(t.at(k, "dB")));
+            std::sort(db.begin(), db.end());
+            ends = {std::floor(db[static_cast<std::size_t>(0.01 * (db.size() - 1))]),
+                    std::ceil(db[static_cast<std::size_t>(0.999 * (db.size() - 1))])};
+        }
         ASSERT_GT(level, ends.first);
         ASSERT_LT(level, ends.second);
         const image png = read_png(dir.file("map.png"));
@@ -189,7 +202,8 @@ TEST(CliSpectrogram, APixelOfKnownLevelHasTheBarsColourAtThatLevel)
             const unsigned char* pixel = png.at(static_cast<int>(0.48 * png.width), static_cast<int>(at * png.height));
             const auto [row, distance] = nearest_bar_row(png, bar_x, top, bottom, pixel);
             EXPECT_LE(distance, 12) << "no colour of the bar matches the map's";
-            EXPECT_NEAR(row, expected, 5) << "the map's colour sits at another level of the bar";
+            // The bar is drawn in 64 steps of colour: within a step (and a row or two of edge).
+            EXPECT_NEAR(row, expected, (bottom - top) / 64.0 + 2) << "the map's colour sits at another level of the bar";
         }
     }
 }

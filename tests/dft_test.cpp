@@ -9,11 +9,13 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/guard.hpp"
 #include "support/slow_dft.hpp"
 #include "vesk/dft.hpp"
+#include "vesk/dft/core.hpp"
 #include "vesk/vesk.hpp"
 
 namespace {
@@ -50,8 +52,11 @@ std::size_t next_power_of_two(std::size_t n)
     return m;
 }
 
-// The error a transform of n may have: 4x that of the power-of-two transform of
-// the next length, or 4x epsilon log2 of that length where that one is exact.
+// The error a transform of n may have: at most 4x that of the power-of-two
+// transform of the next length (or 4x epsilon log2 of that length where that
+// one is exact), and, the other lengths' own bound, an RMS within
+// epsilon log2 n and a largest error within 4 epsilon log2 n (measured in
+// double: below a fifth of that; docs/dft.md), beside the reference's own error.
 template <class R>
 void check_accuracy(const std::vector<std::size_t>& lengths)
 {
@@ -64,23 +69,29 @@ void check_accuracy(const std::vector<std::size_t>& lengths)
         const bin_errors e = dft_errors<R>(n), p = of_power[m];
         EXPECT_LE(e.rms, 4 * std::max(p.rms, floor)) << "n = " << n << " against " << m;
         EXPECT_LE(e.max, 4 * std::max(p.max, floor)) << "n = " << n << " against " << m;
+        if (n == m) continue;
+        // The reference's own long double sums add up to LDBL_EPSILON sqrt(n).
+        const long double own = floor + LDBL_EPSILON * std::sqrt(static_cast<long double>(n));
+        EXPECT_LE(e.rms, own) << "n = " << n;
+        EXPECT_LE(e.max, 4 * own) << "n = " << n;
     }
 }
 
-std::vector<std::size_t> accuracy_lengths()
+// 1 ... 64, primes, prime powers (3^7, 5^5, 7^4), products of small primes;
+// 2^20 +- 1 (a long transform of each route) in double, where they are fast.
+std::vector<std::size_t> accuracy_lengths(bool long_ones)
 {
     std::vector<std::size_t> v;
     for (std::size_t n = 1; n <= 64; ++n) v.push_back(n);
-    for (std::size_t n : {97, 257, 1009, 10007,        // primes
-                          2187, 3125, 2401,            // 3^7, 5^5, 7^4
-                          1000, 1001, 44100, 3 * 1024, // products of small primes
-                          (1 << 20) - 1, (1 << 20) + 1})
+    for (std::size_t n : {97, 257, 1009, 10007, 2187, 3125, 2401, 1000, 1001, 44100, 3 * 1024})
         v.push_back(n);
+    if (long_ones)
+        for (std::size_t n : {(1 << 20) - 1, (1 << 20) + 1}) v.push_back(n);
     return v;
 }
 
-TEST(Dft, AccuracyDouble) { check_accuracy<double>(accuracy_lengths()); }
-TEST(Dft, AccuracyLongDouble) { check_accuracy<long double>(accuracy_lengths()); }
+TEST(Dft, AccuracyDouble) { check_accuracy<double>(accuracy_lengths(true)); }
+TEST(Dft, AccuracyLongDouble) { check_accuracy<long double>(accuracy_lengths(false)); }
 
 // At n = 2^p the transform is the library's: the re/im of an "F0 raw"
 // construction of the same n samples.
@@ -128,6 +139,30 @@ TEST(Dft, RealInputAndInPlace)
     for (std::size_t n : {1, 2, 12, 64, 1000, 10007}) {
         check_real_and_in_place<double>(n);
         check_real_and_in_place<long double>(n);
+    }
+}
+
+// One const plan run by four threads at once (each length's first plan made by
+// all of them together): every run gives the single run's bits.
+TEST(Dft, SharedPlanOnManyThreads)
+{
+    vesk4::detail::clear_dft_cores();
+    for (std::size_t n : {12, 1000, 10007, 4096}) {
+        const signal<double> x(n, 3);
+        std::vector<double> wr(n), wi(n);
+        std::vector<std::vector<double>> yr(4, std::vector<double>(n)), yi(yr);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&, t] {
+                const vesk4::dft_plan<double> plan(n);
+                for (int repeat = 0; repeat < 3; ++repeat)
+                    plan.forward(x.re.data(), x.im.data(), yr[t].data(), yi[t].data());
+            });
+        for (std::thread& t : threads) t.join();
+        vesk4::dft<double>(n, x.re.data(), x.im.data(), wr.data(), wi.data());
+        for (int t = 0; t < 4; ++t)
+            for (std::size_t k = 0; k < n; ++k)
+                ASSERT_TRUE(same_bits(yr[t][k], wr[k]) && same_bits(yi[t][k], wi[k])) << "n = " << n;
     }
 }
 

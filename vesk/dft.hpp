@@ -55,7 +55,8 @@ public:
     /// into out_re/out_im (n entries each).  im may be null: real input,
     /// exactly as if it held n zeros (+0).  The outputs may be the inputs
     /// (in place); other overlaps are not allowed.  Throws std::bad_alloc
-    /// when working space cannot be had.
+    /// when working space cannot be had, and vesk4::cancelled when a long
+    /// transform sees the flag its thread watches raised (vesk/cancel.hpp).
     void forward(const R* re, const R* im, R* out_re, R* out_im) const;
 
 private:

@@ -24,6 +24,7 @@ struct option_texts {
     std::string spectrogram, average;
     std::string channel, start, duration, delimiter;
     std::string exponent, peaks, jobs, table_format, plot_format;
+    std::string window, nfft, average_method, spectrogram_mode, csd, coherence;
 };
 
 // "50", "50Hz", "0.1s", "2e-3 s": throws usage_error naming the option.
@@ -49,6 +50,9 @@ std::string folder_of(const std::string& path);
 void define_input_options(CLI::App& app, options& o, option_texts& t);
 void define_analysis_options(CLI::App& app, options& o, option_texts& t);
 void define_output_options(CLI::App& app, options& o, option_texts& t);
+// The frames' window and transform length, the average's method, the
+// spectrogram's values and the cross spectra (window_options.cpp).
+void define_window_options(CLI::App& app, options& o, option_texts& t);
 
 // The input options: columns, the sample interval and the block read.
 void check_input_options(options& o, const option_texts& t, bool complex);
@@ -56,6 +60,9 @@ void check_input_options(options& o, const option_texts& t, bool complex);
 void check_analysis(options& o, const option_texts& t);
 // The output options: sizes, ranges, file names and directories.
 void check_outputs(options& o, const option_texts& t);
+// --window, --nfft, --average-method, --spectrogram-mode, --csd and
+// --coherence, against the analysis they go with (after check_analysis).
+void check_window_options(options& o, const option_texts& t);
 
 }  // namespace cli
 }  // namespace vesk4

@@ -16,6 +16,7 @@
 #include "cli/output/output_files.hpp"
 #include "cli/plots/plot_file.hpp"
 #include "cli/plots/plot.hpp"
+#include "cli/short_time/frame_setup.hpp"
 #include "cli/input/samples.hpp"
 #include "frontend/spectra/peaks.hpp"
 #include "vesk/version.hpp"
@@ -64,12 +65,32 @@ double decibels(R value)
     return 10.0 * std::log10(static_cast<double>(value));
 }
 
-std::string value_column(const frontend::periodogram_settings& s)
-{
-    return s.scaling == frontend::scaling_kind::density ? "psd" : "power";
-}
-
 std::string time_unit(const options& o, double interval) { return interval > 0 ? o.time_unit : "samples"; }
+
+// What the value column holds, in words.
+template <class R>
+std::string value_text(const options& o, const short_time_result<R>& r, const units& u)
+{
+    const std::string window = "the window w (" + window_description(o) + ")";
+    const bool density = r.settings.scaling == frontend::scaling_kind::density;
+    const std::string scale = density ? "fs sum w^2" : "(sum w)^2";
+    const std::string unit = density ? "units^2 per " + u.frequency_unit : "units^2";
+    if (r.value_name == "coherence")
+        return "coherence: |Pxy|^2 / (Pxx Pyy) of the mean cross and power spectra of the frames weighted by " +
+               window + " (scipy.signal.coherence), from 0 to 1";
+    if (r.pairs)
+        return r.value_name + "_re, " + r.value_name + "_im: conj(X) Y / (" + scale + "), X and Y the transforms of "
+               "the two signals' frames weighted by " + window + ", the " + (o.median ? "median" : "mean") +
+               " over the frames (scipy.signal.csd), in " + unit;
+    if (r.value_name == "magnitude" || r.value_name == "angle" || r.value_name == "phase")
+        return r.value_name + ": " + (r.value_name == "magnitude" ? "|X|" : "the angle of X in radians") +
+               (r.value_name == "phase" ? " unwrapped along frequency" : "") + ", X / sqrt(" + scale +
+               ") the transform of the frame weighted by " + window + " (scipy.signal.spectrogram's mode)";
+    return density ? "psd: |X|^2 / (fs sum w^2), X the transform of the frame weighted by " + window +
+                         " (scipy.signal's density), in " + unit
+                   : "power: |X|^2 / (sum w)^2, X the transform of the frame weighted by " + window +
+                         " (scipy.signal's spectrum), in units^2";
+}
 
 template <class R>
 std::vector<std::string> comment_lines(const options& o, const short_time_result<R>& r)
@@ -78,17 +99,31 @@ std::vector<std::string> comment_lines(const options& o, const short_time_result
     const frontend::periodogram_settings& s = r.settings;
     const units u = units_of(o, r.interval);
     const std::size_t bins = r.frequencies.size(), left = c.samples - (c.start(c.frames - 1) + c.length);
-    const std::string value = value_column(s);
+    const std::string value = r.value_name;
+    const std::size_t nfft = frontend::periodogram_length(s);
+    const std::string what = o.short_time->whole ? "periodogram of the whole block: one frame"
+                             : o.cross ? std::string(o.cross->coherence ? "coherence" : "cross spectrum") +
+                                             " of the signal and " + o.cross->option() + " " +
+                                             frontend::printable(o.cross->text) + ", from " +
+                                             std::to_string(c.frames) + " frames"
+                             : is_average(o) ? std::string(o.median ? "median" : "average") +
+                                                   " of the periodograms of " + std::to_string(c.frames) + " frames"
+                                             : "spectrogram: the " + std::string(value == "psd" || value == "power"
+                                                                                     ? "periodograms" : "transforms") +
+                                                   " of " + std::to_string(c.frames) + " frames";
     std::vector<std::string> lines = {
-        "vesk " + std::string(vesk4::version()) + ": " + r.name + ", mode \"" + o.mode_text + "\", type " +
+        "vesk " + std::string(vesk4::version()) + ": " + r.name + ", " +
+            (o.mode_given ? "mode \"" + o.mode_text + "\"" : "window " + window_description(o)) + ", type " +
             frontend::element_name(o.type) + ", " + r.source,
-        std::string(is_average(o) ? "average of the periodograms of " : "spectrogram: the periodograms of ") +
-            std::to_string(c.frames) + " frames of nperseg = " + std::to_string(c.length) + " samples, noverlap = " +
-            std::to_string(c.overlap) + " (step " + std::to_string(c.step) + "), of n = " +
-            std::to_string(c.samples) + " samples" +
-            (left ? "; the last " + std::to_string(left) + " samples fall in no frame" : ""),
-        "nfft = " + std::to_string(frontend::periodogram_length(s)) + " per frame (exponent " +
-            std::to_string(s.exponent) + "), " + std::to_string(bins) + " bins, " +
+        what + " of nperseg = " + std::to_string(c.length) + " samples, noverlap = " + std::to_string(c.overlap) +
+            " (step " + std::to_string(c.step) + "), of n = " + std::to_string(c.samples) + " samples" +
+            (left ? "; the last " + std::to_string(left) + " samples fall in no frame" : "") +
+            (r.samples > c.samples ? "; the first " + std::to_string(c.samples) + " of the block's " +
+                                         std::to_string(r.samples) + " (nfft, as scipy.signal.periodogram cuts it)"
+                                   : ""),
+        "nfft = " + std::to_string(nfft) + " per frame" +
+            (s.nfft == 0 ? " (exponent " + std::to_string(s.exponent) + ")" : "") + ", " + std::to_string(bins) +
+            " bins, " +
             (s.onesided ? "one-sided (bins other than 0 and nfft/2 doubled)" : "two-sided, in ascending frequency"),
         r.interval > 0 ? "sample interval " + number_text(r.interval) + " " + o.time_unit + ": fs = " +
                              number_text(s.fs) + " per " + o.time_unit + ", frequencies in " + u.frequency_unit
@@ -97,15 +132,13 @@ std::vector<std::string> comment_lines(const options& o, const short_time_result
             (s.detrend == frontend::detrend_kind::none       ? "each frame as read"
              : s.detrend == frontend::detrend_kind::constant ? "the mean of each frame removed"
                                                              : "the least-squares line of each frame removed"),
-        s.scaling == frontend::scaling_kind::density
-            ? "psd: |X|^2 / (fs sum w^2), X the transform of the frame weighted by the mode's window w "
-              "(scipy.signal's density), in units^2 per " + u.frequency_unit
-            : "power: |X|^2 / (sum w)^2, X the transform of the frame weighted by the mode's window w "
-              "(scipy.signal's spectrum), in units^2",
-        "dB: 10 log10(" + value + ")"};
-    if (is_average(o))
-        lines.push_back(value + ": the mean of the frames' periodograms (Welch's method)");
-    else
+        value_text(o, r, u)};
+    if (r.decibels) lines.push_back("dB: 10 log10(" + value + ")");
+    if (is_average(o) && !o.cross && !o.short_time->whole)
+        lines.push_back(value + (o.median ? ": the median of the frames' periodograms over its bias "
+                                            "(scipy.signal.welch's average='median')"
+                                          : ": the mean of the frames' periodograms (Welch's method)"));
+    else if (!is_average(o))
         lines.push_back("time_" + time_unit(o, r.interval) +
                         ": the centre of each frame from the file's first sample, (" +
                         (r.first ? std::to_string(r.first) + " + " : std::string()) +
@@ -129,15 +162,26 @@ std::vector<frontend::spectral_peak> average_peaks(const options& o, const short
     return peaks;
 }
 
+// One row: the time (a spectrogram's), the frequency, the value (a pair's two
+// parts) and its dB (psd and power).
 template <class R>
-void append_row(std::string& text, char sep, const double* time, double frequency, R value)
+void append_row(std::string& text, char sep, const short_time_result<R>& r, const double* time, double frequency,
+                std::size_t at)
 {
     if (time) append_number(text, *time), text += sep;
     append_number(text, frequency);
     text += sep;
-    append_number(text, value);
-    text += sep;
-    append_number(text, decibels(value));
+    if (r.pairs) {
+        append_number(text, r.values[2 * at]);
+        text += sep;
+        append_number(text, r.values[2 * at + 1]);
+        return;
+    }
+    append_number(text, r.values[at]);
+    if (r.decibels) {
+        text += sep;
+        append_number(text, decibels(r.values[at]));
+    }
 }
 
 }  // namespace
@@ -151,7 +195,7 @@ void write_short_time_table(const options& o, const file_job& job, const short_t
     const bool csv = o.table_format == "csv";
     const char sep = csv ? ',' : '\t';
     const units u = units_of(o, r.interval);
-    const std::string value = value_column(r.settings);
+    const std::string value = r.value_name;
     const std::vector<std::size_t> order = ascending(r.frequencies);
     const std::size_t bins = order.size();
     std::string head;
@@ -166,7 +210,12 @@ void write_short_time_table(const options& o, const file_job& job, const short_t
         for (const std::string& line : comments) head += "# " + line + "\n";
     std::vector<std::string> names;
     if (!is_average(o)) names.push_back("time_" + time_unit(o, r.interval));
-    names.insert(names.end(), {u.frequency_column, value, "dB"});
+    names.push_back(u.frequency_column);
+    if (r.pairs)
+        names.insert(names.end(), {value + "_re", value + "_im"});
+    else
+        names.push_back(value);
+    if (r.decibels) names.push_back("dB");
     if (o.peaks) names.insert(names.end(), {"peak_" + u.frequency_column, u.period_column});
     for (std::size_t i = 0; i < names.size(); ++i) head += (i ? std::string(1, sep) : "") + names[i];
     head += "\n";
@@ -175,14 +224,14 @@ void write_short_time_table(const options& o, const file_job& job, const short_t
         std::string text = head;
         if (o.peaks)
             for (const frontend::spectral_peak& p : peaks) {
-                append_row(text, sep, nullptr, r.frequencies[p.bin], r.values[p.bin]);
+                append_row(text, sep, r, nullptr, r.frequencies[p.bin], p.bin);
                 text += sep, append_number(text, p.frequency);
                 text += sep, append_number(text, p.period);
                 text += '\n';
             }
         else
             for (std::size_t k : order) {
-                append_row(text, sep, nullptr, r.frequencies[k], r.values[k]);
+                append_row(text, sep, r, nullptr, r.frequencies[k], k);
                 text += '\n';
             }
         write_pieces(job, r.streamed, out, [&](const table_sink::piece_writer& write) { write(text); });
@@ -200,7 +249,7 @@ void write_short_time_table(const options& o, const file_job& job, const short_t
                 text.clear();
                 for (std::size_t i = first + begin; i < first + end; ++i)
                     for (std::size_t k : order) {
-                        append_row(text, sep, &r.times[i], r.frequencies[k], r.values[i * bins + k]);
+                        append_row(text, sep, r, &r.times[i], r.frequencies[k], i * bins + k);
                         text += '\n';
                     }
             });
@@ -214,12 +263,18 @@ void plot_short_time(const options& o, const file_job& job, const short_time_res
 {
     const units u = units_of(o, r.interval);
     const frontend::periodogram_settings& s = r.settings;
-    const std::string level = s.scaling == frontend::scaling_kind::density
-                                  ? "psd [dB re 1 unit^2 per " + u.frequency_unit + "]"
-                                  : "power [dB re 1 unit^2]";
-    const std::string what = std::string(is_average(o) ? "average" : "spectrogram") + ", nperseg " +
-                             std::to_string(r.cut.length) + ", noverlap " + std::to_string(r.cut.overlap) +
-                             ", mode " + o.mode_text + ", detrend " + frontend::detrend_name(s.detrend);
+    const std::string density_unit = s.scaling == frontend::scaling_kind::density
+                                         ? "unit^2 per " + u.frequency_unit : "unit^2";
+    const std::string level = r.value_name == "coherence" ? "coherence"
+                              : r.pairs ? "|" + r.value_name + "| [dB re 1 " + density_unit + "]"
+                              : r.decibels ? r.value_name + " [dB re 1 " + density_unit + "]"
+                              : r.value_name == "magnitude" ? "magnitude [unit per sqrt(" + density_unit.substr(5) + ")]"
+                                                            : r.value_name + " [rad]";
+    const std::string what = std::string(o.cross ? r.value_name : is_average(o) ? "average" : "spectrogram") +
+                             ", nperseg " + std::to_string(r.cut.length) + ", noverlap " +
+                             std::to_string(r.cut.overlap) + ", " +
+                             (o.mode_given ? "mode " + o.mode_text : "window " + window_description(o)) +
+                             ", detrend " + frontend::detrend_name(s.detrend);
     if (!is_average(o)) {
         heat_map_request request;
         request.path = job.plot_path;
@@ -261,10 +316,15 @@ void plot_short_time(const options& o, const file_job& job, const short_time_res
     request.range = o.plot_range;
     request.level_range = o.plot_range_db;
     const std::vector<std::size_t> order = ascending(r.frequencies);
+    // The level plotted: dB of psd or power and of a cross spectrum's magnitude, a coherence as it is.
+    const auto level_of = [&](std::size_t k) {
+        if (r.pairs) return decibels(std::hypot(r.values[2 * k], r.values[2 * k + 1]));
+        return r.decibels ? decibels(r.values[k]) : static_cast<double>(r.values[k]);
+    };
     std::vector<double> f, db;
-    for (std::size_t k : order) f.push_back(r.frequencies[k]), db.push_back(decibels(r.values[k]));
+    for (std::size_t k : order) f.push_back(r.frequencies[k]), db.push_back(level_of(k));
     for (const frontend::spectral_peak& p : average_peaks(o, r, order))
-        request.markers.push_back({p.frequency, decibels(r.values[p.bin]), peak_label(u, p)});
+        request.markers.push_back({p.frequency, level_of(p.bin), peak_label(u, p)});
     write_plot(job.plot_path, [&](std::FILE* stream) {
         request.stream = stream;
         plot_spectrum(request, f, db);

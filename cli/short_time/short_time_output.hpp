@@ -1,6 +1,8 @@
 // What --spectrogram and --average write: the table (a long table of time,
-// frequency, psd or power and dB for a spectrogram; frequency, psd or power
-// and dB for an average) and the plot (a heat map, or a spectrum).
+// frequency, psd or power and dB for a spectrogram, or its magnitude, angle or
+// phase; frequency, psd or power and dB for an average, or the real and
+// imaginary parts of a cross spectrum, or a coherence) and the plot (a heat
+// map, or a spectrum).
 #ifndef VESK4_CLI_SHORT_TIME_OUTPUT_HPP
 #define VESK4_CLI_SHORT_TIME_OUTPUT_HPP
 
@@ -35,6 +37,10 @@ struct short_time_result {
     std::vector<double> frequencies;  // per bin, in periodogram order
     std::vector<double> times;        // per frame (a spectrogram); empty for an average
     std::vector<R> values;            // [frame * bins + bin], or [bin] for an average
+    std::string value_name = "psd";   // the value column: psd, power, magnitude, angle, phase,
+                                      // csd (cross_power), coherence
+    bool decibels = true;             // a dB column beside it (psd and power)
+    bool pairs = false;               // complex values (csd): [2 bin] real, [2 bin + 1] imaginary parts
     bool streamed = false;            // the table written as it comes, not held whole
 };
 

@@ -2,6 +2,7 @@
 // middle (centred positions keep the two sums of the fit independent).
 #include "frontend/periodogram/detrend.hpp"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace vesk4 {
@@ -31,6 +32,12 @@ void detrend(R* x, std::size_t n, detrend_kind kind)
     long double sum = 0;
     for (std::size_t j = 0; j < n; ++j) sum += x[j];
     const long double mean = sum / static_cast<long double>(n);
+    // The mean alone: the line's term slope * t is a zero, so x - (mean + 0)
+    // is x - mean, but for a mean of -0 (the sign of the zero added matters).
+    if (kind == detrend_kind::constant && !(mean == 0 && std::signbit(mean))) {
+        for (std::size_t j = 0; j < n; ++j) x[j] = static_cast<R>(x[j] - mean);
+        return;
+    }
     // Slope of the least-squares line over positions t_j = j - (n - 1) / 2.
     long double slope = 0;
     const long double middle = (static_cast<long double>(n) - 1) / 2;

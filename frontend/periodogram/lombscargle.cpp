@@ -1,6 +1,7 @@
 // lombscargle (lombscargle.hpp).
 #include "frontend/periodogram/lombscargle.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "vesk/parallel.hpp"
@@ -10,13 +11,14 @@ namespace frontend {
 
 namespace {
 
-constexpr std::size_t frequencies_per_task = 16;
+// About this many samples' terms per task, at least one frequency.
+constexpr std::size_t terms_per_task = 1 << 16;
 
 double power_at(const double* t, const double* y, std::size_t n, double w)
 {
     long double xc = 0, xs = 0, cc = 0, ss = 0, cs = 0;
     for (std::size_t j = 0; j < n; ++j) {
-        const long double a = static_cast<long double>(w) * t[j];
+        const double a = w * t[j];
         const long double c = std::cos(a), s = std::sin(a);
         xc += y[j] * c;
         xs += y[j] * s;
@@ -34,7 +36,7 @@ double power_at(const double* t, const double* y, std::size_t n, double w)
 
 struct job {
     const double *t, *y, *freqs;
-    std::size_t n, m;
+    std::size_t n, m, per_task;
     double* out;
 };
 
@@ -43,13 +45,14 @@ struct job {
 void lombscargle(const double* t, const double* y, std::size_t n, const double* freqs, std::size_t m,
                  double* out)
 {
-    job j{t, y, freqs, n, m, out};
+    const std::size_t per_task = std::max<std::size_t>(1, terms_per_task / std::max<std::size_t>(n, 1));
+    job j{t, y, freqs, n, m, per_task, out};
     vesk4::run_parallel(
-        (m + frequencies_per_task - 1) / frequencies_per_task,
+        (m + per_task - 1) / per_task,
         [](void* context, std::size_t task) {
             const job& j = *static_cast<const job*>(context);
-            const std::size_t end = std::min(j.m, (task + 1) * frequencies_per_task);
-            for (std::size_t i = task * frequencies_per_task; i < end; ++i)
+            const std::size_t end = std::min(j.m, (task + 1) * j.per_task);
+            for (std::size_t i = task * j.per_task; i < end; ++i)
                 j.out[i] = power_at(j.t, j.y, j.n, j.freqs[i]);
         },
         &j);

@@ -3,8 +3,9 @@
 // w, with tau chosen so that the sine and cosine terms decouple,
 //   P(w) = ((sum y c)^2 / sum c^2 + (sum y s)^2 / sum s^2) / 2,
 // c = cos(w (t - tau)), s = sin(w (t - tau)).  Each frequency is computed
-// alone, its sums in long double in the samples' order, so the result does
-// not depend on the thread count.
+// alone: the angles w t in double with the C library's cosine and sine, as
+// scipy forms them, the sums in long double in the samples' order, so the
+// result does not depend on the thread count.
 #ifndef VESK4_FRONTEND_LOMBSCARGLE_HPP
 #define VESK4_FRONTEND_LOMBSCARGLE_HPP
 

@@ -213,6 +213,16 @@ void periodogram_plan<R>::cross(const R* x, const R* y, const R* u, const R* v, 
 }
 
 template <class R>
+void periodogram_plan<R>::joint(const R* x, const R* y, const R* u, const R* v, std::size_t stride,
+                                frame_work<R>& w, R* out) const
+{
+    cross(x, y, u, v, stride, w, out);
+    const std::size_t bins = this->bins();
+    scale_bins(w.other_re.data(), w.other_im.data(), scale_, settings_, out + 2 * bins);
+    scale_bins(w.out_re.data(), w.out_im.data(), scale_, settings_, out + 3 * bins);
+}
+
+template <class R>
 void periodogram_plan<R>::frame(const R* x, const R* y, R* out) const
 {
     frame_work<R> w = work();

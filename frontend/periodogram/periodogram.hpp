@@ -106,6 +106,12 @@ public:
     void cross(const R* x, const R* y, const R* u, const R* v, std::size_t stride, frame_work<R>& w,
                R* out) const;
 
+    /// cross() into out[0 .. 2 bins() - 1], then from the same transforms the
+    /// periodograms of x + i y and of u + i v (power()'s bits) into the next
+    /// bins() values each: what a coherence needs, each frame transformed once.
+    void joint(const R* x, const R* y, const R* u, const R* v, std::size_t stride, frame_work<R>& w,
+               R* out) const;
+
     /// power() with buffers of its own (contiguous samples).
     void frame(const R* x, const R* y, R* out) const;
 

@@ -8,6 +8,7 @@
 
 #include "frontend/periodogram/frame_dft.hpp"
 #include "frontend/short_time/short_time.hpp"
+#include "vesk/parallel.hpp"
 
 namespace vesk4 {
 namespace frontend {
@@ -71,21 +72,27 @@ void overlap_add(const R* z, std::size_t frames, const overlap_add_settings& s, 
     if (out_im) std::fill(out_im, out_im + length, R(0));
     const frame_dft<R> dft(s.nfft);
     const bool complex = !s.onesided && out_im;
-    std::vector<R> re(frames * nperseg), im(complex ? frames * nperseg : 0);
-    for_each_frame_block(frames, [&](std::size_t, std::size_t first, std::size_t end) {
-        std::vector<R> work_re(s.nfft), work_im(s.nfft), back_re(s.nfft), back_im(s.nfft);
-        for (std::size_t i = first; i < end; ++i)
-            invert(dft, z + 2 * i * s.bins, s, work_re, work_im, back_re, back_im, re.data() + i * nperseg,
-                   complex ? im.data() + i * nperseg : nullptr);
-    });
-    for (std::size_t i = 0; i < frames; ++i) {
-        R* to = out_re + i * s.step;
-        const R* from = re.data() + i * nperseg;
-        for (std::size_t j = 0; j < nperseg; ++j) to[j] = to[j] + from[j];
-        if (complex) {
-            R* to_im = out_im + i * s.step;
-            const R* from_im = im.data() + i * nperseg;
-            for (std::size_t j = 0; j < nperseg; ++j) to_im[j] = to_im[j] + from_im[j];
+    // Rounds of frames: transformed on the threads into the round's buffer,
+    // then added in frame order.
+    const std::size_t round = frames_per_block * 4 * static_cast<std::size_t>(std::max(1, vesk4::thread_count()));
+    std::vector<R> re(std::min(round, frames) * nperseg), im(complex ? re.size() : 0);
+    for (std::size_t start = 0; start < frames; start += round) {
+        const std::size_t count = std::min(round, frames - start);
+        for_each_frame_block(count, [&](std::size_t, std::size_t first, std::size_t end) {
+            std::vector<R> work_re(s.nfft), work_im(s.nfft), back_re(s.nfft), back_im(s.nfft);
+            for (std::size_t i = first; i < end; ++i)
+                invert(dft, z + 2 * (start + i) * s.bins, s, work_re, work_im, back_re, back_im,
+                       re.data() + i * nperseg, complex ? im.data() + i * nperseg : nullptr);
+        });
+        for (std::size_t i = 0; i < count; ++i) {
+            R* to = out_re + (start + i) * s.step;
+            const R* from = re.data() + i * nperseg;
+            for (std::size_t j = 0; j < nperseg; ++j) to[j] = to[j] + from[j];
+            if (complex) {
+                R* to_im = out_im + (start + i) * s.step;
+                const R* from_im = im.data() + i * nperseg;
+                for (std::size_t j = 0; j < nperseg; ++j) to_im[j] = to_im[j] + from_im[j];
+            }
         }
     }
 }

@@ -36,7 +36,7 @@ double median_bias(std::size_t frames)
 
 std::size_t frame_width(frame_value v, const periodogram_settings& s)
 {
-    return (v == frame_value::power ? 1 : 2) * periodogram_bins(s);
+    return (v == frame_value::power ? 1 : v == frame_value::joint ? 4 : 2) * periodogram_bins(s);
 }
 
 void check_short_time(const frame_cut& cut, const periodogram_settings& s)
@@ -116,10 +116,14 @@ void frame_into(const periodogram_plan<R>& plan, const sample_view<R>& a, const 
     switch (v) {
     case frame_value::power: plan.power(x, y, a.stride, w, out); return;
     case frame_value::spectrum: plan.spectrum(x, y, a.stride, w, out); return;
-    case frame_value::cross: {
+    case frame_value::cross:
+    case frame_value::joint: {
         const std::size_t bt = cut.start(i) * b->stride;
         if (b->stride != a.stride) throw std::invalid_argument("cross spectrum: the signals' strides differ");
-        plan.cross(x, y, b->x + bt, b->y ? b->y + bt : nullptr, a.stride, w, out);
+        if (v == frame_value::cross)
+            plan.cross(x, y, b->x + bt, b->y ? b->y + bt : nullptr, a.stride, w, out);
+        else
+            plan.joint(x, y, b->x + bt, b->y ? b->y + bt : nullptr, a.stride, w, out);
         return;
     }
     }
@@ -128,7 +132,7 @@ void frame_into(const periodogram_plan<R>& plan, const sample_view<R>& a, const 
 template <class R>
 void check_inputs(const sample_view<R>* b, frame_value v)
 {
-    if ((v == frame_value::cross) != (b != nullptr))
+    if ((v == frame_value::cross || v == frame_value::joint) != (b != nullptr))
         throw std::invalid_argument("a cross spectrum takes two signals, the other values one");
 }
 
@@ -160,7 +164,7 @@ void mean_of_frames(const periodogram_plan<R>& plan, const sample_view<R>& a, co
                     const std::atomic<bool>* stop)
 {
     const std::size_t width = frame_width(v, plan.settings());
-    const std::size_t values = v == frame_value::power ? width : width / 2;
+    const std::size_t values = v == frame_value::cross ? width / 2 : width;
     const std::size_t whole = cut.frames / frames_per_block;
     const std::size_t tail = cut.frames - whole * frames_per_block;
     std::vector<R> sums(whole * width), last(tail * width);
@@ -228,7 +232,9 @@ void short_time_average(const sample_view<R>& a, const sample_view<R>* b, const 
         return;
     }
     const periodogram_plan<R> plan(s, cut.length);
-    if (v == frame_value::power)
+    // A joint frame's values are averaged one by one: a complex mean's parts are
+    // added and divided apart, so its bits are the cross spectrum's.
+    if (v != frame_value::cross)
         mean_of_frames<R>(plan, a, b, cut, v, out, done, stop);
     else
         mean_of_frames<std::complex<R>>(plan, a, b, cut, v, out, done, stop);

@@ -29,8 +29,10 @@ struct sample_view {
 
 /// What a frame gives: its periodogram (bins values), its cross spectrum
 /// conj(X) Y with a second signal, or its transform X sqrt(scale) (both
-/// 2 bins values: interleaved real and imaginary parts).
-enum class frame_value { power, cross, spectrum };
+/// 2 bins values: interleaved real and imaginary parts), or for a coherence
+/// the cross spectrum and then both signals' periodograms (4 bins values,
+/// periodogram_plan::joint).
+enum class frame_value { power, cross, spectrum, joint };
 
 /// How frames are averaged: the mean (frame_mean's order) or the median of
 /// each bin (of the real and imaginary parts apart) divided by
@@ -45,7 +47,8 @@ frame_average average_from_name(const std::string& name);
 /// chi-squared values of two degrees of freedom.
 double median_bias(std::size_t frames);
 
-/// Values per frame: periodogram_bins(s), twice that for complex values.
+/// Values per frame: periodogram_bins(s), twice that for complex values, four
+/// times for joint ones.
 std::size_t frame_width(frame_value v, const periodogram_settings& s);
 
 /// Throws std::invalid_argument unless the settings make a periodogram
@@ -74,7 +77,7 @@ void short_time_frames(const sample_view<R>& a, const sample_view<R>* b, const f
                        const periodogram_settings& s, frame_value v, R* out,
                        std::atomic<std::size_t>* done = nullptr, const std::atomic<bool>* stop = nullptr);
 
-/// The average of the frames' values v (power or cross) into
+/// The average of the frames' values v (power, cross or joint) into
 /// out[0 .. width - 1].
 template <class R>
 void short_time_average(const sample_view<R>& a, const sample_view<R>* b, const frame_cut& cut,

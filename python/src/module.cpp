@@ -10,6 +10,7 @@
 
 #include "bindings.hpp"
 #include "errors.hpp"
+#include "fft.hpp"
 #include "interrupt.hpp"
 #include "prepare.hpp"
 #include "warnings.hpp"
@@ -84,9 +85,11 @@ PYBIND11_MODULE(_vesk4, m)
     python::bind_complex(m);
     python::bind_spectra(m);
     python::bind_windows(m);
+    python::bind_value_forms(m);
     python::bind_short_time(m);
     python::bind_inverse(m);
     python::bind_readers(m);
+    python::bind_fft(m);
 
     m.def("warn_not_finite", &python::warn_not_finite, py::arg("count"), py::arg("samples"),
           py::arg("stacklevel"),

@@ -47,7 +47,8 @@ frontend::frame_value value_of(const std::string& name)
     if (name == "power") return frontend::frame_value::power;
     if (name == "cross") return frontend::frame_value::cross;
     if (name == "spectrum") return frontend::frame_value::spectrum;
-    raise(PyExc_ValueError, "short_time_rows: value \"" + name + "\" is not power, cross or spectrum");
+    if (name == "joint") return frontend::frame_value::joint;
+    raise(PyExc_ValueError, "short_time_rows: value \"" + name + "\" is not power, cross, spectrum or joint");
 }
 
 template <class R>
@@ -113,10 +114,13 @@ py::tuple short_time_rows(const py::array& xr, const py::object& xi, const py::o
     const std::size_t per_row = job.average ? width : cut.frames * width;
     const frontend::element type = sizeof(R) == sizeof(double) ? frontend::element::real
                                                                 : frontend::element::extended;
+    // A median holds every frame of the rows at work at once.
+    const double at_once = static_cast<double>(std::min<std::size_t>(static_cast<std::size_t>(rows),
+                                                                     static_cast<std::size_t>(thread_count())));
+    const double medians = job.average && job.how == frontend::frame_average::median
+                               ? at_once * static_cast<double>(cut.frames * width) * sizeof(R) : 0.0;
     const double bytes = static_cast<double>(rows) * static_cast<double>(per_row) * sizeof(R) +
-                         frontend::short_time_work_bytes(type, cut, s, job.average) *
-                             (job.average && job.how == frontend::frame_average::median
-                                  ? static_cast<double>(cut.frames) : 1.0);
+                         frontend::short_time_work_bytes(type, cut, s, job.average) + medians;
     const std::string refusal = frontend::memory_refusal(
         bytes, bytes + frontend::thread_address_space(1), frontend::current_bound(bytes));
     if (!refusal.empty()) raise(PyExc_MemoryError, refusal);

@@ -26,6 +26,7 @@ from ._vesk4 import version as _version
 from .analysis import analyze
 from .batch import analyze_many
 from .files import FileSamples, analyze_file, load_samples, read_file
+from .fourier import fft, ifft, irfft, rfft
 from .result import Result
 from .periodograms import find_peaks, window
 from .spectral import coherence, csd, periodogram, spectrogram, stft, welch
@@ -38,7 +39,7 @@ __all__ = ["analyze", "analyze_many", "analyze_file", "read_file", "load_samples
            "Result", "window", "find_peaks", "get_window", "periodogram", "welch", "csd",
            "coherence", "spectrogram", "stft", "istft", "check_COLA", "check_NOLA", "lombscargle",
            "TAGS",
-           "set_threads", "get_threads",
+           "set_threads", "get_threads", "fft", "ifft", "rfft", "irfft",
            "__version__"]
 
 #: The version of the loaded library (``vesk4::version()``), e.g. "4.0.0".

@@ -166,7 +166,8 @@ def settle(x, y, fs, window, nperseg, noverlap, nfft, detrend, return_onesided, 
         onesided = False
     s = Settings()
     s.x, s.y, s.same, s.out, s.axis = x, (x if same else y), same, out, axis
-    s.outer = x.shape[:-1] if same else outer
+    # The frames' rows broadcast as numpy broadcasts the two signals' frames.
+    s.outer = x.shape[:-1] if same else numpy.broadcast_shapes(x.shape[:-1], y.shape[:-1])
     s.win, s.nperseg, s.nfft, s.noverlap, s.step = win, nperseg, nfft, noverlap, step
     s.detrend, s.scaling, s.onesided, s.fs = detrend, scaling, onesided, fs
     s.boundary, s.mode = boundary, mode
@@ -220,14 +221,17 @@ def compute(s, value, average="none"):
         raise ValueError("Trend type must be 'linear' or 'constant'.")
     else:
         detrend = _DETRENDS[detrend]
-    long = x.dtype in _LONG or (value == "cross" and y.dtype in _LONG)
+    two = value in ("cross", "joint")
+    long = x.dtype in _LONG or (two and y.dtype in _LONG)
     part = numpy.longdouble if long else numpy.float64
     shape = tuple(s.outer) + (x.shape[-1],)
     xr, xi = _parts(x, shape, part)
-    yr, yi = _parts(y, shape, part) if value == "cross" else (None, None)
+    yr, yi = _parts(y, shape, part) if two else (None, None)
     engine = _vesk4.short_time_rows_long_double if long else _vesk4.short_time_rows_double
     if frames > 1 and average not in ("none", "mean", "median"):
         raise ValueError(f'average must be "median" or "mean", got {average}')
+    if isinstance(s.fs, (int, float)) and s.fs == 0:
+        raise ZeroDivisionError("fs = 0: the frequencies are k / (nfft / fs)")  # as scipy's 1 / fs
     win = numpy.asarray(s.win)
     if win.dtype.kind == "c":
         raise TypeError("window: complex weights are not taken; give real weights")
@@ -237,6 +241,14 @@ def compute(s, value, average="none"):
     t = numpy.arange(s.nperseg / 2, s.x.shape[-1] - s.nperseg / 2 + 1, s.step) / float(s.fs)
     if s.boundary is not None:
         t -= s.nperseg / 2 / s.fs
+    if value == "joint":
+        # The cross spectrum, then both signals' periodograms (frontend's joint frames).
+        bins = f.shape[0]
+        real = numpy.empty(0, s.out).real.dtype
+        parts = (result[..., :2 * bins].copy().view(numpy.clongdouble if long else numpy.complex128),
+                 result[..., 2 * bins:3 * bins], result[..., 3 * bins:])
+        return f, t, tuple(numpy.moveaxis(p.reshape(tuple(s.outer) + p.shape[1:]).astype(
+            s.out if k == 0 else real, copy=False), -1, s.axis) for k, p in enumerate(parts))
     if value != "power":
         result = result.view(numpy.clongdouble if long else numpy.complex128)
         kind = s.out
@@ -246,6 +258,6 @@ def compute(s, value, average="none"):
     # The bins' axis where the signal's was; the frames' (if any) last.
     if average == "none":
         result = numpy.moveaxis(result, -1, s.axis - 1 if s.axis < 0 else s.axis)
-    elif result.ndim > 1:
+    else:
         result = numpy.moveaxis(result, -1, s.axis)
     return f, t, result

@@ -95,7 +95,9 @@ def istft(Zxx, fs=1.0, window="hann", nperseg=None, noverlap=None, nfft=None,
     the overlapping squared weights (a UserWarning where they vanish: the
     NOLA condition fails).  boundary removes nperseg // 2 samples at both
     ends, as ``stft(boundary=...)`` added them."""
-    Zxx = numpy.asarray(Zxx) + 0j
+    Zxx = numpy.asarray(Zxx)
+    if Zxx.dtype.kind != "c":  # scipy's "+ 0j"; complex input is read as it is
+        Zxx = Zxx + 0j
     freq_axis, time_axis = int(freq_axis), int(time_axis)
     nperseg, noverlap, nfft = _settle(Zxx, nperseg, noverlap, nfft, input_onesided, time_axis,
                                       freq_axis)
@@ -112,12 +114,12 @@ def istft(Zxx, fs=1.0, window="hann", nperseg=None, noverlap=None, nfft=None,
         scale = float(numpy.sqrt(fs * sum(win ** 2)))
     else:
         raise ValueError(f"Parameter {scaling=} not in ['spectrum', 'psd']!")
-    frames.warn_not_finite(1, Zxx)
+    frames.warn_not_finite(2, Zxx)
     long = Zxx.dtype == numpy.clongdouble
     part = numpy.longdouble if long else numpy.float64
     outer_shape = Zxx.shape[:-2]
     z = numpy.swapaxes(Zxx.reshape((-1,) + Zxx.shape[-2:]), -1, -2)
-    z = numpy.ascontiguousarray(z.astype(numpy.clongdouble if long else numpy.complex128))
+    z = numpy.ascontiguousarray(z.astype(numpy.clongdouble if long else numpy.complex128, copy=False))
     z = z.view(part).reshape(z.shape + (2,))
     add = _vesk4.overlap_add_rows_long_double if long else _vesk4.overlap_add_rows_double
     re, im, norm = add(z, nfft, bool(input_onesided), numpy.asarray(win, numpy.float64).tolist(),
@@ -127,7 +129,7 @@ def istft(Zxx, fs=1.0, window="hann", nperseg=None, noverlap=None, nfft=None,
         x, norm = x[..., nperseg // 2:-(nperseg // 2)], norm[nperseg // 2:-(nperseg // 2)]
     if numpy.sum(norm > 1e-10) != len(norm):
         warnings.warn("NOLA condition failed, STFT may not be invertible", stacklevel=2)
-    x = x / numpy.where(norm > 1e-10, norm, 1.0)
+    x /= numpy.where(norm > 1e-10, norm, 1.0)  # x is this call's own array
     kind = numpy.empty(0, Zxx.dtype)
     x = x.astype(kind.real.dtype if input_onesided else kind.dtype, copy=False)
     x = x.reshape(outer_shape + x.shape[-1:])

@@ -18,7 +18,7 @@ def lombscargle(x, y, freqs, precenter=False, normalize=False):
     freqs = numpy.ascontiguousarray(freqs, dtype=numpy.float64)
     if x.ndim != 1 or y.ndim != 1 or freqs.ndim != 1:
         raise AssertionError("x, y and freqs must be one-dimensional")
-    frames.warn_not_finite(1, x, y, freqs)
+    frames.warn_not_finite(2, x, y, freqs)
     pgram = _vesk4.lombscargle(x, y - y.mean() if precenter else y, freqs)
     if normalize:
         pgram *= 2 / numpy.dot(y, y)

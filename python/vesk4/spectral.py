@@ -9,7 +9,7 @@ own 'F0', 'F8', 'F16', ('GX', width)); arrays are used as given."""
 
 import numpy
 
-from . import frames
+from . import frames, value_forms
 
 _MODES = ["psd", "complex", "magnitude", "angle", "phase"]
 
@@ -24,6 +24,26 @@ def _average(x, y, fs, window, nperseg, noverlap, nfft, detrend, return_onesided
         frames.warn_not_finite(3, s.x) if s.same else frames.warn_not_finite(3, s.x, s.y)
     f, _, P = frames.compute(s, "power" if s.same else "cross", average)
     return f, P
+
+
+def _joint(x, y, fs, window, nperseg, noverlap, nfft, detrend, axis):
+    """(f, (Pxy, Pxx, Pyy)) from one pass over the frames, each transformed
+    once, with the bits of csd and of the two welch calls; None where those
+    calls would see different signals (complex ones, other lengths, a
+    detrend function) and are made one by one."""
+    xa, ya = numpy.asarray(x), numpy.asarray(y)
+    if callable(detrend) or xa.dtype.kind not in "biuf" or ya.dtype.kind not in "biuf":
+        return None
+    try:
+        if xa.ndim == 0 or ya.ndim == 0 or xa.shape[axis] != ya.shape[axis] or xa.size == 0 \
+                or ya.size == 0:
+            return None
+    except IndexError:
+        return None
+    s = frames.settle(xa, ya, fs, window, nperseg, noverlap, nfft, detrend, True, "density", axis,
+                      "psd", stacklevel=4)
+    f, _, parts = frames.compute(s, "joint", "mean")
+    return f, parts
 
 
 def periodogram(x, fs=1.0, window="boxcar", nfft=None, detrend="constant", return_onesided=True,
@@ -88,13 +108,18 @@ def coherence(x, y, fs=1.0, window="hann", nperseg=None, noverlap=None, nfft=Non
     """The magnitude-squared coherence ``|Pxy|**2 / (Pxx * Pyy)`` of x and y,
     as ``scipy.signal.coherence``: ``(f, Cxy)`` from ``welch`` and ``csd``
     with these arguments."""
-    f, Pxx = _average(x, x, fs, window, nperseg, noverlap, nfft, detrend, True, "density",
-                      axis, "mean")
-    _, Pyy = _average(y, y, fs, window, nperseg, noverlap, nfft, detrend, True, "density",
-                      axis, "mean")
-    _, Pxy = _average(x, y, fs, window, nperseg, noverlap, nfft, detrend, True, "density",
-                      axis, "mean", warn=False)
-    return f, numpy.abs(Pxy) ** 2 / Pxx / Pyy
+    joint = _joint(x, y, fs, window, nperseg, noverlap, nfft, detrend, axis)
+    if joint is not None:
+        f, (Pxy, Pxx, Pyy) = joint
+    else:
+        f, Pxx = _average(x, x, fs, window, nperseg, noverlap, nfft, detrend, True, "density",
+                          axis, "mean", warn=False)
+        _, Pyy = _average(y, y, fs, window, nperseg, noverlap, nfft, detrend, True, "density",
+                          axis, "mean", warn=False)
+        _, Pxy = _average(x, y, fs, window, nperseg, noverlap, nfft, detrend, True, "density",
+                          axis, "mean", warn=False)
+    frames.warn_not_finite(2, numpy.asarray(x), numpy.asarray(y))
+    return f, value_forms.coherence(Pxx, Pyy, Pxy)
 
 
 def spectrogram(x, fs=1.0, window=("tukey", .25), nperseg=None, noverlap=None, nfft=None,
@@ -119,12 +144,8 @@ def spectrogram(x, fs=1.0, window=("tukey", .25), nperseg=None, noverlap=None, n
         return s
     frames.warn_not_finite(2, s.x)
     f, t, S = frames.compute(s, "power" if mode == "psd" else "spectrum")
-    if mode == "magnitude":
-        S = numpy.abs(S)
-    elif mode in ("angle", "phase"):
-        S = numpy.angle(S)
-        if mode == "phase":
-            S = numpy.unwrap(S, axis=axis - 1 if axis < 0 else axis)
+    if mode in ("magnitude", "angle", "phase"):
+        S = value_forms.spectrogram_values(S, mode, axis - 1 if axis < 0 else axis)
     return f, t, S
 
 

@@ -68,17 +68,23 @@ bin_errors errors_at(const slow_dft& ref, const std::vector<std::size_t>& bins, 
     return {std::sqrt(err2 / count) / ref_rms, std::sqrt(worst) / ref_rms};
 }
 
-// Every bin for short lengths, else `few` bins spread over the length.
-inline std::vector<std::size_t> bins_to_check(std::size_t n, std::size_t few = 24)
+// Every bin for short lengths, else bins whose sums read the root table in a
+// few sequential streams (cache-friendly): the first and last eight, and pairs
+// near n/4, n/3, n/2, 2n/3 and 3n/4.
+inline std::vector<std::size_t> bins_to_check(std::size_t n)
 {
     std::vector<std::size_t> bins;
     if (n <= 4096) {
         for (std::size_t k = 0; k < n; ++k) bins.push_back(k);
         return bins;
     }
-    for (std::size_t i = 0; i < few; ++i) bins.push_back((i * 7919 * (n / few + 1) + i) % n);
-    bins.push_back(0);
-    bins.push_back(n - 1);
+    for (std::size_t k = 0; k < 8; ++k) {
+        bins.push_back(k);
+        bins.push_back(n - 1 - k);
+    }
+    for (const std::size_t d : {4, 3, 2})
+        for (std::size_t a = 1; a < d; ++a)
+            for (std::size_t o = 0; o < 2; ++o) bins.push_back(n * a / d + o);
     return bins;
 }
 

@@ -23,7 +23,9 @@ public:
 
     // The forward transform of x into y (natural order), with w as working
     // space; all n entries each, x distinct from y and w.  Passes of long
-    // transforms are cut among the library's threads (the cut changes no bit).
+    // transforms are cut among the library's threads (the cut changes no bit),
+    // and a raised cancellation flag (vesk/cancel.hpp) stops them between
+    // passes with vesk4::cancelled.
     void run(const R* xr, const R* xi, R* yr, R* yi, R* wr, R* wi) const;
 
 private:

@@ -4,6 +4,7 @@
 #define VESK4_DFT_TWIDDLES_HPP
 
 #include <cstddef>
+#include <vector>
 
 namespace vesk4 {
 namespace detail {
@@ -20,6 +21,21 @@ void unit_root(std::size_t k, std::size_t n, R& c, R& s)
     c = static_cast<R>(cl);
     s = static_cast<R>(sl);
 }
+
+// unit_root_ld(k * (n / length), n) for every divisor `length` of n: the
+// values unit_root_ld(k, length) (the same quotients, rounded alike), each
+// evaluated once per table.  The tables of a transform's passes share one.
+class root_table {
+public:
+    explicit root_table(std::size_t n);
+    // cos and sin of 2 pi k / length, k < length, length dividing n.
+    void get(std::size_t k, std::size_t length, long double& c, long double& s);
+
+private:
+    std::size_t n_, step_;                // step_: gcd(8, n), the stride of the angles met
+    std::vector<long double> cos_, sin_;  // at angle index i / step_, filled on first use
+    std::vector<bool> filled_;
+};
 
 // (a * b) mod n without overflow, for a, b < n <= 2^32.
 inline std::size_t product_mod(std::size_t a, std::size_t b, std::size_t n)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vesk/describe.hpp"
+#include "vesk/dft.hpp"
 #include "vesk/vesk.hpp"
 #include "vesk/version.hpp"
 
@@ -54,6 +55,31 @@ bool check(const char* name)
     return ok;
 }
 
+// vesk4::dft of a length that is no power of two (1000 = 2^3 5^3) over the
+// exponential of bin 37: 1000 there, zero elsewhere.
+template <class R>
+bool check_dft(const char* name)
+{
+    const long double two_pi = 6.283185307179586476925286766559L;
+    const int n = 1000;
+    std::vector<R> x(n), y(n), re(n), im(n);
+    for (int j = 0; j < n; ++j) {
+        const long double angle = two_pi * ((1L * bin * j) % n) / n;
+        x[j] = static_cast<R>(std::cos(angle));
+        y[j] = static_cast<R>(std::sin(angle));
+    }
+    const vesk4::dft_plan<R> plan(n);
+    plan.forward(x.data(), y.data(), re.data(), im.data());
+    long double worst = 0;
+    for (int k = 0; k < n; ++k) {
+        worst = std::fmax(worst, std::fabs(re[k] - (k == bin ? n : 0)));
+        worst = std::fmax(worst, std::fabs(static_cast<long double>(im[k])));
+    }
+    const bool ok = plan.size() == std::size_t(n) && worst / n < 1e-12;
+    std::printf("%s dft %s: n %d, largest deviation %.3Lg\n", ok ? "ok" : "FAILED", name, n, worst);
+    return ok;
+}
+
 }  // namespace
 
 int main()
@@ -65,5 +91,7 @@ int main()
     ok &= check<long double>("long double");
     ok &= check<duon4::duon<double>>("duon<double>");
     ok &= check<duon4::duon<long double>>("duon<long double>");
+    ok &= check_dft<double>("double");
+    ok &= check_dft<long double>("long double");
     return ok ? 0 : 1;
 }
