@@ -1,8 +1,9 @@
 """Ctrl-C during an analysis: SIGINT to a Python process running a long
 analysis ends it with KeyboardInterrupt within a second (the analysis alone
 would run for about 15 s; welch's 8 M frames for some 4 s), for ``analyze``
-(of one block or of the slices of an N-D array), ``analyze_many`` and
-``welch``; a raised flag stops an N-D periodogram before its rows; and the
+(of one block or of the slices of an N-D array), ``analyze_many``, ``welch``
+and ``fft`` (whose length's tables take seconds to make); a raised flag stops
+an N-D periodogram before its rows; and the
 long-analysis path gives the bits of the short one."""
 
 import os
@@ -22,6 +23,8 @@ _LONG = {
     "analyze_many": "vesk4.analyze_many([x, x], 21, 'F0', 1.0, 2.0, workers=2)",
     "analyze of slices": "vesk4.analyze(numpy.stack([x] * 4), None, 21, 'F0', 1.0, 2.0)",
     "welch": "vesk4.welch(numpy.cos(0.3 * numpy.arange(2**23)), nperseg=16, noverlap=15)",
+    # A chirp length: its tables (a long double transform of 2^22) take seconds.
+    "fft": "vesk4.fft(numpy.ones(2 ** 20 + 1))",
 }
 
 

@@ -29,8 +29,12 @@ def spectrogram_values(S, mode, axis):
 
 
 def coherence(Pxx, Pyy, Pxy):
-    """``abs(Pxy)**2 / Pxx / Pyy``, element by element."""
+    """``abs(Pxy)**2 / Pxx / Pyy``, element by element, the three broadcast
+    against each other first (so that every shape takes the same code)."""
     compute = _COHERENCE.get(Pxx.dtype)
+    if compute is not None and Pyy.dtype == Pxx.dtype \
+            and Pxy.dtype == numpy.result_type(Pxx.dtype, 1j):
+        Pxx, Pyy, Pxy = numpy.broadcast_arrays(Pxx, Pyy, Pxy)
     if compute is None or Pyy.dtype != Pxx.dtype or Pxy.dtype != numpy.result_type(Pxx.dtype, 1j) \
             or Pxx.shape != Pyy.shape or Pxx.shape != Pxy.shape:
         return numpy.abs(Pxy) ** 2 / Pxx / Pyy
