@@ -12,6 +12,7 @@
 #include "frontend/text/printable.hpp"
 #include "frontend/readers/array_reader.hpp"
 #include "frontend/readers/audio_reader.hpp"
+#include "frontend/readers/retry_read.hpp"
 #include "frontend/readers/source.hpp"
 #include "frontend/readers/text_reader.hpp"
 
@@ -70,7 +71,7 @@ input_file::input_file(const std::string& path, const read_request& q)
     if (path == "-") {
         p.file = stdin;
     } else {
-        p.file = std::fopen(path.c_str(), "rb");
+        p.file = open_retrying(path.c_str());
         if (!p.file) throw open_error(shown + ": cannot open: " + std::strerror(errno), errno);
         p.owned = true;
     }
@@ -80,7 +81,7 @@ input_file::input_file(const std::string& path, const read_request& q)
         figures_.bytes = static_cast<std::uint64_t>(info.st_size);
     }
     p.head.resize(head_bytes);
-    p.head.resize(std::fread(&p.head[0], 1, head_bytes, p.file));
+    p.head.resize(read_retrying(p.file, &p.head[0], head_bytes));
     if (std::ferror(p.file)) throw open_error(shown + ": cannot read: " + std::strerror(errno), errno);
     const bool whole = p.head.size() < head_bytes;  // the head is all there is
 
@@ -93,7 +94,7 @@ input_file::input_file(const std::string& path, const read_request& q)
             p.source.memory = p.head;
             if (!whole) {
                 char chunk[1 << 16];
-                for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, p.file)) > 0;)
+                for (std::size_t got; (got = read_retrying(p.file, chunk, sizeof chunk)) > 0;)
                     p.source.memory.append(chunk, got);
                 if (std::ferror(p.file)) throw open_error(shown + ": cannot read: " + std::strerror(errno), errno);
             }
