@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
-need_packages cmake make liblapack-dev g++
+need_packages cmake make g++
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >&2
 cmake --build build/release -j "$(jobs)" --target accuracy >&2
 build/release/tools/accuracy "$@"

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
-need_packages cmake make liblapack-dev g++ libgtest-dev libbenchmark-dev libfftw3-dev python3-dev python3-numpy
+need_packages cmake make g++ libgtest-dev libbenchmark-dev libfftw3-dev python3-dev python3-numpy
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/bench -j "$(jobs)" --target vesk4_bench finish_bench segmented_bench
 for program in vesk4_bench finish_bench segmented_bench; do

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
 # The whole project is configured, the command-line tool and its tests included.
-need_packages cmake make liblapack-dev g++ libgtest-dev pkg-config libcli11-dev libsndfile1-dev libzip-dev libplplot-dev \
+need_packages cmake make g++ libgtest-dev pkg-config libcli11-dev libsndfile1-dev libzip-dev libplplot-dev \
     plplot-driver-cairo \
     libpng-dev
 # Build messages go to standard error, so standard output is the program's own.

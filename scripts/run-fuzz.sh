@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
-need_packages cmake make liblapack-dev clang libclang-rt-14-dev libcli11-dev
+need_packages cmake make clang libclang-rt-14-dev libcli11-dev
 
 seconds=${1:-60}
 dir=build/fuzz

@@ -50,8 +50,10 @@ TEST(CliSpectrogram, OneRowPerFrameAndBinWithEachFramesEnergy)
     const std::size_t n = 2000;
     const std::vector<double> x = tone(n);
     const std::string data = dir.write("tone.txt", as_text(x, 8000.0));
-    // nperseg 200 (nfft 256): 9 frames of step 200 - 50; one-sided, 129 bins.
-    const run_result r = run_vesk(dir, {data, "--time", "1", "--spectrogram", "200,50", "--exponent", "8"});
+    // nperseg 200 (nfft 256): 9 frames of step 200 - 50; one-sided, 129 bins;
+    // the boxcar window (a spectrogram's default is scipy's tukey,0.25).
+    const run_result r = run_vesk(dir, {data, "--time", "1", "--spectrogram", "200,50", "--exponent", "8",
+                                        "--window", "boxcar"});
     ASSERT_EQ(r.status, 0) << r.err;
     const table t = parse_table(r.out);
     const std::size_t frames = (n - 50) / 150, bins = 129;

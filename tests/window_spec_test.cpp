@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frontend/windows/window_weights.hpp"
+#include "vesk/parallel.hpp"
 
 namespace {
 
@@ -159,6 +160,23 @@ TEST(WindowWeights, ExactValues)
     const std::vector<double> k = window_weights({"kaiser", {5.0}}, 3, false);
     EXPECT_NEAR(k[0], 1 / 27.239871823604442, 1e-16);  // 1 / I0(5)
     EXPECT_EQ(k[1], 1.0);
+}
+
+// A long window is computed a block of samples at a time on the library's
+// threads: the same bits on one thread and on four.
+TEST(WindowWeights, SameBitsOnAnyThreadCount)
+{
+    const window_spec specs[] = {{"hann", {}}, {"kaiser", {14}}, {"chebwin", {100}}, {"taylor", {}},
+                                 {"general_gaussian", {1.5, 9000}}, {"exponential", {}}, {"cosine", {}}};
+    const std::size_t n = 100003;  // several blocks, and an odd length
+    for (const window_spec& s : specs) {
+        vesk4::set_thread_count(1);
+        const std::vector<double> one = window_weights(s, n);
+        vesk4::set_thread_count(4);
+        const std::vector<double> four = window_weights(s, n);
+        EXPECT_EQ(one, four) << s.name;
+    }
+    vesk4::set_thread_count(0);
 }
 
 }  // namespace

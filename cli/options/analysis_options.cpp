@@ -88,11 +88,13 @@ void define_analysis_options(CLI::App& app, options& o, option_texts& t)
     app.add_option("--spectrogram", t.spectrogram,
                    "The periodogram of every frame of NPERSEG samples (NOVERLAP shared by "
                    "neighbours; default NPERSEG/8, as scipy.signal.spectrogram): a long table of "
-                   "time, frequency, psd or power and dB, and a heat map; modes " +
-                       frontend::periodogram_tags_text(" ") + ". Example: --spectrogram 1024,512")->type_name("NPERSEG[,NOVERLAP]");
+                   "time, frequency, psd or power and dB, and a heat map; the window by --window "
+                   "(default tukey,0.25) or --mode " + frontend::periodogram_tags_text(" ") +
+                       ". Example: --spectrogram 1024,512")->type_name("NPERSEG[,NOVERLAP]");
     app.add_option("--average", t.average,
                    "The mean of the frames' periodograms (Welch's method; NOVERLAP default "
-                   "NPERSEG/2, as scipy.signal.welch): one table and plot. Example: --average 1024")
+                   "NPERSEG/2, as scipy.signal.welch): one table and plot; the window by --window (default "
+                   "hann) or --mode " + frontend::periodogram_tags_text(" ") + ". Example: --average 1024")
         ->type_name("NPERSEG[,NOVERLAP]");
     app.add_option("--type", t.type,
                    "Element type: " + frontend::element_names_text() + ". Example: --type long-double")

@@ -15,6 +15,8 @@
 #include "frontend/periodogram/periodogram.hpp"
 #include "frontend/short_time/short_time.hpp"
 #include "frontend/readers/request.hpp"
+#include "frontend/short_time/value_forms.hpp"
+#include "frontend/windows/window_spec.hpp"
 
 namespace vesk4 {
 namespace cli {
@@ -38,10 +40,24 @@ struct short_time_request {
     long long nperseg = 0;
     std::optional<long long> noverlap;  // default: scipy.signal's for the kind
     std::string text;                   // "--spectrogram 1024,512", for messages
+    bool whole = false;                 // one frame of every sample read: a periodogram
+                                        // (--window or --nfft without frames), nperseg 0
+    bool default_length = false;        // scipy's default nperseg (a cross spectrum without
+                                        // --average): at most the sample count
 };
 
 // A column chosen by 1-based number or by header name.
 using column_ref = frontend::readers::column_ref;
+
+// --csd or --coherence COL: the second signal of a cross spectrum, a column
+// of the same file or, when a file of that name exists, that file.
+struct second_signal {
+    bool coherence = false;  // --coherence: |Pxy|^2 / (Pxx Pyy); else --csd: Pxy
+    std::string text;        // as given
+    std::string path;        // the file read, "" for a column of the same file
+    column_ref column;       // the column of the same file (path empty)
+    std::string option() const { return coherence ? "--coherence" : "--csd"; }
+};
 
 struct options {
     std::vector<std::string> inputs;
@@ -66,6 +82,12 @@ struct options {
     std::optional<bool> onesided;    // --sides; default: one side for real input
     std::optional<frontend::scaling_kind> scaling;  // the psd or power column
     std::optional<short_time_request> short_time;   // frames instead of one block
+    bool mode_given = false;         // --mode was on the command line
+    std::optional<frontend::window_spec> window;    // --window; none: the mode's or scipy's default
+    std::optional<std::size_t> nfft;                // --nfft: the frames' transform length
+    bool median = false;             // --average-method median
+    frontend::spectrogram_form spectrogram_form = frontend::spectrogram_form::psd;
+    std::optional<second_signal> cross;             // --csd or --coherence
 
     // Output
     std::string output;              // "" = standard output; ends in '/' = directory
@@ -77,6 +99,12 @@ struct options {
     int plot_width = 1000, plot_height = 600;
     std::optional<std::pair<double, double>> plot_range;
     bool plot_log_frequency = false;
+
+    // A stream followed as it arrives (cli/follow/)
+    bool follow = false;
+    double every = 1.0;              // seconds between rewrites of the average and the plot
+    double plot_span = 30.0;         // seconds of frames in the live heat map
+    std::optional<frontend::readers::raw_layout> raw;  // --raw-format and --channels
 
     // Resources and progress
     std::optional<std::uint64_t> max_memory;

@@ -49,7 +49,9 @@ std::optional<options> parse_options(int argc, char** argv, int& exit_status)
     option_texts t;
     define_input_options(app, o, t);
     define_analysis_options(app, o, t);
+    define_window_options(app, o, t);
     define_output_options(app, o, t);
+    define_follow_options(app, o, t);
     define_resource_options(app, o, t);
     try {
         app.parse(argc, argv);
@@ -69,9 +71,12 @@ std::optional<options> parse_options(int argc, char** argv, int& exit_status)
         throw usage_error(e.what());
     }
 
+    o.mode_given = app.count("--mode") > 0;
     check_analysis(o, t);
+    check_window_options(o, t);
     check_outputs(o, t);
     if (o.short_time) check_short_time_options(o, !t.widths.empty());
+    check_follow_options(o, t);
     if (o.estimate) o.quiet = true;
     return o;
 }

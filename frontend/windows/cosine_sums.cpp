@@ -3,6 +3,7 @@
 // Tukey), over m >= 2 samples, symmetric.
 #include <cmath>
 
+#include "frontend/windows/sample_loop.hpp"
 #include "frontend/windows/shapes.hpp"
 
 namespace vesk4 {
@@ -27,10 +28,13 @@ weights linspace(double start, double stop, std::size_t m)
 weights general_cosine(std::size_t m, const std::vector<double>& a)
 {
     const weights fac = linspace(-pi, pi, m);
-    weights w(m, 0.0);
-    for (std::size_t k = 0; k < a.size(); ++k)
-        for (std::size_t i = 0; i < m; ++i)
-            w[i] += a[k] * std::cos(static_cast<double>(k) * fac[i]);
+    // The first term is a0 exactly (0 + a0 cos(0)), the others added in order.
+    weights w(m);
+    for_each_sample(m, [&](std::size_t i) {
+        double v = a.empty() ? 0.0 : 0.0 + a[0];
+        for (std::size_t k = 1; k < a.size(); ++k) v += a[k] * std::cos(static_cast<double>(k) * fac[i]);
+        w[i] = v;
+    });
     return w;
 }
 
@@ -38,7 +42,7 @@ weights cosine(std::size_t m)
 {
     weights w(m);
     const double step = pi / static_cast<double>(m);
-    for (std::size_t i = 0; i < m; ++i) w[i] = std::sin(step * (static_cast<double>(i) + 0.5));
+    for_each_sample(m, [&](std::size_t i) { w[i] = std::sin(step * (static_cast<double>(i) + 0.5)); });
     return w;
 }
 
@@ -104,7 +108,7 @@ weights taylor(std::size_t m, long nbar, double sll, bool norm)
         return 1 + 2 * dot;
     };
     weights w(m);
-    for (std::size_t i = 0; i < m; ++i) w[i] = at(static_cast<double>(i));
+    for_each_sample(m, [&](std::size_t i) { w[i] = at(static_cast<double>(i)); });
     if (norm) {
         const double scale = 1.0 / at((md - 1) / 2);
         for (double& v : w) v *= scale;

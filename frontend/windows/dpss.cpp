@@ -3,6 +3,10 @@
 // limiting operator (diagonal ((m - 1 - 2n) / 2)^2 cos(2 pi W), off-diagonal
 // n (m - n) / 2), the kmax largest by LAPACK's bisection (dstebz) and inverse
 // iteration (dstein), of unit energy, signed as the usual convention has them.
+// LAPACK is loaded on the first dpss (liblapack.so.3), so that no other
+// window, and no program that never asks for one, carries it.
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -11,19 +15,41 @@
 
 #include "frontend/windows/shapes.hpp"
 
-extern "C" {
-void dstebz_(const char* range, const char* order, const int* n, const double* vl, const double* vu,
-             const int* il, const int* iu, const double* abstol, const double* d, const double* e,
-             int* m, int* nsplit, double* w, int* iblock, int* isplit, double* work, int* iwork,
-             int* info, std::size_t range_len, std::size_t order_len);
-void dstein_(const int* n, const double* d, const double* e, const int* m, const double* w,
-             const int* iblock, const int* isplit, double* z, const int* ldz, double* work,
-             int* iwork, int* ifail, int* info);
-}
-
 namespace vesk4 {
 namespace frontend {
 namespace shapes {
+namespace {
+
+// LAPACK's bisection and inverse iteration for symmetric tridiagonal matrices.
+using dstebz_t = void(const char* range, const char* order, const int* n, const double* vl, const double* vu,
+                      const int* il, const int* iu, const double* abstol, const double* d, const double* e,
+                      int* m, int* nsplit, double* w, int* iblock, int* isplit, double* work, int* iwork,
+                      int* info, std::size_t range_len, std::size_t order_len);
+using dstein_t = void(const int* n, const double* d, const double* e, const int* m, const double* w,
+                      const int* iblock, const int* isplit, double* z, const int* ldz, double* work,
+                      int* iwork, int* ifail, int* info);
+
+struct lapack_routines {
+    dstebz_t* dstebz_;
+    dstein_t* dstein_;
+};
+
+// Loaded once, by the first thread that asks (a failure is retried next time).
+const lapack_routines& lapack()
+{
+    static const lapack_routines routines = [] {
+        void* library = dlopen("liblapack.so.3", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            throw std::runtime_error(std::string("dpss needs LAPACK (Debian: liblapack3): ") + dlerror());
+        lapack_routines r{reinterpret_cast<dstebz_t*>(dlsym(library, "dstebz_")),
+                          reinterpret_cast<dstein_t*>(dlsym(library, "dstein_"))};
+        if (!r.dstebz_ || !r.dstein_) throw std::runtime_error("dpss: liblapack.so.3 has no dstebz_ or dstein_");
+        return r;
+    }();
+    return routines;
+}
+
+}  // namespace
 
 std::vector<weights> dpss(std::size_t m, double nw, std::size_t kmax)
 {
@@ -43,14 +69,15 @@ std::vector<weights> dpss(std::size_t m, double nw, std::size_t kmax)
     int found = 0, nsplit = 0, info = 0;
     std::vector<double> values(m), work(5 * m);
     std::vector<int> iblock(m), isplit(m), iwork(5 * m);
-    dstebz_("I", "B", &n, &vl, &vu, &il, &iu, &abstol, d.data(), e.data(), &found, &nsplit,
+    const lapack_routines& la = lapack();
+    la.dstebz_("I", "B", &n, &vl, &vu, &il, &iu, &abstol, d.data(), e.data(), &found, &nsplit,
             values.data(), iblock.data(), isplit.data(), work.data(), iwork.data(), &info, 1, 1);
     if (info != 0 || found != static_cast<int>(kmax))
         throw std::invalid_argument("dpss: the eigenvalues did not converge (LAPACK dstebz info " +
                                     std::to_string(info) + ")");
     std::vector<double> z(m * kmax);
     std::vector<int> ifail(kmax);
-    dstein_(&n, d.data(), e.data(), &found, values.data(), iblock.data(), isplit.data(), z.data(), &n,
+    la.dstein_(&n, d.data(), e.data(), &found, values.data(), iblock.data(), isplit.data(), z.data(), &n,
             work.data(), iwork.data(), ifail.data(), &info);
     if (info != 0)
         throw std::invalid_argument("dpss: the eigenvectors did not converge (LAPACK dstein info " +

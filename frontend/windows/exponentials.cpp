@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "frontend/windows/sample_loop.hpp"
 #include "frontend/windows/shapes.hpp"
 
 namespace vesk4 {
@@ -46,10 +47,10 @@ weights kaiser(std::size_t m, double beta)
     weights w(m);
     const double alpha = static_cast<double>(m - 1) / 2.0;
     const double scale = bessel_i0(beta);
-    for (std::size_t i = 0; i < m; ++i) {
+    for_each_sample(m, [&](std::size_t i) {
         const double r = (static_cast<double>(i) - alpha) / alpha;
         w[i] = bessel_i0(beta * std::sqrt(1 - r * r)) / scale;
-    }
+    });
     return w;
 }
 
@@ -72,10 +73,10 @@ weights gaussian(std::size_t m, double std)
 {
     weights w(m);
     const double centre = (static_cast<double>(m) - 1.0) / 2.0, sig2 = 2 * std * std;
-    for (std::size_t i = 0; i < m; ++i) {
+    for_each_sample(m, [&](std::size_t i) {
         const double n = static_cast<double>(i) - centre;
         w[i] = std::exp(-(n * n) / sig2);
-    }
+    });
     return w;
 }
 
@@ -83,10 +84,10 @@ weights general_gaussian(std::size_t m, double p, double sig)
 {
     weights w(m);
     const double centre = (static_cast<double>(m) - 1.0) / 2.0;
-    for (std::size_t i = 0; i < m; ++i) {
+    for_each_sample(m, [&](std::size_t i) {
         const double n = static_cast<double>(i) - centre;
         w[i] = std::exp(-0.5 * power(std::fabs(n / sig), 2 * p));
-    }
+    });
     return w;
 }
 
@@ -94,8 +95,7 @@ weights exponential(std::size_t m, double center, double tau)
 {
     if (std::isnan(center)) center = static_cast<double>(m - 1) / 2;
     weights w(m);
-    for (std::size_t i = 0; i < m; ++i)
-        w[i] = std::exp(-std::fabs(static_cast<double>(i) - center) / tau);
+    for_each_sample(m, [&](std::size_t i) { w[i] = std::exp(-std::fabs(static_cast<double>(i) - center) / tau); });
     return w;
 }
 

@@ -11,6 +11,7 @@ import pytest
 import scipy.signal
 
 import vesk4
+from vesk4 import value_forms
 from support import assert_same_bits
 
 FAMILY = ["periodogram", "welch", "csd", "coherence", "spectrogram", "stft", "istft",
@@ -111,7 +112,7 @@ def test_a_frames_power_is_the_exact_dfts(nfft):
 
 @pytest.mark.parametrize("shapes, axis", [(((2, 700), (700,)), -1), (((700, 3), (700, 1)), 0),
                                           (((3, 1, 500), (2, 500)), -1)])
-def test_coherence_in_one_pass_has_the_bits_of_its_three_averages(shapes, axis):
+def test_coherence_in_one_pass_has_the_bits_of_its_three_averages_ratio(shapes, axis):
     rng = numpy.random.default_rng(4)
     x, y = rng.standard_normal(shapes[0]), rng.standard_normal(shapes[1])
     for window, detrend in (("hann", "constant"), ("F16", "linear"), (("kaiser", 4.0), False)):
@@ -119,4 +120,5 @@ def test_coherence_in_one_pass_has_the_bits_of_its_three_averages(shapes, axis):
         _, Pxx = vesk4.welch(x, 10.0, window, 128, 96, 130, detrend, axis=axis)
         _, Pyy = vesk4.welch(y, 10.0, window, 128, 96, 130, detrend, axis=axis)
         _, Pxy = vesk4.csd(x, y, 10.0, window, 128, 96, 130, detrend, axis=axis)
-        assert_same_bits(C, numpy.abs(Pxy) ** 2 / Pxx / Pyy, f"{window} {detrend}")
+        # |Pxy|^2 / Pxx / Pyy as the front ends form it (the command line too).
+        assert_same_bits(C, value_forms.coherence(Pxx, Pyy, Pxy), f"{window} {detrend}")

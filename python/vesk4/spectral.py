@@ -9,7 +9,7 @@ own 'F0', 'F8', 'F16', ('GX', width)); arrays are used as given."""
 
 import numpy
 
-from . import frames
+from . import frames, value_forms
 
 _MODES = ["psd", "complex", "magnitude", "angle", "phase"]
 
@@ -119,7 +119,9 @@ def coherence(x, y, fs=1.0, window="hann", nperseg=None, noverlap=None, nfft=Non
         _, Pxy = _average(x, y, fs, window, nperseg, noverlap, nfft, detrend, True, "density",
                           axis, "mean", warn=False)
     frames.warn_not_finite(2, numpy.asarray(x), numpy.asarray(y))
-    return f, numpy.abs(Pxy) ** 2 / Pxx / Pyy
+    # One formula for both paths: the three averages at their common shape.
+    Pxx, Pyy, Pxy = numpy.broadcast_arrays(Pxx, Pyy, Pxy)
+    return f, value_forms.coherence(Pxx, Pyy, Pxy)
 
 
 def spectrogram(x, fs=1.0, window=("tukey", .25), nperseg=None, noverlap=None, nfft=None,
@@ -144,12 +146,8 @@ def spectrogram(x, fs=1.0, window=("tukey", .25), nperseg=None, noverlap=None, n
         return s
     frames.warn_not_finite(2, s.x)
     f, t, S = frames.compute(s, "power" if mode == "psd" else "spectrum")
-    if mode == "magnitude":
-        S = numpy.abs(S)
-    elif mode in ("angle", "phase"):
-        S = numpy.angle(S)
-        if mode == "phase":
-            S = numpy.unwrap(S, axis=axis - 1 if axis < 0 else axis)
+    if mode in ("magnitude", "angle", "phase"):
+        S = value_forms.spectrogram_values(S, mode, axis - 1 if axis < 0 else axis)
     return f, t, S
 
 
