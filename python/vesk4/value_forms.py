@@ -29,9 +29,10 @@ def spectrogram_values(S, mode, axis):
 
 
 def coherence(Pxx, Pyy, Pxy):
-    """``abs(Pxy)**2 / Pxx / Pyy``, element by element."""
+    """``abs(Pxy)**2 / Pxx / Pyy``, element by element (broadcast)."""
     compute = _COHERENCE.get(Pxx.dtype)
-    if compute is None or Pyy.dtype != Pxx.dtype or Pxy.dtype != numpy.result_type(Pxx.dtype, 1j) \
-            or Pxx.shape != Pyy.shape or Pxx.shape != Pxy.shape:
+    if compute is None or Pyy.dtype != Pxx.dtype or Pxy.dtype != numpy.result_type(Pxx.dtype, 1j):
         return numpy.abs(Pxy) ** 2 / Pxx / Pyy
-    return compute(numpy.ascontiguousarray(Pxx), numpy.ascontiguousarray(Pyy), numpy.ascontiguousarray(Pxy))
+    # Broadcast as numpy's arithmetic would, then element by element.
+    Pxx, Pyy, Pxy = (numpy.ascontiguousarray(a) for a in numpy.broadcast_arrays(Pxx, Pyy, Pxy))
+    return compute(Pxx, Pyy, Pxy)
