@@ -10,6 +10,7 @@ import os
 import pkgutil
 import pydoc
 import sys
+import warnings
 
 
 def public(names):
@@ -40,8 +41,21 @@ def undocumented(module):
     return missing
 
 
+def import_quietly(*names):
+    """Imports third-party packages whose own imports warn (dask.array pulls in
+    numba, whose llvmlite warns of a deprecation): their warnings, not ours."""
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", DeprecationWarning)
+        for name in names:
+            try:
+                importlib.import_module(name)
+            except ImportError:
+                pass
+
+
 def main():
     out = sys.argv[1]
+    import_quietly("dask.array", "dask.distributed", "xarray")
     os.makedirs(out, exist_ok=True)
     package = importlib.import_module("vesk4")
     modules = [package] + [importlib.import_module(f"vesk4.{m.name}")

@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 . scripts/setup.sh
 need_packages cmake make g++ libgtest-dev libtsan2 pkg-config dpkg-dev liblapack3 \
     libcli11-dev libsndfile1-dev libzip-dev libplplot-dev plplot-driver-cairo libpng-dev \
-    python3-dev python3-numpy python3-scipy python3-matplotlib python3-distributed \
+    python3-dev python3-numpy python3-scipy python3-matplotlib python3-distributed python3-dask python3-xarray \
     python3-pytest python3-mpmath pybind11-dev python3-venv python3-setuptools python3-wheel python3-build \
     doxygen
 

@@ -37,7 +37,9 @@ struct dft_core;
 constexpr std::size_t dft_max_length = std::size_t(1) << 30;
 
 /// The forward transform of one length, reusable and shareable: a const plan
-/// may run on many threads at once.  R is double or long double.
+/// may run on many threads at once.  R is double or long double.  A long
+/// transform (2^15 entries or more, not a power of two) cuts its passes among
+/// the library's threads (vesk4::thread_count()); no bit depends on how.
 ///
 /// The tables of a length are made once per process and kept (for lengths
 /// met again, making a plan costs a look-up); plans of one length share them.
@@ -45,7 +47,9 @@ template <class R>
 class VESK4_EXPORT dft_plan {
 public:
     /// The plan of length n.  Throws std::invalid_argument for n = 0 or
-    /// n > dft_max_length, std::bad_alloc when its tables cannot be made.
+    /// n > dft_max_length, std::bad_alloc when its tables cannot be made, and
+    /// vesk4::cancelled when the flag its thread watches is raised while
+    /// long tables are made (vesk/cancel.hpp).
     explicit dft_plan(std::size_t n);
 
     /// The transform length n.

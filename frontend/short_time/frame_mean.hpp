@@ -11,6 +11,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "frontend/short_time/short_time.hpp"
@@ -30,9 +31,21 @@ class frame_mean {
 public:
     explicit frame_mean(std::size_t bins) : total_(bins), block_(bins) {}
 
+    /// Resumes after `blocks` whole blocks whose ordered sum is `total` (as
+    /// block_total() gave it), so one average can pass from task to task.
+    frame_mean(std::vector<T> total, std::size_t blocks)
+        : total_(std::move(total)), block_(total_.size()), frames_(blocks * frames_per_block),
+          blocks_(blocks)
+    {
+    }
+
     std::size_t bins() const { return total_.size(); }
     /// Frames added so far.
     std::size_t frames() const { return frames_; }
+    /// Whole blocks closed so far.
+    std::size_t blocks() const { return blocks_; }
+    /// The ordered sum of the blocks closed so far (unspecified before the first).
+    const std::vector<T>& block_total() const { return total_; }
 
     /// Adds the next frame (bins() values).
     void add(const T* frame)

@@ -202,6 +202,9 @@ void median_of_frames(const std::vector<R>& frames, std::size_t count, std::size
             const R below = *std::max_element(column.begin(), column.begin() + static_cast<std::ptrdiff_t>(half));
             middle = (below + middle) / R(2);
         }
+        // -0 and +0 compare equal, so which one the selection meets depends on
+        // the order of the frames: a zero median is +0, the same for any cut.
+        if (middle == R(0)) middle = R(0);
         out[k] = count > 1 ? middle / bias : middle;
     }
 }

@@ -117,28 +117,34 @@ void run_job(fft_job<R>& job, std::size_t rows, double out_bytes)
     const std::size_t n = job.n;
     const std::size_t most_tasks = 4 * static_cast<std::size_t>(thread_count());
     try {
-        const dft_plan<R> plan(n);
-        job.plan = &plan;
         const double work = static_cast<double>(rows) * static_cast<double>(n);
-        job.tasks = work < 32768.0 ? 1 : std::min(rows, most_tasks);
+        const bool short_work = work < 32768.0;
+        job.tasks = short_work ? 1 : std::min(rows, most_tasks);
         job.faults.assign(job.tasks, nullptr);
-        if (job.tasks == 1) {
-            run_rows(job, 0);
+        // The plan is made inside the work: a long length's tables can be stopped too.
+        auto all_rows = [&job, n] {
+            const dft_plan<R> plan(n);
+            job.plan = &plan;
+            if (job.tasks == 1) {
+                run_rows(job, 0);
+            } else {
+                run_parallel(job.tasks,
+                             [](void* context, std::size_t task) {
+                                 run_rows(*static_cast<fft_job<R>*>(context), task);
+                             },
+                             &job);
+            }
+            job.plan = nullptr;
+            return true;
+        };
+        if (short_work) {
+            all_rows();
         } else {
             stop_flag flag;
             job.stop = &flag.raised;
             // About 5 ns an entry and pass: seconds to expect, for Ctrl-C.
             const double seconds = 5e-9 * work * std::log2(static_cast<double>(n) + 1.0);
-            run_interruptible(
-                [&job] {
-                    run_parallel(job.tasks,
-                                 [](void* context, std::size_t task) {
-                                     run_rows(*static_cast<fft_job<R>*>(context), task);
-                                 },
-                                 &job);
-                    return true;
-                },
-                seconds, &flag);
+            run_interruptible(all_rows, seconds, &flag);
         }
         for (const std::exception_ptr& fault : job.faults)
             if (fault) std::rethrow_exception(fault);

@@ -35,7 +35,7 @@ const R* rows_of(const py::object& a, py::ssize_t rows, py::ssize_t n, const cha
 {
     if (a.is_none()) return nullptr;
     const py::array array = a.cast<py::array>();
-    if (!array.dtype().is(py::dtype::of<R>()) || array.ndim() != 2 || array.shape(0) != rows ||
+    if (!array.dtype().equal(py::dtype::of<R>()) || array.ndim() != 2 || array.shape(0) != rows ||
         array.shape(1) != n || !(array.flags() & py::array::c_style))
         raise(PyExc_ValueError, std::string("short_time_rows: ") + name +
                                     " must be a C-contiguous (rows, n) array of the element's parts");

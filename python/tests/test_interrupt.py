@@ -1,7 +1,8 @@
 """Ctrl-C during an analysis: SIGINT to a Python process running a long
 analysis ends it with KeyboardInterrupt within a second (the analysis alone
 would run for about 15 s), for ``analyze`` (of one block or of the slices
-of an N-D array) and ``analyze_many``; and the
+of an N-D array), ``analyze_many`` and ``fft`` (whose length's tables take
+seconds to make); and the
 long-analysis path gives the bits of the short one."""
 
 import os
@@ -20,6 +21,8 @@ _LONG = {
     "analyze": "vesk4.analyze(x, None, 21, 'F0', 1.0, 2.0)",
     "analyze_many": "vesk4.analyze_many([x, x], 21, 'F0', 1.0, 2.0, workers=2)",
     "analyze of slices": "vesk4.analyze(numpy.stack([x] * 4), None, 21, 'F0', 1.0, 2.0)",
+    # A chirp length: its tables (a long double transform of 2^22) take seconds.
+    "fft": "vesk4.fft(numpy.ones(2 ** 20 + 1))",
 }
 
 

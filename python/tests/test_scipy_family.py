@@ -11,6 +11,7 @@ import pytest
 import scipy.signal
 
 import vesk4
+from vesk4 import value_forms
 from support import assert_same_bits
 
 FAMILY = ["periodogram", "welch", "csd", "coherence", "spectrogram", "stft", "istft",
@@ -119,5 +120,5 @@ def test_coherence_in_one_pass_has_the_bits_of_its_three_averages(shapes, axis):
         _, Pxx = vesk4.welch(x, 10.0, window, 128, 96, 130, detrend, axis=axis)
         _, Pyy = vesk4.welch(y, 10.0, window, 128, 96, 130, detrend, axis=axis)
         _, Pxy = vesk4.csd(x, y, 10.0, window, 128, 96, 130, detrend, axis=axis)
-        # |Pxy|^2 / Pxx / Pyy as both front ends form it (frontend/short_time/value_forms).
-        assert_same_bits(C, vesk4.value_forms.coherence(Pxx, Pyy, Pxy), f"{window} {detrend}")
+        # |Pxy|^2 / Pxx / Pyy as the front ends form it (the command line too).
+        assert_same_bits(C, value_forms.coherence(Pxx, Pyy, Pxy), f"{window} {detrend}")

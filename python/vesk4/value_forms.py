@@ -29,10 +29,13 @@ def spectrogram_values(S, mode, axis):
 
 
 def coherence(Pxx, Pyy, Pxy):
-    """``abs(Pxy)**2 / Pxx / Pyy``, element by element (broadcast)."""
+    """``abs(Pxy)**2 / Pxx / Pyy``, element by element, the three broadcast
+    against each other first (so that every shape takes the same code)."""
     compute = _COHERENCE.get(Pxx.dtype)
-    if compute is None or Pyy.dtype != Pxx.dtype or Pxy.dtype != numpy.result_type(Pxx.dtype, 1j):
+    if compute is not None and Pyy.dtype == Pxx.dtype \
+            and Pxy.dtype == numpy.result_type(Pxx.dtype, 1j):
+        Pxx, Pyy, Pxy = numpy.broadcast_arrays(Pxx, Pyy, Pxy)
+    if compute is None or Pyy.dtype != Pxx.dtype or Pxy.dtype != numpy.result_type(Pxx.dtype, 1j) \
+            or Pxx.shape != Pyy.shape or Pxx.shape != Pxy.shape:
         return numpy.abs(Pxy) ** 2 / Pxx / Pyy
-    # Broadcast as numpy's arithmetic would, then element by element.
-    Pxx, Pyy, Pxy = (numpy.ascontiguousarray(a) for a in numpy.broadcast_arrays(Pxx, Pyy, Pxy))
-    return compute(Pxx, Pyy, Pxy)
+    return compute(numpy.ascontiguousarray(Pxx), numpy.ascontiguousarray(Pyy), numpy.ascontiguousarray(Pxy))

@@ -5,6 +5,7 @@
 
 #include "vesk/dft/factors.hpp"
 #include "vesk/dft/twiddles.hpp"
+#include "vesk/support/stop_point.hpp"
 
 namespace vesk4 {
 namespace detail {
@@ -16,6 +17,7 @@ chirp_transform<R>::chirp_transform(std::size_t n)
     // The chirp in long double: exp(-2 pi i (k^2 mod 2n) / 2n).
     std::vector<long double> cr(n), ci(n);
     for (std::size_t k = 0; k < n; ++k) {
+        if (k % (std::size_t(1) << 16) == 0) stop_point();  // a long chirp's making can be stopped
         long double c, s;
         unit_root_ld(product_mod(k, k, 2 * n), 2 * n, c, s);
         cr[k] = c;

@@ -15,6 +15,9 @@ namespace detail {
 
 namespace {
 
+// Making tables checks the cancellation flag once every this many entries.
+constexpr std::size_t stop_check_every = std::size_t(1) << 16;
+
 // From this length on a pass is cut among threads.
 constexpr std::size_t threaded_from = std::size_t(1) << 15;
 
@@ -61,6 +64,7 @@ mixed_radix<R>::mixed_radix(std::size_t n) : n_(n)
         ps.twi.resize((r - 1) * ps.m);
         for (unsigned k = 1; k < r; ++k)
             for (std::size_t p = 0; p < ps.m; ++p) {
+                if (p % stop_check_every == 0) stop_point();
                 long double c, sn;
                 roots.get(p * k, length, c, sn);
                 ps.twr[(k - 1) * ps.m + p] = static_cast<R>(c);
