@@ -17,6 +17,7 @@
 #include "cli/jobs/batch.hpp"
 #include "cli/budget/estimate_report.hpp"
 #include "cli/budget/footprint.hpp"
+#include "cli/follow/follow.hpp"
 #include "cli/progress/interrupt.hpp"
 #include "cli/options/parse_options.hpp"
 #include "frontend/text/printable.hpp"
@@ -61,7 +62,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "vesk: cannot set up standard output: %s\n", std::strerror(errno));
             return 1;
         }
-        int result = run_batch(*o, jobs, tables, terminal);
+        int result = o->follow ? run_follow(*o, jobs.front(), tables) : run_batch(*o, jobs, tables, terminal);
         if (o->estimate) estimates().print(tables, *o, batch_workers(*o, jobs.size()));
         if (std::fclose(tables) != 0 && result == 0) {
             std::fprintf(stderr, "vesk: standard output: cannot write: %s\n", std::strerror(errno));

@@ -18,6 +18,7 @@ readers::read_request input_request(const options& o)
     q.duration = o.duration;
     q.skip_bad = o.skip_bad;
     q.separator = o.separator;
+    q.raw = o.raw;
     q.complex_elements = frontend::is_complex(o.type);
     return q;
 }

@@ -25,6 +25,7 @@ struct option_texts {
     std::string channel, start, duration, delimiter;
     std::string exponent, peaks, jobs, table_format, plot_format;
     std::string window, nfft, average_method, spectrogram_mode, csd, coherence;
+    std::string every, plot_span, raw_format, channels;  // follow_options.cpp
 };
 
 // "50", "50Hz", "0.1s", "2e-3 s": throws usage_error naming the option.
@@ -51,6 +52,8 @@ void define_output_options(CLI::App& app, options& o, option_texts& t);
 // The frames' window and transform length, the average's method, the
 // spectrogram's values and the cross spectra (window_options.cpp).
 void define_window_options(CLI::App& app, options& o, option_texts& t);
+// --follow, --every, --plot-span; --raw-format and --channels (follow_options.cpp).
+void define_follow_options(CLI::App& app, options& o, option_texts& t);
 
 // The input options: columns, the sample interval and the block read.
 void check_input_options(options& o, const option_texts& t, bool complex);
@@ -61,6 +64,9 @@ void check_outputs(options& o, const option_texts& t);
 // --window, --nfft, --average-method, --spectrogram-mode, --csd and
 // --coherence, against the analysis they go with (after check_analysis).
 void check_window_options(options& o, const option_texts& t);
+// Headerless PCM and a followed stream, once every other option is read:
+// the combinations that make no sense refused.
+void check_follow_options(options& o, const option_texts& t);
 
 }  // namespace cli
 }  // namespace vesk4

@@ -100,6 +100,12 @@ struct options {
     std::optional<std::pair<double, double>> plot_range;
     bool plot_log_frequency = false;
 
+    // A stream followed as it arrives (cli/follow/)
+    bool follow = false;
+    double every = 1.0;              // seconds between rewrites of the average and the plot
+    double plot_span = 30.0;         // seconds of frames in the live heat map
+    std::optional<frontend::readers::raw_layout> raw;  // --raw-format and --channels
+
     // Resources and progress
     std::optional<std::uint64_t> max_memory;
     bool estimate = false;           // print the estimates, analyse nothing

@@ -51,6 +51,7 @@ std::optional<options> parse_options(int argc, char** argv, int& exit_status)
     define_analysis_options(app, o, t);
     define_window_options(app, o, t);
     define_output_options(app, o, t);
+    define_follow_options(app, o, t);
     define_resource_options(app, o, t);
     try {
         app.parse(argc, argv);
@@ -75,6 +76,7 @@ std::optional<options> parse_options(int argc, char** argv, int& exit_status)
     check_window_options(o, t);
     check_outputs(o, t);
     if (o.short_time) check_short_time_options(o, !t.widths.empty());
+    check_follow_options(o, t);
     if (o.estimate) o.quiet = true;
     return o;
 }

@@ -29,6 +29,9 @@ std::atomic<bool> registry_busy{false};
 // Allocated once and never freed: the handler may read it at any time.
 std::vector<std::string>* const registered = new std::vector<std::string>;
 volatile sig_atomic_t clear_progress_line = 0;
+// The deferred stop: the first signal recorded here and written to stop_pipe.
+volatile sig_atomic_t deferred = 0, stop_requested = 0;
+int stop_pipe[2] = {-1, -1};
 
 const sigset_t& handled_set()
 {
@@ -68,6 +71,13 @@ void forget_locked(const std::string& path)
 
 extern "C" void on_signal(int sig)
 {
+    if (deferred && sig != SIGPIPE && stop_requested == 0) {
+        stop_requested = sig;
+        const char byte = 1;
+        const ssize_t ignored = write(stop_pipe[1], &byte, 1);
+        (void)ignored;
+        return;
+    }
     // Only async-signal-safe calls from here on; the lock is never released.
     while (registry_busy.exchange(true, std::memory_order_acquire)) {
     }
@@ -107,6 +117,23 @@ void handle_interruptions(bool terminal)
         sigaction(sig, &action, nullptr);
     }
 }
+
+int defer_interruptions()
+{
+    if (stop_pipe[0] < 0 && pipe2(stop_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+    deferred = 1;
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    action.sa_flags = SA_RESTART;
+    sigfillset(&action.sa_mask);
+    for (int sig : handled_signals) {
+        struct sigaction before {};
+        if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler == on_signal) sigaction(sig, &action, nullptr);
+    }
+    return stop_pipe[0];
+}
+
+int stop_signal() { return stop_requested; }
 
 int create_temporary(const std::string& prefix, std::string& path)
 {

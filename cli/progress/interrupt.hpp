@@ -15,6 +15,16 @@ namespace cli {
 /// before it says "vesk: interrupted".
 void handle_interruptions(bool terminal);
 
+/// From now on the first SIGINT, SIGTERM or SIGHUP asks the run to stop
+/// instead of ending it: the signal is recorded and the descriptor returned
+/// becomes readable (a reader waiting on it wakes); a second one ends the
+/// process as before, and so does SIGPIPE.  Interrupted system calls are
+/// restarted.  Returns -1 when no descriptor could be made.
+int defer_interruptions();
+
+/// The signal that asked the run to stop, or 0.
+int stop_signal();
+
 /// Creates a new, empty file of a fresh name "<prefix>XXXXXX" (mode 0666 less
 /// the umask) and registers it as a temporary.  Returns its descriptor and
 /// sets path, or returns -1 with errno set.

@@ -24,6 +24,10 @@
 namespace vesk4 {
 namespace cli {
 
+template <class R>
+void settle_frames(const options& o, const std::string& name, long long nperseg, const std::vector<double>& values,
+                   int exponent, double interval, short_time_result<R>& r);
+
 namespace {
 
 // What the run computes: the frames' values (a spectrogram), their average
@@ -126,21 +130,13 @@ short_time_result<R> settle(const options& o, const std::string& name, const sam
     } catch (const std::invalid_argument& e) {
         throw usage_error(name + ": " + request.text + ": " + e.what());
     }
-    frontend::periodogram_settings& ps = result.settings;
-    ps.mode = o.mode_text;
-    ps.values = values;
-    ps.exponent = exponent;
-    ps.fs = o.rate ? *o.rate : s.interval > 0 ? 1.0 / s.interval : 1.0;
-    ps.detrend = o.detrend;
-    ps.onesided = onesided(o);
-    ps.scaling = o.scaling.value_or(frontend::scaling_kind::density);
-    set_up_frames(o, name, nperseg, ps);
+    settle_frames(o, name, nperseg, values, exponent, s.interval, result);
+    const frontend::periodogram_settings& ps = result.settings;
     try {
         frontend::check_short_time(result.cut, ps);
     } catch (const std::invalid_argument& e) {
         throw usage_error(name + ": " + request.text + ": " + e.what());
     }
-    name_values(o, result);
     return result;
 }
 
@@ -242,6 +238,22 @@ void run_frames(const options& o, const file_job& job, const std::string& name, 
 }  // namespace
 
 template <class R>
+void settle_frames(const options& o, const std::string& name, long long nperseg, const std::vector<double>& values,
+                   int exponent, double interval, short_time_result<R>& r)
+{
+    frontend::periodogram_settings& ps = r.settings;
+    ps.mode = o.mode_text;
+    ps.values = values;
+    ps.exponent = exponent;
+    ps.fs = o.rate ? *o.rate : interval > 0 ? 1.0 / interval : 1.0;
+    ps.detrend = o.detrend;
+    ps.onesided = onesided(o);
+    ps.scaling = o.scaling.value_or(frontend::scaling_kind::density);
+    set_up_frames(o, name, nperseg, ps);
+    name_values(o, r);
+}
+
+template <class R>
 void run_short_time(const options& o, const file_job& job, const std::string& name,
                     frontend::readers::input_file& input, memory_budget::place& budget, progress& status,
                     table_sink& out)
@@ -255,6 +267,10 @@ void run_short_time(const options& o, const file_job& job, const std::string& na
                out);
 }
 
+template void settle_frames<double>(const options&, const std::string&, long long, const std::vector<double>&, int,
+                                    double, short_time_result<double>&);
+template void settle_frames<long double>(const options&, const std::string&, long long, const std::vector<double>&,
+                                         int, double, short_time_result<long double>&);
 template void run_short_time<double>(const options&, const file_job&, const std::string&,
                                      frontend::readers::input_file&, memory_budget::place&, progress&,
                                      table_sink&);

@@ -13,9 +13,21 @@
 #include "cli/output/table_sink.hpp"
 #include "cli/progress/progress.hpp"
 #include "frontend/readers/input_file.hpp"
+#include "cli/short_time/short_time_output.hpp"
+#include "frontend/periodogram/periodogram.hpp"
 
 namespace vesk4 {
 namespace cli {
+
+/// The frames' settings and the table's value column of a short-time run,
+/// before any sample is read: the mode and its constructor values, the
+/// exponent, fs (--rate, else 1 / interval, else 1), detrend, sides,
+/// scaling, the window's weights and nfft (set_up_frames), the value name.
+/// The batch run and a followed stream both take them from here.  Throws
+/// usage_error naming the input for a window the frames cannot take.
+template <class R>
+void settle_frames(const options& o, const std::string& name, long long nperseg, const std::vector<double>& values,
+                   int exponent, double interval, short_time_result<R>& r);
 
 /// The short-time analysis of the job's input (opened, named `name` in
 /// messages): its samples read in the part type R, with the mode's

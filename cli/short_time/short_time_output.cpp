@@ -92,13 +92,16 @@ std::string value_text(const options& o, const short_time_result<R>& r, const un
                          " (scipy.signal's spectrum), in units^2";
 }
 
+// A long table of frames: its counts on its last line.
+bool counted_at_end(const options& o) { return !is_average(o) && !o.short_time->whole && !o.cross; }
+
 template <class R>
 std::vector<std::string> comment_lines(const options& o, const short_time_result<R>& r)
 {
     const frontend::frame_cut& c = r.cut;
     const frontend::periodogram_settings& s = r.settings;
     const units u = units_of(o, r.interval);
-    const std::size_t bins = r.frequencies.size(), left = c.samples - (c.start(c.frames - 1) + c.length);
+    const std::size_t bins = r.frequencies.size(), left = c.frames ? c.samples - (c.start(c.frames - 1) + c.length) : 0;
     const std::string value = r.value_name;
     const std::size_t nfft = frontend::periodogram_length(s);
     const std::string what = o.short_time->whole ? "periodogram of the whole block: one frame"
@@ -111,11 +114,17 @@ std::vector<std::string> comment_lines(const options& o, const short_time_result
                                              : "spectrogram: the " + std::string(value == "psd" || value == "power"
                                                                                      ? "periodograms" : "transforms") +
                                                    " of " + std::to_string(c.frames) + " frames";
+    // A spectrogram's counts close its table (short_time_tail): a stream's
+    // head is written before they are known.
+    const std::string frames_of = "spectrogram: the " + std::string(value == "psd" || value == "power"
+                                                                        ? "periodograms" : "transforms") +
+                                  " of frames of nperseg = " + std::to_string(c.length) + " samples, noverlap = " +
+                                  std::to_string(c.overlap) + " (step " + std::to_string(c.step) + ")";
     std::vector<std::string> lines = {
         "vesk " + std::string(vesk4::version()) + ": " + r.name + ", " +
             (o.mode_given ? "mode \"" + o.mode_text + "\"" : "window " + window_description(o)) + ", type " +
             frontend::element_name(o.type) + ", " + r.source,
-        what + " of nperseg = " + std::to_string(c.length) + " samples, noverlap = " + std::to_string(c.overlap) +
+        counted_at_end(o) ? frames_of : what + " of nperseg = " + std::to_string(c.length) + " samples, noverlap = " + std::to_string(c.overlap) +
             " (step " + std::to_string(c.step) + "), of n = " + std::to_string(c.samples) + " samples" +
             (left ? "; the last " + std::to_string(left) + " samples fall in no frame" : "") +
             (r.samples > c.samples ? "; the first " + std::to_string(c.samples) + " of the block's " +
@@ -165,22 +174,22 @@ std::vector<frontend::spectral_peak> average_peaks(const options& o, const short
 // One row: the time (a spectrogram's), the frequency, the value (a pair's two
 // parts) and its dB (psd and power).
 template <class R>
-void append_row(std::string& text, char sep, const short_time_result<R>& r, const double* time, double frequency,
-                std::size_t at)
+void append_row(std::string& text, char sep, bool pairs, bool with_db, const double* time, double frequency,
+                const R* values, std::size_t at)
 {
     if (time) append_number(text, *time), text += sep;
     append_number(text, frequency);
     text += sep;
-    if (r.pairs) {
-        append_number(text, r.values[2 * at]);
+    if (pairs) {
+        append_number(text, values[2 * at]);
         text += sep;
-        append_number(text, r.values[2 * at + 1]);
+        append_number(text, values[2 * at + 1]);
         return;
     }
-    append_number(text, r.values[at]);
-    if (r.decibels) {
+    append_number(text, values[at]);
+    if (with_db) {
         text += sep;
-        append_number(text, decibels(r.values[at]));
+        append_number(text, decibels(values[at]));
     }
 }
 
@@ -189,20 +198,17 @@ void append_row(std::string& text, char sep, const short_time_result<R>& r, cons
 std::size_t window_rows(std::size_t bins) { return frames_per_window * bins; }
 
 template <class R>
-void write_short_time_table(const options& o, const file_job& job, const short_time_result<R>& r,
-                            table_sink& out)
+std::string short_time_head(const options& o, const short_time_result<R>& r)
 {
     const bool csv = o.table_format == "csv";
     const char sep = csv ? ',' : '\t';
     const units u = units_of(o, r.interval);
     const std::string value = r.value_name;
-    const std::vector<std::size_t> order = ascending(r.frequencies);
-    const std::size_t bins = order.size();
     std::string head;
     std::vector<std::string> comments = comment_lines(o, r);
-    const std::vector<frontend::spectral_peak> peaks = average_peaks(o, r, order);
     if (o.peaks)
-        comments.push_back("the " + std::to_string(peaks.size()) + " strongest peaks of " + value +
+        comments.push_back("the " + std::to_string(average_peaks(o, r, ascending(r.frequencies)).size()) +
+                           " strongest peaks of " + value +
                            " (bins above both neighbours), strongest first; peak_" + u.frequency_column +
                            ": the vertex of the parabola through the log values of the bin and its "
                            "neighbours; " + u.period_column + " = 1 / peak frequency");
@@ -219,42 +225,84 @@ void write_short_time_table(const options& o, const file_job& job, const short_t
     if (o.peaks) names.insert(names.end(), {"peak_" + u.frequency_column, u.period_column});
     for (std::size_t i = 0; i < names.size(); ++i) head += (i ? std::string(1, sep) : "") + names[i];
     head += "\n";
+    return head;
+}
 
+template <class R>
+std::string average_text(const options& o, const short_time_result<R>& r)
+{
+    const char sep = o.table_format == "csv" ? ',' : '\t';
+    const std::vector<std::size_t> order = ascending(r.frequencies);
+    std::string text = short_time_head(o, r);
+    if (o.peaks)
+        for (const frontend::spectral_peak& p : average_peaks(o, r, order)) {
+            append_row(text, sep, r.pairs, r.decibels, nullptr, r.frequencies[p.bin], r.values.data(), p.bin);
+            text += sep, append_number(text, p.frequency);
+            text += sep, append_number(text, p.period);
+            text += '\n';
+        }
+    else
+        for (std::size_t k : order) {
+            append_row(text, sep, r.pairs, r.decibels, nullptr, r.frequencies[k], r.values.data(), k);
+            text += '\n';
+        }
+    return text;
+}
+
+std::string short_time_tail(const options& o, const frontend::frame_cut& c)
+{
+    if (o.table_format == "csv" || !counted_at_end(o)) return "";
+    const std::size_t left = c.frames ? c.samples - (c.start(c.frames - 1) + c.length) : c.samples;
+    return "# " + std::to_string(c.frames) + " frames of nperseg = " + std::to_string(c.length) +
+           " samples, noverlap = " + std::to_string(c.overlap) + " (step " + std::to_string(c.step) + "), of n = " +
+           std::to_string(c.samples) + " samples" +
+           (left ? "; the last " + std::to_string(left) + " samples fall in no frame" : "") + "\n";
+}
+
+template <class R>
+frame_rows::frame_rows(const options& o, const short_time_result<R>& r)
+    : separator_(o.table_format == "csv" ? ',' : '\t'), pairs_(r.pairs), decibels_(r.decibels),
+      frequencies_(r.frequencies), order_(ascending(r.frequencies))
+{
+}
+
+template <class R>
+void frame_rows::format(const double* times, const R* values, std::size_t count, std::vector<std::string>& blocks) const
+{
+    const std::size_t bins = order_.size();
+    blocks.resize(std::max(blocks.size(), frontend::frame_blocks(count)));
+    frontend::for_each_frame_block(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
+        std::string& text = blocks[block];
+        text.clear();
+        for (std::size_t i = begin; i < end; ++i)
+            for (std::size_t k : order_) {
+                append_row(text, separator_, pairs_, decibels_, &times[i], frequencies_[k], values, i * bins + k);
+                text += '\n';
+            }
+    });
+}
+
+template <class R>
+void write_short_time_table(const options& o, const file_job& job, const short_time_result<R>& r,
+                            table_sink& out)
+{
     if (is_average(o)) {
-        std::string text = head;
-        if (o.peaks)
-            for (const frontend::spectral_peak& p : peaks) {
-                append_row(text, sep, r, nullptr, r.frequencies[p.bin], p.bin);
-                text += sep, append_number(text, p.frequency);
-                text += sep, append_number(text, p.period);
-                text += '\n';
-            }
-        else
-            for (std::size_t k : order) {
-                append_row(text, sep, r, nullptr, r.frequencies[k], k);
-                text += '\n';
-            }
+        const std::string text = average_text(o, r);
         write_pieces(job, r.streamed, out, [&](const table_sink::piece_writer& write) { write(text); });
         return;
     }
     // The frames of a window, formatted a block at a time on the threads.
     write_pieces(job, r.streamed, out, [&](const table_sink::piece_writer& write) {
-        write(head);
-        const std::size_t frames = r.cut.frames;
-        std::vector<std::string> blocks(frames_per_window / frontend::frames_per_block);
+        write(short_time_head(o, r));
+        const frame_rows rows(o, r);
+        const std::size_t frames = r.cut.frames, width = r.frequencies.size() * (r.pairs ? 2 : 1);
+        std::vector<std::string> blocks;
         for (std::size_t first = 0; first < frames; first += frames_per_window) {
             const std::size_t count = std::min(frames_per_window, frames - first);
-            frontend::for_each_frame_block(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
-                std::string& text = blocks[block];
-                text.clear();
-                for (std::size_t i = first + begin; i < first + end; ++i)
-                    for (std::size_t k : order) {
-                        append_row(text, sep, r, &r.times[i], r.frequencies[k], i * bins + k);
-                        text += '\n';
-                    }
-            });
+            rows.format(&r.times[first], r.values.data() + first * width, count, blocks);
             for (std::size_t b = 0; b < frontend::frame_blocks(count); ++b) write(blocks[b]);
         }
+        write(short_time_tail(o, r.cut));
     });
 }
 
@@ -332,7 +380,11 @@ void plot_short_time(const options& o, const file_job& job, const short_time_res
 #define VESK4_SHORT_TIME_OUTPUT(R)                                                                   \
     template void write_short_time_table<R>(const options&, const file_job&,                         \
                                             const short_time_result<R>&, table_sink&);               \
-    template void plot_short_time<R>(const options&, const file_job&, const short_time_result<R>&);
+    template void plot_short_time<R>(const options&, const file_job&, const short_time_result<R>&);   \
+    template std::string short_time_head<R>(const options&, const short_time_result<R>&);            \
+    template std::string average_text<R>(const options&, const short_time_result<R>&);               \
+    template frame_rows::frame_rows(const options&, const short_time_result<R>&);                    \
+    template void frame_rows::format<R>(const double*, const R*, std::size_t, std::vector<std::string>&) const;
 VESK4_SHORT_TIME_OUTPUT(double)
 VESK4_SHORT_TIME_OUTPUT(long double)
 #undef VESK4_SHORT_TIME_OUTPUT

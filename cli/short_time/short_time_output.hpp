@@ -51,6 +51,41 @@ template <class R>
 void write_short_time_table(const options& o, const file_job& job, const short_time_result<R>& r,
                             table_sink& out);
 
+/// The table's first lines: the comment lines (TSV) and the column names.  A
+/// spectrogram's head says nothing of the frame count, which
+/// short_time_tail() gives once the frames are known (a stream's head is
+/// written before).
+template <class R>
+std::string short_time_head(const options& o, const short_time_result<R>& r);
+
+/// The last line of a spectrogram's table: the frames and samples counted
+/// (a comment line of TSV; nothing for CSV).
+std::string short_time_tail(const options& o, const frontend::frame_cut& cut);
+
+/// The whole table of an average (r.values its mean).
+template <class R>
+std::string average_text(const options& o, const short_time_result<R>& r);
+
+/// The rows of a spectrogram's frames: one row per bin in ascending
+/// frequency, the frames of each block of frontend::frames_per_block
+/// formatted on the library's threads.
+class frame_rows {
+public:
+    /// The rows of r's frequencies and value column (pairs, dB) as the options format them.
+    template <class R>
+    frame_rows(const options& o, const short_time_result<R>& r);
+    /// Rows of frames [0, count) of values[frame * bins + bin] at times[frame]
+    /// into blocks[0 .. frame_blocks(count) - 1], one string per block.
+    template <class R>
+    void format(const double* times, const R* values, std::size_t count, std::vector<std::string>& blocks) const;
+
+private:
+    char separator_;
+    bool pairs_, decibels_;
+    std::vector<double> frequencies_;
+    std::vector<std::size_t> order_;
+};
+
 /// The heat map of a spectrogram or the spectrum plot of an average.
 template <class R>
 void plot_short_time(const options& o, const file_job& job, const short_time_result<R>& r);

@@ -80,12 +80,35 @@ std::string plural(long long count, const char* one, const char* many)
 
 }  // namespace
 
-std::unique_ptr<audio_file> audio_file::open(byte_source& source, std::string& why)
+raw_pcm raw_pcm_of(const raw_layout& raw, double rate, const std::string& rate_option)
+{
+    static const struct {
+        const char* name;
+        int format, bytes;
+    } encodings[] = {{"s16le", SF_FORMAT_PCM_16, 2}, {"s24le", SF_FORMAT_PCM_24, 3}, {"s32le", SF_FORMAT_PCM_32, 4},
+                     {"f32le", SF_FORMAT_FLOAT, 4},  {"f64le", SF_FORMAT_DOUBLE, 8},  {"u8", SF_FORMAT_PCM_U8, 1}};
+    raw_pcm pcm;
+    for (const auto& e : encodings)
+        if (raw.encoding == e.name) pcm.format = SF_FORMAT_RAW | e.format | SF_ENDIAN_LITTLE, pcm.bytes_per_frame = e.bytes;
+    if (!pcm.format)
+        throw request_error("raw format \"" + printable(raw.encoding) + "\" is not one of " + raw_encodings());
+    if (raw.channels < 1 || raw.channels > 1024)
+        throw request_error("raw PCM: " + std::to_string(raw.channels) + " channels; give 1 to 1024");
+    if (!(rate >= 1 && rate <= 1e9 && rate == std::floor(rate)))
+        throw request_error("raw PCM needs its sample rate, a whole number of samples a second: give " + rate_option);
+    pcm.channels = raw.channels;
+    pcm.rate = static_cast<int>(rate);
+    pcm.bytes_per_frame *= raw.channels;
+    return pcm;
+}
+
+std::unique_ptr<audio_file> audio_file::open(byte_source& source, std::string& why, const raw_pcm* raw)
 {
     std::unique_ptr<audio_file> audio(new audio_file());
     audio->state_ = std::make_unique<state>();
     state& s = *audio->state_;
     s.source = &source;
+    if (raw) s.info.format = raw->format, s.info.channels = raw->channels, s.info.samplerate = raw->rate;
     SF_VIRTUAL_IO io{file_length, seek, read_bytes, write_bytes, tell_position};
     s.file = sf_open_virtual(&io, SFM_READ, &s.info, &s);
     if (!s.file) {
@@ -141,19 +164,15 @@ samples<R> audio_file::read(const std::string& name, const read_request& q)
         check_sample_count(name, static_cast<long long>(s.count) + got);
         for (sf_count_t f = 0; f < got; ++f) {
             const double* frame = &frames[static_cast<std::size_t>(f * channels)];
-            const int from = channel == 0 ? 0 : channel - 1, to = channel == 0 ? channels : channel;
-            R value = static_cast<R>(frame[from]);  // the channel itself, -0 kept
-            for (int c = from; c < to; ++c) {
-                if (!std::isfinite(frame[c])) {
-                    const long long at = w.first + static_cast<long long>(s.count) + f;
-                    throw input_error(shown + ": frame " + std::to_string(at) + " (at " +
-                                      number_text(static_cast<double>(at) / rate) + " s), channel " +
-                                      std::to_string(c + 1) + ": the sample " + number_text(frame[c]) +
-                                      " is not finite");
-                }
-                if (c > from) value += static_cast<R>(frame[c]);
+            R value;
+            int c = 0;
+            if (!channel_value(frame, channels, channel, value, c)) {
+                const long long at = w.first + static_cast<long long>(s.count) + f;
+                throw input_error(shown + ": frame " + std::to_string(at) + " (at " +
+                                  number_text(static_cast<double>(at) / rate) + " s), channel " +
+                                  std::to_string(c + 1) + ": the sample " + number_text(frame[c]) +
+                                  " is not finite");
             }
-            if (channel == 0) value /= static_cast<R>(channels);
             s.re[0].push_back(value);
         }
         s.count += static_cast<std::size_t>(got);

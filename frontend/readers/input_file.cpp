@@ -111,6 +111,19 @@ input_file::input_file(const std::string& path, const read_request& q)
         }
     };
 
+    std::string why;
+    if (q.raw) {
+        // Headerless PCM: what it holds is what the request says.
+        const raw_pcm pcm = raw_pcm_of(*q.raw, q.rate ? *q.rate : 0.0, option_name(q, "rate"));
+        binary_source();
+        p.audio = audio_file::open(p.source, why, &pcm);
+        if (!p.audio) throw input_error(shown + ": cannot read as raw PCM: " + why);
+        figures_.kind = input_kind::audio;
+        figures_.rate = p.audio->rate();
+        figures_.channels = p.audio->channels();
+        figures_.most_samples = window_of(p.audio->frames(), pcm.rate);
+        return;
+    }
     if (starts_with(p.head, "\x93NUMPY", 6) || starts_with(p.head, "PK\x03\x04", 4) ||
         starts_with(p.head, "PK\x05\x06", 4)) {
         const bool archive = p.head[0] == 'P';
@@ -123,7 +136,6 @@ input_file::input_file(const std::string& path, const read_request& q)
         return;
     }
     // libsndfile looks at the contents; from a pipe, at the head first.
-    std::string why;
     if (p.seekable) {
         binary_source();
         p.audio = audio_file::open(p.source, why);

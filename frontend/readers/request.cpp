@@ -19,6 +19,8 @@ std::string quoted(const std::string& text) { return "\"" + printable(text) + "\
 
 }  // namespace
 
+const char* raw_encodings() { return "s16le, s24le, s32le, f32le, f64le, u8"; }
+
 std::string option_name(const read_request& q, const std::string& name)
 {
     if (q.python_names) return name + "=";

@@ -49,6 +49,16 @@ struct span {
 /// How the fields of a text line are separated.
 enum class delimiter { detect, comma, semicolon, tab, blanks };
 
+/// Headerless PCM samples: the encoding ("s16le", "s24le", "s32le", "f32le",
+/// "f64le", "u8") and the channels interleaved; the rate is the request's.
+struct raw_layout {
+    std::string encoding;
+    int channels = 1;
+};
+
+/// The encodings raw_layout takes, for messages: "s16le, s24le, ...".
+const char* raw_encodings();
+
 struct read_request {
     std::vector<column_ref> re, im;  ///< one reference, or two (REAL,IMAG) for complex elements
     column_ref time;                 ///< the time column (text only)
@@ -59,6 +69,7 @@ struct read_request {
     delimiter separator = delimiter::detect;
     bool complex_elements = false;   ///< samples of complex parts (two columns each)
     bool python_names = false;       ///< options named re=, skip_bad=True in messages
+    std::optional<raw_layout> raw;   ///< headerless PCM instead of a file that says what it holds
 };
 
 /// The name of option `name` ("re", "skip_bad", ...) as the user typed it:

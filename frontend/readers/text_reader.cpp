@@ -123,7 +123,8 @@ struct time_track {
 }  // namespace
 
 template <class R>
-samples<R> read_text(text_records& records, const std::string& name, const read_request& q)
+samples<R> read_text(text_records& records, const std::string& name, const read_request& q,
+                     const sample_drain<R>* drain)
 {
     if (q.channel)
         throw request_error(printable(name) + ": " + option_name(q, "channel") +
@@ -211,6 +212,7 @@ samples<R> read_text(text_records& records, const std::string& name, const read_
         for (int k = 0; k < 4; ++k)
             if (*sources[k] != layout::none) targets[k]->push_back(values[k]);
         ++s.count;
+        if (drain) (*drain)(s);
     }
     if (good == 0)
         throw input_error(printable(name) + ": no numeric data" +
@@ -231,8 +233,10 @@ samples<R> parse_text(const std::string& name, const std::string& text, const re
     return read_text<R>(records, name, q);
 }
 
-template samples<double> read_text<double>(text_records&, const std::string&, const read_request&);
-template samples<long double> read_text<long double>(text_records&, const std::string&, const read_request&);
+template samples<double> read_text<double>(text_records&, const std::string&, const read_request&,
+                                           const sample_drain<double>*);
+template samples<long double> read_text<long double>(text_records&, const std::string&, const read_request&,
+                                                     const sample_drain<long double>*);
 template samples<double> parse_text<double>(const std::string&, const std::string&, const read_request&);
 template samples<long double> parse_text<long double>(const std::string&, const std::string&,
                                                       const read_request&);

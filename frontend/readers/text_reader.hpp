@@ -5,6 +5,7 @@
 #ifndef VESK4_FRONTEND_READERS_TEXT_READER_HPP
 #define VESK4_FRONTEND_READERS_TEXT_READER_HPP
 
+#include <functional>
 #include <string>
 
 #include "frontend/readers/request.hpp"
@@ -15,9 +16,18 @@ namespace vesk4 {
 namespace frontend {
 namespace readers {
 
-/// The samples of the records, by the request; name is the file's in messages.
+/// Called after every sample kept, with the samples gathered so far; it may
+/// take them (clear the vectors and set count to 0), so that a stream of any
+/// length is read in the memory of what the drain holds.
 template <class R>
-samples<R> read_text(text_records& records, const std::string& name, const read_request& q);
+using sample_drain = std::function<void(samples<R>&)>;
+
+/// The samples of the records, by the request; name is the file's in messages.
+/// With a drain, the samples pass through it as they are read (what it leaves
+/// is returned).
+template <class R>
+samples<R> read_text(text_records& records, const std::string& name, const read_request& q,
+                     const sample_drain<R>* drain = nullptr);
 
 /// The samples of a text held in memory (its whole contents).
 template <class R>

@@ -30,6 +30,15 @@ text_records::text_records(std::string head, std::FILE* rest, delimiter separato
         throw input_error(printable(name_) + ": the text is UTF-16; save it as UTF-8 (or ASCII) text");
 }
 
+text_records::text_records(byte_reader read, delimiter separator, const std::string& name)
+    : rest_(nullptr), read_(std::move(read)), at_end_(false), separator_(separator), name_(name)
+{
+    while (buffer_.size() < 4 && !at_end_) refill();
+    if (buffer_.compare(0, 3, "\xEF\xBB\xBF") == 0) position_ = 3;
+    if (buffer_.compare(0, 2, "\xFF\xFE") == 0 || buffer_.compare(0, 2, "\xFE\xFF") == 0)
+        throw input_error(printable(name_) + ": the text is UTF-16; save it as UTF-8 (or ASCII) text");
+}
+
 void text_records::refill()
 {
     buffer_.erase(0, position_);
@@ -40,6 +49,12 @@ void text_records::refill()
     const std::size_t want = std::max(chunk, buffer_.size());
     const std::size_t old = buffer_.size();
     buffer_.resize(old + want);
+    if (read_) {
+        const std::size_t got = read_(&buffer_[old], want);
+        buffer_.resize(old + got);
+        at_end_ = got == 0;
+        return;
+    }
     const std::size_t got = std::fread(&buffer_[old], 1, want, rest_);
     buffer_.resize(old + got);
     if (got < want) {

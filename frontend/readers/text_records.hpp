@@ -8,6 +8,7 @@
 #define VESK4_FRONTEND_READERS_TEXT_RECORDS_HPP
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,17 @@ public:
     /// name in messages, as given (made printable here).
     text_records(std::string head, std::FILE* rest, delimiter separator, const std::string& name);
 
+    /// Reads up to n bytes into `to` as they arrive: at least one, or 0 at the
+    /// end; throws what the source's faults are.
+    using byte_reader = std::function<std::size_t(char* to, std::size_t n)>;
+    /// Text read through `read` as it arrives (a pipe, a growing file): a
+    /// record is returned as soon as its line end has been read.
+    text_records(byte_reader read, delimiter separator, const std::string& name);
+
+    /// A line end among the bytes read but not yet consumed: the next record
+    /// (or the line it skips) needs no read.
+    bool line_ready() const { return buffer_.find_first_of("\r\n", position_) != std::string::npos; }
+
     /// Moves to the next record; false at the end of the text.
     bool next();
     /// The fields of the current record: quotes removed, blanks around
@@ -47,6 +59,7 @@ private:
     std::string buffer_;
     std::size_t position_ = 0;     // start of the text not yet consumed
     std::FILE* rest_;
+    byte_reader read_;             // instead of rest_, for text read as it arrives
     bool at_end_;
     delimiter separator_;
     std::string name_;

@@ -27,6 +27,7 @@
 #include "vesk/version.hpp"
 #include "short_time.hpp"
 #include "frame_sums.hpp"
+#include "frame_mean.hpp"
 #include "inverse.hpp"
 
 namespace py = pybind11;
@@ -88,6 +89,7 @@ PYBIND11_MODULE(_vesk4, m)
     python::bind_value_forms(m);
     python::bind_short_time(m);
     python::bind_frame_sums(m);
+    python::bind_frame_mean(m);
     python::bind_inverse(m);
     python::bind_readers(m);
     python::bind_fft(m);

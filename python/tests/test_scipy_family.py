@@ -112,7 +112,7 @@ def test_a_frames_power_is_the_exact_dfts(nfft):
 
 @pytest.mark.parametrize("shapes, axis", [(((2, 700), (700,)), -1), (((700, 3), (700, 1)), 0),
                                           (((3, 1, 500), (2, 500)), -1)])
-def test_coherence_in_one_pass_has_the_bits_of_its_three_averages(shapes, axis):
+def test_coherence_in_one_pass_has_the_bits_of_its_three_averages_ratio(shapes, axis):
     rng = numpy.random.default_rng(4)
     x, y = rng.standard_normal(shapes[0]), rng.standard_normal(shapes[1])
     for window, detrend in (("hann", "constant"), ("F16", "linear"), (("kaiser", 4.0), False)):

@@ -32,12 +32,13 @@ from .periodograms import find_peaks, window
 from .spectral import coherence, csd, periodogram, spectrogram, stft, welch
 from .inverse import check_COLA, check_NOLA, istft
 from .lombscargle import lombscargle
+from .stream import SpectrogramStream
 from .threads import get_threads, set_threads
 from .windows import get_window
 
 __all__ = ["analyze", "analyze_many", "analyze_file", "read_file", "load_samples", "FileSamples",
            "Result", "window", "find_peaks", "get_window", "periodogram", "welch", "csd",
-           "coherence", "spectrogram", "stft", "istft", "check_COLA", "check_NOLA", "lombscargle",
+           "coherence", "spectrogram", "stft", "istft", "check_COLA", "check_NOLA", "lombscargle", "SpectrogramStream",
            "TAGS",
            "set_threads", "get_threads", "fft", "ifft", "rfft", "irfft",
            "__version__"]

@@ -119,6 +119,8 @@ def coherence(x, y, fs=1.0, window="hann", nperseg=None, noverlap=None, nfft=Non
         _, Pxy = _average(x, y, fs, window, nperseg, noverlap, nfft, detrend, True, "density",
                           axis, "mean", warn=False)
     frames.warn_not_finite(2, numpy.asarray(x), numpy.asarray(y))
+    # One formula for both paths: the three averages at their common shape.
+    Pxx, Pyy, Pxy = numpy.broadcast_arrays(Pxx, Pyy, Pxy)
     return f, value_forms.coherence(Pxx, Pyy, Pxy)
 
 
