@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the hand-made seed inputs of fuzz/corpus/ in the byte layouts that
-fuzz/analyzer_driver.hpp, fuzz/reader_driver.hpp and fuzz/cli_text_driver.hpp
-decode.  Seeds are named
+fuzz/analyzer_driver.hpp, fuzz/reader_driver.hpp, fuzz/cli_text_driver.hpp and
+fuzz/readers_driver.hpp decode.  Seeds are named
 seed-*; regression inputs found by fuzzing sit beside them and are kept."""
 import math
 import os
@@ -269,9 +269,74 @@ def cli_text_seeds():
     }
 
 
+def readers(contents, request=0, skip_bad=False, extended=False, cut=0):
+    """The readers driver's layout: the request selector, the first chunk's end, the file."""
+    return bytes([request | (8 if skip_bad else 0) | (16 if extended else 0), cut]) + contents
+
+
+def npy(descr, shape, data):
+    """An .npy file as numpy.save writes it."""
+    head = "{'descr': '%s', 'fortran_order': False, 'shape': %s, }" % (descr, shape)
+    head += " " * ((64 - (10 + len(head) + 1) % 64) % 64) + "\n"
+    return b"\x93NUMPY\x01\x00" + struct.pack("<H", len(head)) + head.encode() + data
+
+
+def npz(members, compressed):
+    """An .npz archive of the named .npy members."""
+    import io
+    import zipfile
+
+    out = io.BytesIO()
+    method = zipfile.ZIP_DEFLATED if compressed else zipfile.ZIP_STORED
+    with zipfile.ZipFile(out, "w", method) as z:
+        for name, data in members.items():
+            z.writestr(name + ".npy", data)
+    return out.getvalue()
+
+
+def wav(frames, channels=1, rate=8000):
+    """A 16-bit PCM WAV file."""
+    import io
+    import wave as wavefile
+
+    out = io.BytesIO()
+    with wavefile.open(out, "wb") as w:
+        w.setnchannels(channels)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(b"".join(struct.pack("<h", int(3000 * math.sin(0.3 * j))) for j in range(frames * channels)))
+    return out.getvalue()
+
+
+def readers_seeds():
+    doubles = struct.pack("<4d", 1.5, -2.0, 0.25, 3.0)
+    long_csv = b"t,value\n" + b"".join(b"%d,%d.%d\n" % (j, j % 7, j % 10) for j in range(60))
+    return {
+        "text-one-column": readers(b"1\n2\n3\n4\n", cut=3),
+        "text-time-column": readers(b"0 1\n0.5 2\n1 3\n", request=2, cut=5),
+        "csv-header-cut-in-a-record": readers(long_csv, request=1, cut=13),
+        "csv-quoted-crlf": readers(b'"t","v"\r\n"0","1.5"\r\n"1","2\r\n3"\r\n', request=1, cut=9),
+        "semicolons-by-name": readers(b"t;value\n0;1,5\n1;2\n", request=7, cut=10),
+        "skip-bad": readers(b"1\nx\nnan\n4\n", skip_bad=True, cut=2),
+        "bom-and-comments": readers(b"\xef\xbb\xbf# c\n1\n\n2\n", cut=1),
+        "utf16": readers(b"\xff\xfe1\x00\n\x00"),
+        "block-in-seconds": readers(b"".join(b"%d\n" % j for j in range(20)), request=3, cut=7),
+        "npy-float64": readers(npy("<f8", "(4,)", doubles)),
+        "npy-long-double": readers(npy("<f16", "(1,)", b"\x00" * 16), extended=True),
+        "npy-header-cut": readers(npy("<f8", "(4,)", doubles)[:40]),
+        "npy-claims-more": readers(npy("<f8", "(268435456,)", doubles)),
+        "npz-deflated-x-y": readers(npz({"x": npy("<f8", "(4,)", doubles), "y": npy("<f8", "(4,)", doubles)}, True),
+                                    request=6),
+        "npz-stored-claims-more": readers(npz({"x": npy("<f8", "(268435456,)", doubles)}, False)),
+        "wav-mono": readers(wav(64)),
+        "wav-stereo-mixed": readers(wav(32, channels=2), request=5),
+        "wav-block": readers(wav(64), request=4),
+    }
+
+
 def main():
     for kind, seeds in (("analyzer", analyzer_seeds()), ("reader", reader_seeds()),
-                        ("cli_text", cli_text_seeds())):
+                        ("cli_text", cli_text_seeds()), ("readers", readers_seeds())):
         directory = os.path.join(HERE, "corpus", kind)
         os.makedirs(directory, exist_ok=True)
         for name, data in seeds.items():

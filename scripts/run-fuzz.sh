@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Bounded fuzzing of the analyzer, of the sample file reader and of vesk's
-# option parser and text reader with libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer (clang), all three targets at once for the same
+# Bounded fuzzing of the analyzer, of the sample file reader, of vesk's
+# option parser and text reader, and of the shared readers (a file against
+# the same bytes on a pipe, text held whole against text streamed) with
+# libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer (clang), all four
+# targets at once for the same
 # time, each starting from its seed corpus in fuzz/corpus/ (copied to a
 # temporary directory, so the repository is never touched).  Fails on any
 # finding and keeps the input that caused it in build/fuzz/findings/; add it
@@ -10,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
-need_packages cmake make clang libclang-rt-14-dev libcli11-dev
+need_packages cmake make clang libclang-rt-14-dev libcli11-dev libsndfile1-dev libzip-dev pkg-config
 
 seconds=${1:-60}
 dir=build/fuzz
@@ -22,7 +24,7 @@ trap 'rm -rf "$work"' EXIT
 findings=$dir/findings
 mkdir -p "$findings"
 
-targets=(analyzer reader cli_text)
+targets=(analyzer reader cli_text readers)
 pids=()
 for target in "${targets[@]}"; do
     mkdir -p "$work/$target" "$work/$target-findings"

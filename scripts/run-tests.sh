@@ -90,12 +90,12 @@ TSAN_OPTIONS=halt_on_error=1 "$dir/tests/plan_cache_test" | tee -a "$dir/test.lo
 passed[tsan]=$(awk '/\[  PASSED  \]/ { sum += $4 } END { print sum + 0 }' "$dir/test.log")
 [ "${passed[tsan]}" -gt 0 ] || { echo "no test was run in $stage" >&2; exit 1; }
 
-# Bounded fuzzing of the analyzer, of the sample file reader and of vesk's
-# text reader; fails on any finding.
+# Bounded fuzzing of the analyzer, of the sample file reader, of vesk's
+# text reader and of the shared readers; fails on any finding.
 begin fuzz
 ./scripts/run-fuzz.sh | tee build/fuzz-summary.log
 fuzzed=$(grep -c '^fuzz .*: no finding' build/fuzz-summary.log || true)
-[ "$fuzzed" -eq 3 ] || { echo "fuzz: expected 3 targets without a finding" >&2; exit 1; }
+[ "$fuzzed" -eq 4 ] || { echo "fuzz: expected 4 targets without a finding" >&2; exit 1; }
 
 begin done
 echo "stage times: ${timings%, }"

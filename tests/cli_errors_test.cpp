@@ -185,10 +185,15 @@ const std::vector<error_case>& error_cases()
              if (truncate(path.c_str(), 200) != 0) throw std::runtime_error("truncate");
              return std::vector<std::string>{path}; },
          1, "cut.ogg: not a readable audio file: Supported file format but file is malformed"},
-        {"sigma the library refuses", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "FC raw", "--sigma", "9"}; },
+        {"sigma the library refuses", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "FC raw", "--sigma", "9", "--freq", "0"}; },
          1, "the library refused the analysis: VESK4: sigma too large"},
-        {"frequency the library refuses", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "FC raw", "--sigma", "3", "--freq", "1.5"}; },
-         1, "the library refused the analysis: fc: reference bin"},
+        // The reference frequency beyond the Nyquist frequency, in the unit it was given in.
+        {"frequency above the Nyquist frequency", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "FC raw", "--sigma", "3", "--freq", "1.5"}; },
+         2, "--freq 1.5 is above the Nyquist frequency, 1 (half the sampling rate)"},
+        {"frequency in Hz above the Nyquist frequency", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--rate", "22050", "--mode", "FC raw", "--sigma", "3", "--freq", "20000Hz"}; },
+         2, "--freq 20000Hz is above the Nyquist frequency, 11025 Hz"},
+        {"segmented mode without --freq", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "FX", "--sigma", "3"}; },
+         2, "mode \"FX\" needs --freq (the reference frequency"},
         // A table of 2^22 rows alone takes some 900 MiB; refused before the
         // file is read (cli_estimate_test measures the figures).
         {"more memory than allowed", [](const temp_dir& d) { return std::vector<std::string>{file(d, good), "--mode", "F0", "--exponent", "22", "--widths", "1e-6,2e-6", "--max-memory", "100M"}; },
@@ -232,6 +237,9 @@ TEST(CliErrors, ValuesThatSkipTheSmoothingGiveAWarning)
     const std::string path = dir.write("data.txt", good);
     struct { std::vector<std::string> args; std::string warning; } cases[] = {
         {{"--mode", "F0"}, "widths inner = 0, outer = 0 define no smoothing kernel"},
+        // Without --widths (as "--mode F16" alone): what to add.
+        {{"--mode", "F16"}, "widths inner = 0, outer = 0 define no smoothing kernel: the output is neither smoothed nor scaled; add --widths INNER,OUTER to smooth (e.g. "
+                            "--widths 1,2), or write the mode with raw (\"F16 raw\") for the block's power"},
         {{"--mode", "F0", "--widths", "1,5"}, "widths inner = 1, outer = 5: the ratio outer / inner lies outside [1.472, 4.684]"},
         // Four bins: a kernel of half-width 2 reaches over all of them.
         {{"--mode", "F0", "--widths", "1,2"}, "widths inner = 1, outer = 2 give a smoothing kernel of half-width 2 bins, which covers all 4 bins: every bin is blanked"},

@@ -143,6 +143,7 @@ struct estimate_case {
     const char* name;
     std::vector<std::pair<long, int>> inputs;  // samples and rate of each WAV file (rate 0: text)
     std::vector<std::string> options;          // after the input files
+    bool within = false;                       // the peak measured stays at or below the estimate
 };
 
 // The cases of the cost table in docs/resources.md.
@@ -170,7 +171,8 @@ const std::vector<estimate_case>& estimate_cases()
          {{1 << 18, 44100}, {1 << 18, 44100}, {1 << 18, 44100}}, {"-j", "2", "--table-format", "csv"}},
         {"spectrogram of 2^20, nperseg 1024, half overlap, long table", {{1 << 20, 44100}},
          {"--spectrogram", "1024,512", "--mode", "F16", "-o", "table.tsv"}},
-        {"average of 2^20, nperseg 1024", {{1 << 20, 44100}}, {"--average", "1024", "--mode", "F16"}},
+        {"average of 2^20, nperseg 1024", {{1 << 20, 44100}}, {"--average", "1024", "--mode", "F16"}, true},
+        {"average of 2^20, nperseg 16 (many blocks)", {{1 << 20, 44100}}, {"--average", "16"}, true},
     };
     return cases;
 }
@@ -207,7 +209,7 @@ TEST(CliEstimate, EachRunStaysWithinItsEstimate)
         if (print)
             std::printf("| %s | %.1f MiB | %.1f MiB | %.2f | %.2g | %.2f |\n", c.name, estimate / 1048576,
                         r.peak_bytes / 1048576, ratio, run.seconds, r.seconds);
-        EXPECT_LE(ratio, 1.3) << "estimate " << estimate << ", measured " << r.peak_bytes;
+        EXPECT_LE(ratio, c.within ? 1.0 : 1.3) << "estimate " << estimate << ", measured " << r.peak_bytes;
         EXPECT_GE(ratio, 1.0 / 3) << "estimate " << estimate << ", measured " << r.peak_bytes;
         // A bound holds for the whole run, its analyses side by side included.
         const auto bound = std::find(c.options.begin(), c.options.end(), "--max-memory");
@@ -277,16 +279,22 @@ TEST(CliEstimate, ATextFileLargerThanTheBoundIsRefusedBeforeItIsRead)
         std::ofstream out(input, std::ios::binary);
         for (long j = 0; j < 6000000; ++j) out << 1000000 + j << '\n';
     }
-    const measured_run r = run_measured(dir, {input, "--max-memory", "40M", "-o", "t.tsv"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("more than --max-memory 40.0 MiB (estimated before reading the file)"),
-              std::string::npos)
-        << r.err;
-    // Nothing of it was read: the process stayed far below the bound.
-    if (!sanitized) {
-        EXPECT_LT(r.peak_bytes, 20e6);
+    // The analysis of the whole file, and the short-time analyses of its frames.
+    for (const std::vector<std::string>& analysis :
+         {std::vector<std::string>{}, {"--spectrogram", "256"}, {"--average", "1024"}}) {
+        SCOPED_TRACE(analysis.empty() ? "whole file" : analysis[0]);
+        std::vector<std::string> args = {input, "--max-memory", "40M", "-o", "t.tsv"};
+        args.insert(args.end(), analysis.begin(), analysis.end());
+        const measured_run r = run_measured(dir, args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("more than --max-memory 40.0 MiB"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("(estimated before reading the file)"), std::string::npos) << r.err;
+        // Nothing of it was read: the process stayed far below the bound.
+        if (!sanitized) {
+            EXPECT_LT(r.peak_bytes, 20e6);
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir.file("t.tsv")));
     }
-    EXPECT_FALSE(std::filesystem::exists(dir.file("t.tsv")));
 }
 
 TEST(CliEstimate, AnAddressSpaceLimitRefusesWithBothFigures)
@@ -311,13 +319,13 @@ TEST(CliEstimate, ASigmaTooLargeIsRefusedWithACleanStandardOutput)
 {
     temp_dir dir;
     const std::string input = dir.write("data.txt", "1\n2\n3\n4\n");
-    const measured_run r = run_measured(dir, {input, "--mode", "FC raw", "--sigma", "9"});
+    const measured_run r = run_measured(dir, {input, "--mode", "FC raw", "--sigma", "9", "--freq", "0"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("data.txt: the library refused the analysis: VESK4: sigma too large"),
               std::string::npos)
         << r.err;
-    const measured_run e = run_measured(dir, {input, "--mode", "FC raw", "--sigma", "9", "--estimate"});
+    const measured_run e = run_measured(dir, {input, "--mode", "FC raw", "--sigma", "9", "--freq", "0", "--estimate"});
     EXPECT_EQ(e.status, 0);
     EXPECT_NE(e.out.find("\tno: the library refused the analysis: VESK4: sigma too large: sigma = 9 samples "
                          "exceeds the signal's 4 samples: the largest sigma that fits is 4 samples\n"),

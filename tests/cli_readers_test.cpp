@@ -152,4 +152,46 @@ TEST(CliReaders, SpreadsheetCsvAndNumpyFiles)
     EXPECT_EQ(parse_table(r.out).rows, parse_table(expected.out).rows);
 }
 
+TEST(CliReaders, TheDefaultColumnIsTheFirstOfValuesNotAnIndexNorTheTime)
+{
+    // A yearly series as pandas saves it: its index first, in an unnamed column.
+    std::string pandas = ",YEAR,SUNACTIVITY\n";
+    std::string values = "# a\n";
+    const double activity[] = {5, 11, 16, 23, 36, 58, 29, 20, 10, 8, 3, 0, 0, 2, 11, 27};
+    for (int j = 0; j < 16; ++j) {
+        pandas += std::to_string(j) + "," + std::to_string(1700 + j) + ".0," + shortest(activity[j]) + "\n";
+        values += shortest(activity[j]) + "\n";
+    }
+    temp_dir dir;
+    const std::string yearly = dir.write("yearly.csv", pandas);
+    const run_result expected = run_vesk(dir, {dir.write("values.txt", values), "--rate", "1"});
+    ASSERT_EQ(expected.status, 0) << expected.err;
+    struct row { const char* name; std::vector<std::string> args; std::string source, warning; };
+    const row rows[] = {
+        {"with --time YEAR", {yearly, "--time", "YEAR"}, "column SUNACTIVITY",
+         "the values are read from column 3 (SUNACTIVITY); column 1 (unnamed) counts the rows, column 2 (YEAR) is "
+         "the time column; give --re to read another"},
+        {"without --time: YEAR counts the rows too", {yearly, "--rate", "1"}, "column SUNACTIVITY",
+         "column 2 (YEAR) counts the rows"},
+        {"named, no warning", {yearly, "--time", "YEAR", "--re", "SUNACTIVITY"}, "column SUNACTIVITY", ""},
+    };
+    for (const row& c : rows) {
+        SCOPED_TRACE(c.name);
+        const run_result r = run_vesk(dir, c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(c.source), std::string::npos) << r.out.substr(0, 200);
+        if (c.warning.empty()) {
+            EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+        } else {
+            EXPECT_NE(r.err.find("yearly.csv: warning: "), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+        }
+        // The spectrum of the activity itself, not of the years.
+        const table got = parse_table(r.out), want = parse_table(expected.out);
+        ASSERT_EQ(got.rows.size(), want.rows.size());
+        for (std::size_t k = 0; k < got.rows.size(); ++k)
+            EXPECT_EQ(got.at(k, "magnitude"), want.at(k, "magnitude")) << k;
+    }
+}
+
 }  // namespace

@@ -266,8 +266,7 @@ TEST(CliSafety, AFileSizeLimitFailsEachWriteAndLeavesTheOlderFile)
     // it; the standard streams stay small.  Needs no privilege.
     temp_dir dir;
     spawn_setup limited;
-    limited.limits = {{RLIMIT_FSIZE, 16 * 1024}};
-    limited.ignore_file_size_signal = true;
+    limited.limits = {{RLIMIT_FSIZE, 16 * 1024}};  // SIGXFSZ as a shell leaves it: vesk ignores it itself
     expect_failed_writes(dir, dir.path, "File too large", [] {},
                          [&](const std::vector<std::string>& args) { return run_vesk_with(dir, args, limited); });
 }
@@ -440,7 +439,7 @@ TEST(CliSafety, CtrlCRemovesTheTemporariesAndExitsWith130)
     bool seen = false;
     for (int polls = 0; polls < 200000 && !seen; ++polls) {
         std::error_code fault;
-        if (fs::exists(out, fault) && has_temporary(out))
+        if (fs::exists(out, fault) && (has_temporary(out) || writes_unnamed_file(v.pid, out)))
             seen = true;
         else
             std::this_thread::sleep_for(std::chrono::microseconds(100));

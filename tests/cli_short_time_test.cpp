@@ -7,6 +7,7 @@
 #include <png.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -138,6 +139,75 @@ TEST(CliSpectrogram, TheHeatMapShowsTheToneAsABrightBandBesideAColourBar)
     EXPECT_TRUE(dark(png.at(bar_x, static_cast<int>(png.height * (1 - 0.24))))) << "bottom of the colour bar";
 }
 
+// The row of the colour bar (at column bar_x) whose colour is nearest to
+// colour, and how far it is (the sum of the channels' differences).
+std::pair<int, int> nearest_bar_row(const image& png, int bar_x, int top, int bottom, const unsigned char* colour)
+{
+    std::pair<int, int> best{-1, 1 << 20};
+    for (int y = top; y <= bottom; ++y) {
+        const unsigned char* p = png.at(bar_x, y);
+        const int distance = std::abs(p[0] - colour[0]) + std::abs(p[1] - colour[1]) + std::abs(p[2] - colour[2]);
+        if (distance < best.second) best = {y, distance};
+    }
+    return best;
+}
+
+TEST(CliSpectrogram, APixelOfKnownLevelHasTheBarsColourAtThatLevel)
+{
+    // An impulse in the middle of every frame (where a taper is 1): each
+    // frame's periodogram is flat (but its mean removed at 0 Hz), one known
+    // level in the whole map.
+    temp_dir dir;
+    std::vector<double> x(1 << 14, 0.0);
+    for (std::size_t j = 128; j < x.size(); j += 256) x[j] = 1.0;
+    const std::string data = dir.write("impulses.txt", as_text(x, 8000.0));
+    // (--plot-range-db, the bar's ends): the user's range, and the default rule
+    // (1st ... 99.9th percentile of the cells, whole dB outward).
+    const std::vector<std::pair<std::vector<std::string>, std::pair<double, double>>> cases = {
+        {{"--plot-range-db", "-80,-40"}, {-80, -40}}, {{}, {0, 0}}};
+    for (auto [options, ends] : cases) {
+        SCOPED_TRACE(options.empty() ? "default range" : options[1]);
+        std::vector<std::string> args = {data, "--time", "1", "--spectrogram", "256,0", "-o", dir.file("map.tsv"),
+                                         "--plot", dir.file("map.png"), "--plot-size", "800x500"};
+        args.insert(args.end(), options.begin(), options.end());
+        const run_result r = run_vesk(dir, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        // The level of the frames' inner bins, from the table.
+        const table t = parse_table(slurp(dir.file("map.tsv")));
+        const double level = number(t.at(64, "dB"));  // a bin away from 0 Hz, whose neighbours the window touches
+        if (options.empty()) {
+            // The stated rule on the table's levels (each cell shows one of them).
+            std::vector<double> db;
+            for (std::size_t k = 0; k < t.rows.size(); ++k)
+                if (std::isfinite(number(t.at(k, "dB")))) db.push_back(number(t.at(k, "dB")));
+            std::sort(db.begin(), db.end());
+            ends = {std::floor(db[static_cast<std::size_t>(0.01 * (db.size() - 1))]),
+                    std::ceil(db[static_cast<std::size_t>(0.999 * (db.size() - 1))])};
+        }
+        ASSERT_GT(level, ends.first);
+        ASSERT_LT(level, ends.second);
+        const image png = read_png(dir.file("map.png"));
+        ASSERT_EQ(png.width, 800);
+        // The bar: the coloured run of its column, between white above and below.
+        const int bar_x = static_cast<int>(0.875 * png.width);
+        int top = 0, bottom = png.height - 1;
+        auto white = [&](int y) { const unsigned char* p = png.at(bar_x, y); return p[0] > 250 && p[1] > 250 && p[2] > 250; };
+        while (top < png.height && white(top)) ++top;
+        while (bottom > top && white(bottom)) --bottom;
+        ASSERT_GT(bottom - top, png.height / 3);
+        const double fraction = (level - ends.first) / (ends.second - ends.first);
+        const int expected = static_cast<int>(std::lround(bottom - fraction * (bottom - top)));
+        // Pixels inside the map, away from the 0 Hz row, against the bar.
+        for (const double at : {0.3, 0.5, 0.7}) {
+            const unsigned char* pixel = png.at(static_cast<int>(0.48 * png.width), static_cast<int>(at * png.height));
+            const auto [row, distance] = nearest_bar_row(png, bar_x, top, bottom, pixel);
+            EXPECT_LE(distance, 12) << "no colour of the bar matches the map's";
+            // The bar is drawn in 64 steps of colour: within a step (and a row or two of edge).
+            EXPECT_NEAR(row, expected, (bottom - top) / 64.0 + 2) << "the map's colour sits at another level of the bar";
+        }
+    }
+}
+
 TEST(CliSpectrogram, AudioFilesAndBatches)
 {
     temp_dir dir;
@@ -222,6 +292,9 @@ TEST(CliSegmentAdvice, ASigmaTooLargeIsRefusedWithTheLargestThatFits)
         {{"--sigma", "2s"}, "sigma = 2 s (16000 samples) exceeds the signal's 1 s (8000 samples): the largest sigma that fits is 1 s"},
         {{"--sigma", "0.01s", "--exponent", "20", "--max-memory", "1G"},
          "sigma = 0.01 s (80 samples) needs about"},
+        // The largest exponent that keeps the sigma, and the rows it gives.
+        {{"--sigma", "0.01s", "--exponent", "20", "--max-memory", "1G"},
+         "or keep the sigma with --exponent 14, the largest that fits (N = 8388608 rows)"},
     };
     for (const row& c : rows) {
         std::vector<std::string> args = {data, "--time", "1", "--mode", "FX raw", "--freq", "100Hz"};

@@ -198,6 +198,16 @@ TEST(FrontendEstimate, RefusesOnlyWhatExceedsTheBound)
     const std::string space = memory_refusal(gib, 1.6 * gib, limited);
     EXPECT_NE(space.find("the address-space limit of 2.0 GiB (ulimit -v) leaves only 1.5 GiB"),
               std::string::npos) << space;
+    // Above both limits: the smaller one, that binds, is named (either way round).
+    memory_bound both = limited;
+    both.bytes = std::uint64_t(1) << 30;
+    const std::string memory = memory_refusal(3 * gib, 3 * gib, both);
+    EXPECT_NE(memory.find("but only 1.0 GiB are available"), std::string::npos) << memory;
+    EXPECT_EQ(binding_bytes(both), gib);
+    both.bytes = std::uint64_t(4) << 30;
+    const std::string binding = memory_refusal(5 * gib, 5 * gib, both);
+    EXPECT_NE(binding.find("(ulimit -v) leaves only 1.5 GiB"), std::string::npos) << binding;
+    EXPECT_EQ(binding_bytes(both), 1.5 * gib);
     EXPECT_GT(available_memory(), 0u);
 }
 
@@ -273,6 +283,11 @@ TEST(FrontendPrintable, EscapesControlsAndBrokenUtf8AndKeepsText)
         {"lone \x9b \xff \xc3", "lone \\x9b \\xff \\xc3"},
         {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
         {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+        // Bidirectional controls: a name that would read "txt.exe" backwards.
+        {"a\xe2\x80\xae" "exe.txt", "a\\xe2\\x80\\xae" "exe.txt"},
+        {"\xe2\x80\xaa\xe2\x80\xac\xe2\x81\xa6\xe2\x81\xa9", "\\xe2\\x80\\xaa\\xe2\\x80\\xac\\xe2\\x81\\xa6\\xe2\\x81\\xa9"},
+        {"\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c", "\\xe2\\x80\\x8e\\xe2\\x80\\x8f\\xd8\\x9c"},
+        {"\xe2\x80\x8d zwj \xe2\x81\xa5", "\xe2\x80\x8d zwj \xe2\x81\xa5"},  // not bidi controls
     };
     for (const row& r : rows) EXPECT_EQ(printable(r.in), r.out) << r.out;
 }

@@ -17,6 +17,9 @@
 #ifdef VESK4_FUZZ_CLI_TEXT
 #include "fuzz/cli_text_driver.hpp"
 #endif
+#ifdef VESK4_FUZZ_READERS
+#include "fuzz/readers_driver.hpp"
+#endif
 
 namespace {
 
@@ -61,6 +64,10 @@ TEST(FuzzReplay, ReaderCorpus) { replay("reader", vesk4_fuzz::run_reader_input);
 
 #ifdef VESK4_FUZZ_CLI_TEXT
 TEST(FuzzReplay, CliTextCorpus) { replay("cli_text", vesk4_fuzz::run_cli_text_input); }
+#endif
+
+#ifdef VESK4_FUZZ_READERS
+TEST(FuzzReplay, ReadersCorpus) { replay("readers", vesk4_fuzz::run_readers_input); }
 #endif
 
 }  // namespace

@@ -274,7 +274,8 @@ TEST(ReadersAudio, AHeaderCannotReserveMoreThanTheFileHolds)
     EXPECT_LT(in.figures().most_samples, 1LL << 30);
     const samples<double> s = in.read<double>();
     EXPECT_EQ(s.count, 16u);
-    EXPECT_LE(s.re[0].capacity(), static_cast<std::size_t>(bytes.size()) * 8192);
+    // The samples grow as frames decode, from a reservation of a frame a byte.
+    EXPECT_LE(s.re[0].capacity(), std::max<std::size_t>(bytes.size(), 16));
 }
 
 TEST(ReadersAudio, RefusesSamplesThatAreNotFinite)

@@ -188,3 +188,28 @@ TEST(ShortTimeSpectra, AFrameFaultReachesTheCaller)
     std::vector<double> out(cut.frames * periodogram_bins(s));
     EXPECT_THROW(spectrogram(v, cut, s, out.data()), std::invalid_argument);
 }
+
+TEST(ShortTimeFrames, BlocksAfterAFaultOrACancellationDoNotRun)
+{
+    // On one thread the blocks run in order: none starts after the one that threw.
+    vesk4::set_thread_count(1);
+    std::atomic<int> ran{0};
+    EXPECT_THROW(for_each_frame_block(1000 * frames_per_block,
+                                      [&](std::size_t block, std::size_t, std::size_t) {
+                                          ++ran;
+                                          if (block == 3) throw std::runtime_error("stop");
+                                      }),
+                 std::runtime_error);
+    EXPECT_EQ(ran.load(), 4);
+    // On four, at most the blocks already running finish.
+    vesk4::set_thread_count(4);
+    ran = 0;
+    EXPECT_THROW(for_each_frame_block(1000 * frames_per_block,
+                                      [&](std::size_t, std::size_t, std::size_t) {
+                                          ++ran;
+                                          throw std::runtime_error("stop");
+                                      }),
+                 std::runtime_error);
+    EXPECT_LE(ran.load(), 4);
+    vesk4::set_thread_count(0);
+}

@@ -29,6 +29,16 @@ mode_setup set_up_mode(const options& o, const std::string& name, long long n, i
     if (o.freq) {
         needs_interval(*o.freq, "--freq");
         v.freq = o.freq->in == quantity::hertz ? frontend::freq_from_hertz(o.freq->value, d) : o.freq->value;
+        // The reference bin lies below the Nyquist frequency (at it, it would
+        // fall outside the segment's spectrum): said in the user's unit.
+        if (!(v.freq < 1.0 && v.freq >= -1.0)) {
+            const bool hertz = o.freq->in == quantity::hertz;
+            const std::string nyquist = hertz ? number_text(0.5 / d) + " Hz" : "1 (half the sampling rate)";
+            throw usage_error(name + ": --freq " + o.freq->text + " is " +
+                              (v.freq >= 1.0 ? (v.freq == 1.0 ? "at" : "above") + std::string(" the Nyquist frequency, ")
+                                             : std::string("below minus the Nyquist frequency, -")) +
+                              nyquist + "; the reference frequency must lie within it");
+        }
     }
     if (o.sigma) {
         needs_interval(*o.sigma, "--sigma");

@@ -70,8 +70,10 @@ void define_analysis_options(CLI::App& app, options& o, option_texts& t)
                    "seconds. Example: --sigma 100  or  --sigma 0.1s")->type_name("S");
     app.add_option("--exponent", t.exponent,
                    "Transform exponent: N = 2^P, P from 0 to " + std::to_string(vesk4::max_exponent) +
-                       ". Default: the smallest P with 2^P >= n. "
-                   "Example: --exponent 12")->type_name("P");
+                       ". Default: the smallest P with 2^P >= n. The segmented modes pad each segment "
+                   "2^P times instead: N = 2^round(log2(K sigma 2^P)) rows, K = 6.4 (FC FX FW) or 5 (FE), "
+                   "sigma in samples; so --sigma 0.01s at 22050 Hz (220.5 samples) and P = 11 give "
+                   "N = 2^22 (docs/cli-limits.md). Example: --exponent 12")->type_name("P");
     app.add_option("--detrend", t.detrend,
                    "Removed before the analysis: none, constant (the mean) or linear (the "
                    "least-squares line). Default: constant. Example: --detrend linear")
@@ -158,6 +160,10 @@ void check_analysis(options& o, const option_texts& t)
     }
     if (mode_family == family::segmented && !o.sigma)
         throw usage_error("mode \"" + o.mode_text + "\" needs --sigma (the segment scale)");
+    // No silent 0 (the zero-frequency bin) for the frequency the segments' phases are locked to.
+    if (mode_family == family::segmented && !o.freq)
+        throw usage_error("mode \"" + o.mode_text +
+                          "\" needs --freq (the reference frequency, e.g. --freq 50Hz, or --freq 0 for 0 Hz)");
     if (mode_family == family::gaussian && !o.gauss)
         throw usage_error("mode \"" + o.mode_text + "\" needs --gauss (the window width)");
     if (o.natural && mode_family == family::segmented)

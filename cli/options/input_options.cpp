@@ -19,7 +19,7 @@ void define_input_options(CLI::App& app, options& o, option_texts& t)
 
     app.add_option("--re", t.re,
                    "Column of the real parts, 1-based number or header name; complex types "
-                   "take REAL,IMAG. Default: the second column (the first when it is the only one). "
+                   "take REAL,IMAG. Default: the first numeric column that is neither the --time column nor one counting the rows (an index 0, 1, 2 ... or times in even steps), with a warning naming it when others were passed over. "
                    "Example: --re value  or  --re 2,3")->type_name("COL[,COL]");
     app.add_option("--im", t.im,
                    "Column of the imaginary parts, as --re. Default: zeros. Example: --im 3")

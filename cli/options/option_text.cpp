@@ -57,6 +57,13 @@ std::string extension_of(const std::string& path)
     return ext;
 }
 
+std::string folder_of(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return "";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 quantity parse_quantity(const std::string& option, const std::string& text)
 {
     quantity q;

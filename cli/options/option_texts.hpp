@@ -19,7 +19,7 @@ namespace cli {
 
 // Option values read as text, interpreted once all are known.
 struct option_texts {
-    std::string re, im, time, rate, widths, gauss, freq, sigma, type = "double", size, range, memory;
+    std::string re, im, time, rate, widths, gauss, freq, sigma, type = "double", size, range, range_db, memory;
     std::string detrend = "constant", sides, scaling, time_unit = "s";
     std::string spectrogram, average;
     std::string channel, start, duration, delimiter;
@@ -44,6 +44,8 @@ std::vector<column_ref> column_list(const std::string& option, const std::string
 bool is_directory_path(const std::string& path);
 // The extension of a path's file name in lower case, "" when it has none.
 std::string extension_of(const std::string& path);
+// The folder part of a path ("out" of "out/a.png", "/" of "/a.png"), "" when it has none.
+std::string folder_of(const std::string& path);
 
 // Each group's options, defined in the order of --help.
 void define_input_options(CLI::App& app, options& o, option_texts& t);

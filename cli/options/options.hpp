@@ -98,6 +98,7 @@ struct options {
     std::string plot_format = "png";
     int plot_width = 1000, plot_height = 600;
     std::optional<std::pair<double, double>> plot_range;
+    std::optional<std::pair<double, double>> plot_range_db;  // --plot-range-db LOW,HIGH
     bool plot_log_frequency = false;
 
     // A stream followed as it arrives (cli/follow/)

@@ -2,6 +2,8 @@
 // names and directories; and the bound of memory and the workers.
 #include <CLI/CLI.hpp>
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <limits>
 
@@ -40,6 +42,12 @@ void define_output_options(CLI::App& app, options& o, option_texts& t)
     app.add_option("--plot-range", t.range,
                    "Frequency range shown, in the table's units. Example: --plot-range 0,100")
         ->type_name("F1,F2");
+    app.add_option("--plot-range-db", t.range_db,
+                   "Level range shown in dB: the heat map's colours (image and bar alike) and the "
+                   "spectrum plot's level axis. Default: the heat map from the 1st to the 99.9th "
+                   "percentile of its cells' dB, the spectrum plot from 5 dB above its strongest "
+                   "bin down 10 dB below its weakest 1 %, at most 120 dB. Example: --plot-range-db -80,0")
+        ->type_name("LOW,HIGH");
     app.add_flag("--plot-log-freq", o.plot_log_frequency,
                  "Logarithmic frequency axis (positive frequencies). Example: --plot-log-freq");
 
@@ -70,6 +78,15 @@ void check_outputs(options& o, const option_texts& t)
         if (!(low < high)) throw usage_error("--plot-range: F1 must be below F2, got \"" + t.range + "\"");
         o.plot_range = std::make_pair(low, high);
     }
+    if (!t.range_db.empty()) {
+        const std::vector<std::string> ends = split_commas(t.range_db);
+        if (ends.size() != 2) throw usage_error("--plot-range-db: expected LOW,HIGH, got \"" + t.range_db + "\"");
+        const double low = parse_finite("--plot-range-db", ends[0]);
+        const double high = parse_finite("--plot-range-db", ends[1]);
+        if (!(low < high))
+            throw usage_error("--plot-range-db: LOW must be below HIGH, got \"" + t.range_db + "\"");
+        o.plot_range_db = std::make_pair(low, high);
+    }
     if (!t.memory.empty()) o.max_memory = parse_size("--max-memory", t.memory);
 
     const bool batch = o.inputs.size() > 1;
@@ -84,6 +101,12 @@ void check_outputs(options& o, const option_texts& t)
         const std::string ext = extension_of(o.plot);
         if (ext != "png" && ext != "svg" && ext != "pdf") throw usage_error("--plot: the plot file must end in .png, .svg or .pdf, got \"" + o.plot + "\"");
         o.plot_format = ext;
+        // Refused before any table is written: a plot that has no folder to go to.
+        const std::string folder = folder_of(o.plot);
+        struct stat st {};
+        if (!folder.empty() && (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+            throw usage_error("--plot " + o.plot + ": the folder " + folder +
+                              " does not exist; create it first, or end --plot with / for a directory vesk creates");
     }
     int stdin_inputs = 0;
     for (const std::string& input : o.inputs) stdin_inputs += input == "-";

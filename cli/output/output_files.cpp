@@ -1,13 +1,19 @@
 // Output paths checked against the inputs, and files written through a
-// temporary: created beside the destination (so that the rename stays on one
-// file system), flushed with fsync, renamed over the name, the folder synced.
+// temporary beside the destination (so that the rename stays on one file
+// system): an unnamed file (O_TMPFILE) where the file system makes one, so
+// that a killed run leaves nothing behind, linked under a fresh name only
+// once it is complete; else a named one, flock-ed while it is written.  It is
+// flushed with fsync, renamed over the name, the folder synced.  The
+// temporaries that killed runs left beside the name are removed first.
 #include "cli/output/output_files.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -15,6 +21,7 @@
 #include "cli/progress/interrupt.hpp"
 #include "cli/options/options.hpp"
 #include "cli/input/samples.hpp"
+#include "cli/output/stale_temporaries.hpp"
 
 namespace vesk4 {
 namespace cli {
@@ -62,6 +69,22 @@ bool same_file(const identity& a, const identity& b)
 }
 
 std::string shown(const std::string& input) { return input == "-" ? "standard input" : input; }
+
+// An unnamed file in folder (mode 0666 less the umask), flock-ed as a live
+// writer's; -1 with errno set, EOPNOTSUPP (or EISDIR, EINVAL on older
+// kernels) where the file system makes none.  VESK4_NAMED_TEMPORARIES=1 asks
+// for the named form, as on such a file system (for tests).
+int open_unnamed(const std::string& folder)
+{
+    const char* named = std::getenv("VESK4_NAMED_TEMPORARIES");
+    if (named && std::strcmp(named, "1") == 0) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
+}
 
 }  // namespace
 
@@ -131,9 +154,14 @@ output_file::output_file(const std::string& path, const std::string& what) : pat
     }
     const fs::path target(target_);
     const std::string folder = target.has_parent_path() ? target.parent_path().string() + "/" : "";
-    const std::string name = target.filename().string().substr(0, 100);
-    fd_ = create_temporary(folder + "." + name + ".vesk-", temporary_);
-    if (fd_ < 0) fail(errno);
+    prefix_ = temporary_prefix(folder, target.filename().string());
+    remove_stale_temporaries(prefix_);
+    fd_ = open_unnamed(folder.empty() ? "." : folder);
+    if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail(errno);
+    if (fd_ < 0) {
+        fd_ = create_temporary(prefix_, temporary_);
+        if (fd_ < 0) fail(errno);
+    }
     // A replaced file keeps its permissions, and its owner where vesk may
     // give it (as root).
     if (exists) {
@@ -198,11 +226,13 @@ void output_file::commit()
         if (stream_->error) fail(stream_->error);
     }
     if (fsync(fd_) != 0) fail(errno);
-    const int fd = fd_;
-    fd_ = -1;
-    if (close(fd) != 0) fail(errno);
+    if (temporary_.empty())
+        if (const int error = link_temporary(fd_, prefix_, temporary_)) fail(error);
     if (const int error = commit_temporary(temporary_, target_)) fail(error);
     committed_ = true;
+    // Closed (its lock released) once it has its name: its data is on disk.
+    close(fd_);
+    fd_ = -1;
     // The rename itself on disk: best effort, the file is complete either way.
     const fs::path folder = fs::path(target_).has_parent_path() ? fs::path(target_).parent_path() : fs::path(".");
     const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -50,7 +50,8 @@ private:
     [[noreturn]] void fail(int error);
 
     struct stream_state;
-    std::string path_, what_, target_, temporary_;
+    std::string path_, what_, target_, prefix_;
+    std::string temporary_;  // the temporary's name; "" while it is unnamed
     int fd_ = -1;
     stream_state* stream_ = nullptr;
     bool committed_ = false;

@@ -12,6 +12,7 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "cli/plots/colour_scale.hpp"
 #include "cli/plots/plplot_common.hpp"
 
 namespace vesk4 {
@@ -137,7 +138,6 @@ void plot_heat_map(const heat_map_request& request, const heat_map_data& data)
     for (std::size_t j = 0; j < shown.size(); ++j)
         v[j] = (axis_of(data.frequencies[shown[j]]) - y_low) / (y_high - y_low);
 
-    double largest = 0;
     std::vector<double> grid(columns * rows, 0.0);
     if (frames && !shown.empty()) {
         const auto column_spans = cell_spans(u, columns), row_spans = cell_spans(v, rows);
@@ -150,14 +150,13 @@ void plot_heat_map(const heat_map_request& request, const heat_map_data& data)
                         if (frame[shown[j]] > cell) cell = frame[shown[j]];
                 }
             }
-        for (double cell : grid) largest = std::max(largest, cell);
     }
-    // 10 log10 of the values, from the ten above the largest down the dynamic range.
-    const double top_db = largest > 0 ? std::ceil(10.0 * std::log10(largest) / 10.0) * 10.0 : 0.0;
-    const double floor_db = top_db - std::fabs(request.dynamic_range_db);
+    // 10 log10 of the values; the image and the bar share one range, and a
+    // cell beyond it takes the colour of the end it passed.
+    for (double& cell : grid) cell = cell > 0 ? 10.0 * std::log10(cell) : -INFINITY;
+    const auto [floor_db, top_db] = colour_range_db(grid, request.db_range);
     std::vector<const double*> columns_of(columns);
-    for (double& cell : grid)
-        cell = cell > 0 ? std::min(top_db, std::max(floor_db, 10.0 * std::log10(cell))) : floor_db;
+    for (double& cell : grid) cell = std::min(top_db, std::max(floor_db, cell));
     for (std::size_t c = 0; c < columns; ++c) columns_of[c] = grid.data() + c * rows;
 
     std::lock_guard<std::mutex> hold(plplot_lock());
@@ -167,8 +166,10 @@ void plot_heat_map(const heat_map_request& request, const heat_map_data& data)
     pls->adv(0);
     pls->vpor(left_edge, right_edge, 0.12, 0.86);
     pls->wind(t_low, t_high, y_low, y_high);
-    pls->image(columns_of.data(), static_cast<PLINT>(columns), static_cast<PLINT>(rows), t_low, t_high,
-               y_low, y_high, floor_db, top_db, t_low, t_high, y_low, y_high);
+    // imagefr maps floor_db ... top_db onto the whole colour map, as the bar
+    // does (image would map the cells' own minimum and maximum instead).
+    pls->imagefr(columns_of.data(), static_cast<PLINT>(columns), static_cast<PLINT>(rows), t_low, t_high,
+                 y_low, y_high, floor_db, top_db, floor_db, top_db, nullptr, nullptr);
     pls->col0(1);
     pls->width(1.0);
     pls->box("bcfnst", 0, 0, request.log_frequency ? "bcfnstvl" : "bcfnstv", 0, 0);

@@ -22,7 +22,7 @@ struct heat_map_request {
     std::string time_label, frequency_label, value_label;
     std::optional<std::pair<double, double>> range;  // frequencies shown
     bool log_frequency = false;
-    double dynamic_range_db = 100.0;  // colours span this far below the top (the largest, rounded up)
+    std::optional<std::pair<double, double>> db_range;  // the colours' dB range; none: colour_scale.hpp's rule
 };
 
 /// The frames of a spectrogram: values[frame * frequencies.size() + bin] >= 0

@@ -143,7 +143,9 @@ void draw_markers(plstream& pls, const plot_request& request, double low, double
                     return false;
             return true;
         };
-        double base = above;
+        // A text that finds no free place is left out (its circle stays):
+        // texts never cover one another or a stronger peak's circle.
+        std::optional<double> base;
         for (int step = 0; step < 200; ++step) {
             const int ups = std::max(0, static_cast<int>((top - line - above) / line));
             const double candidate = step <= ups ? above + step * line : above - (step - ups) * line;
@@ -153,13 +155,17 @@ void draw_markers(plstream& pls, const plot_request& request, double low, double
                 break;
             }
         }
-        taken.push_back({left, left + wide, base, base + line});
+        if (!base) continue;
+        taken.push_back({left, left + wide, *base, *base + line});
         // ptex places the middle of the text height at its y.
-        pls.ptex(left, base + 0.5 * line, 1.0, 0.0, 0.0, plot_text(m.label).c_str());
+        pls.ptex(left, *base + 0.5 * line, 1.0, 0.0, 0.0, plot_text(m.label).c_str());
     }
 }
 
 }  // namespace
+
+// The most dB the level axis spans unless the user chooses its range.
+constexpr double useful_span_db = 125.0;
 
 void plot_spectrum(const plot_request& request, const std::vector<double>& frequency,
                    const std::vector<double>& level)
@@ -193,10 +199,13 @@ void plot_spectrum(const plot_request& request, const std::vector<double>& frequ
         std::nth_element(shown.begin(), low_end, shown.end());
         weakest = *low_end;
     }
+    // A raw spectrum of exact samples reaches the arithmetic's floor, some
+    // 300 dB down: 120 dB below the top shows what can be read.
     double top = std::ceil(strongest / 10.0) * 10.0 + 5.0;
-    const double floor_db = std::max(top - 205.0, std::floor(weakest / 10.0) * 10.0 - 10.0);
+    double floor_db = std::max(top - useful_span_db, std::floor(weakest / 10.0) * 10.0 - 10.0);
     // Room for the text of a peak at the top.
     if (!request.markers.empty()) top += 0.1 * (top - floor_db);
+    if (request.level_range) floor_db = request.level_range->first, top = request.level_range->second;
     const curve c = thinned(x, y, low, high, floor_db, 2 * request.width);
 
     std::lock_guard<std::mutex> hold(plplot_lock());

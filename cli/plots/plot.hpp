@@ -30,6 +30,7 @@ struct plot_request {
     std::string level_label = "power [dB re largest bin]";
     bool log_frequency = false;        // positive frequencies on a log10 axis
     std::optional<std::pair<double, double>> range;  // frequencies shown
+    std::optional<std::pair<double, double>> level_range;  // dB shown; none: from the curve
     std::vector<plot_marker> markers;
 };
 

@@ -6,6 +6,7 @@
 #include "cli/progress/interrupt.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace vesk4 {
@@ -116,6 +118,7 @@ void handle_interruptions(bool terminal)
         if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN && sig != SIGPIPE) continue;
         sigaction(sig, &action, nullptr);
     }
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 int defer_interruptions()
@@ -148,6 +151,7 @@ int create_temporary(const std::string& prefix, std::string& path)
         std::string name = prefix + random_suffix();
         const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
+            flock(fd, LOCK_EX | LOCK_NB);  // new, so no one else holds it
             registered->push_back(name);  // cannot throw: reserved
             path = std::move(name);
             return fd;
@@ -156,6 +160,29 @@ int create_temporary(const std::string& prefix, std::string& path)
     }
     errno = EEXIST;
     return -1;
+}
+
+int link_temporary(int fd, const std::string& prefix, std::string& path)
+{
+    registry_lock hold;
+    try {
+        registered->reserve(registered->size() + 1);
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = prefix + random_suffix();
+        // Through /proc for any user; by the descriptor itself where /proc is missing.
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            (errno == ENOENT && linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
+            registered->push_back(name);  // cannot throw: reserved
+            path = std::move(name);
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
 }
 
 int commit_temporary(const std::string& path, const std::string& target)

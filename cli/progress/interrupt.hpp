@@ -10,9 +10,11 @@
 namespace vesk4 {
 namespace cli {
 
-/// Installs the handlers of SIGINT, SIGTERM, SIGHUP and SIGPIPE.  terminal:
-/// standard error is a terminal, whose progress line the handler clears
-/// before it says "vesk: interrupted".
+/// Installs the handlers of SIGINT, SIGTERM, SIGHUP and SIGPIPE, and ignores
+/// SIGXFSZ (a write past the file-size limit, ulimit -f, then fails with
+/// EFBIG and is reported like any failed write).  terminal: standard error
+/// is a terminal, whose progress line the handler clears before it says
+/// "vesk: interrupted".
 void handle_interruptions(bool terminal);
 
 /// From now on the first SIGINT, SIGTERM or SIGHUP asks the run to stop
@@ -26,9 +28,15 @@ int defer_interruptions();
 int stop_signal();
 
 /// Creates a new, empty file of a fresh name "<prefix>XXXXXX" (mode 0666 less
-/// the umask) and registers it as a temporary.  Returns its descriptor and
-/// sets path, or returns -1 with errno set.
+/// the umask), takes an exclusive flock on it (the mark of a live writer,
+/// stale_temporaries.hpp) and registers it as a temporary.  Returns its
+/// descriptor and sets path, or returns -1 with errno set.
 int create_temporary(const std::string& prefix, std::string& path);
+
+/// Gives the unnamed file open at fd (O_TMPFILE) a fresh name
+/// "<prefix>XXXXXX" and registers it as a temporary.  Returns 0 and sets
+/// path, or the errno of the failed link.
+int link_temporary(int fd, const std::string& prefix, std::string& path);
 
 /// Renames a registered temporary onto target and forgets it.  Returns 0, or
 /// the errno of the failed rename (the temporary is then still registered).

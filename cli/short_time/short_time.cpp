@@ -2,10 +2,16 @@
 // (frontend/short_time/short_time_power.hpp).
 #include "cli/short_time/short_time.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 #include <stdexcept>
 
 #include "cli/input/input.hpp"
+#include "cli/output/units.hpp"
+#include "cli/plots/plot_range.hpp"
+#include "cli/spectra/table_limit.hpp"
+#include "frontend/budget/input_estimate.hpp"
 #include "cli/input/samples.hpp"
 #include "cli/mode/mode_setup.hpp"
 #include "cli/options/sides.hpp"
@@ -144,10 +150,13 @@ short_time_result<R> settle(const options& o, const std::string& name, const sam
 // and the table's text: a window of frames as it is written (to a file, or
 // to standard output for one input or a table that would not fit whole),
 // else the whole table held for its turn; a long double heat map copies the
-// result as double.  Decides whether the table is streamed; "" or the refusal.
+// result as double; or the reading's peak (`reading`) when that is more.
+// `assumed_held` counts samples not read yet (an estimate before reading).
+// Decides whether the table is streamed; "" or the refusal.
 template <class R>
 std::string peak_bytes(const options& o, const file_job& job, const samples<R>& s, const samples<R>& second,
-                       short_time_result<R>& result, double& bytes, double& fixed)
+                       short_time_result<R>& result, double& bytes, double& fixed, double reading = 0.0,
+                       double assumed_held = 0.0)
 {
     const bool average = o.short_time->kind == frontend::short_time_kind::average;
     const std::size_t bins = frontend::periodogram_bins(result.settings);
@@ -157,7 +166,7 @@ std::string peak_bytes(const options& o, const file_job& job, const samples<R>& 
         for (const auto* v : {&signal->re[0], &signal->re[1], &signal->im[0], &signal->im[1]})
             held += static_cast<double>(v->capacity());
     const double cells = static_cast<double>(rows) * static_cast<double>(bins) * (result.pairs ? 2 : 1);
-    fixed = held * sizeof(R) + cells * sizeof(R) +
+    fixed = held * sizeof(R) + assumed_held + cells * sizeof(R) +
             (!average && !job.plot_path.empty() && sizeof(R) != sizeof(double) ? cells * 8 : 0) +
             work_bytes(o, result);
     const double window = std::min(cells, static_cast<double>(window_rows(bins))) * table_bytes_per_row;
@@ -166,12 +175,12 @@ std::string peak_bytes(const options& o, const file_job& job, const samples<R>& 
         const double total = base_memory() + b;
         return frontend::memory_refusal(total, total + frontend::thread_address_space(), memory_budget::of_run(o).bound());
     };
-    bytes = fixed + (result.streamed ? window : cells * table_bytes_per_row);
+    bytes = std::max(reading, fixed + (result.streamed ? window : cells * table_bytes_per_row));
     std::string refusal = refusal_of(bytes);
     if (!refusal.empty() && !result.streamed) {
         // Held whole the table would not fit: it is written in its turn instead.
         result.streamed = true;
-        bytes = fixed + window;
+        bytes = std::max(reading, fixed + window);
         refusal = refusal_of(bytes);
     }
     if (!refusal.empty())
@@ -182,8 +191,8 @@ std::string peak_bytes(const options& o, const file_job& job, const samples<R>& 
 
 template <class R>
 void run_frames(const options& o, const file_job& job, const std::string& name, samples<R>& s,
-                const std::vector<double>& values, int exponent, memory_budget::place& budget, progress& status,
-                table_sink& out)
+                const std::vector<double>& values, int exponent, double reading, memory_budget::place& budget,
+                progress& status, table_sink& out)
 {
     const bool average = o.short_time->kind == frontend::short_time_kind::average;
     short_time_result<R> result = settle(o, name, s, values, exponent, status);
@@ -191,7 +200,7 @@ void run_frames(const options& o, const file_job& job, const std::string& name, 
     samples<R> second;
     if (o.cross) second = read_second_signal(o, job, name, s);
     double bytes = 0, fixed = 0;
-    const std::string refusal = peak_bytes(o, job, s, second, result, bytes, fixed);
+    const std::string refusal = peak_bytes(o, job, s, second, result, bytes, fixed, reading);
     const std::size_t bins = frontend::periodogram_bins(ps);
     const double cells = static_cast<double>(average ? 1 : result.cut.frames) * static_cast<double>(bins);
     const double passes = o.cross && o.cross->coherence ? 3 : 1;
@@ -203,6 +212,9 @@ void run_frames(const options& o, const file_job& job, const std::string& name, 
         return;
     }
     if (!refusal.empty()) throw data_error(name + ": " + refusal);
+    check_piped_rows(name, cells * (result.pairs ? 2 : 1),
+                     std::to_string(average ? 1 : result.cut.frames) + " frames of " + std::to_string(bins) + " bins",
+                     job.table_path);
     budget.hold(bytes);
 
     frontend::sample_view<R> view, other;
@@ -231,8 +243,44 @@ void run_frames(const options& o, const file_job& job, const std::string& name, 
     result.frequencies.resize(bins);
     frontend::periodogram_frequencies(ps, result.frequencies.data());
     if (!average) result.times = frontend::frame_times(result.cut, ps.fs, result.first);
+    if (!job.plot_path.empty())
+        check_plot_range(o.plot_range, result.frequencies, o.plot_log_frequency,
+                         units_of(o, result.interval).frequency_unit, name);
     write_short_time_table(o, job, result, out);
     if (!job.plot_path.empty()) plot_short_time(o, job, result);
+}
+
+// The refusal of frames that cannot fit, from as many samples as the input
+// is expected to hold (frontend/budget/input_estimate.hpp) with the
+// reading's peak; "" when they fit or the input does not say.
+template <class R>
+std::string refusal_before_reading(const options& o, const file_job& job, const std::string& name,
+                                   const frontend::readers::input_figures& input, progress& status)
+{
+    using frontend::readers::input_kind;
+    const long long n = frontend::expected_samples(job.input, input);
+    if (o.cross || n <= 0 || n > frontend::readers::max_samples) return "";
+    samples<R> expected;  // its figures, none of its samples
+    expected.count = static_cast<std::size_t>(n);
+    expected.interval = o.rate ? 1.0 / *o.rate : input.rate > 0 ? 1.0 / input.rate : 0.0;
+    const int parts = input.kind == input_kind::text ? 1 + static_cast<int>(o.im.size()) : 1;
+    try {
+        const long long frame = o.short_time->whole ? n : o.short_time->nperseg;
+        const int exponent = o.exponent ? *o.exponent : frontend::default_exponent(frame);
+        const mode_setup setup = set_up_mode(o, name, frame, exponent, expected.interval);
+        short_time_result<R> result =
+            settle(o, name, expected, frontend::constructor_values(o.mode, setup.values), exponent, status);
+        // Text grows its arrays to a power of two; the other readers reserve the count.
+        const double count = static_cast<double>(n);
+        const double held = parts * static_cast<double>(sizeof(R)) *
+                            (input.kind == input_kind::text ? std::max(count, std::exp2(std::ceil(std::log2(count))))
+                                                            : count);
+        double bytes = 0, fixed = 0;
+        return peak_bytes(o, job, expected, samples<R>(), result, bytes, fixed,
+                          frontend::reading_bytes(job.input, input, n, parts, sizeof(R)), held);
+    } catch (const usage_error&) {
+        return "";  // the frames or the values need what the samples give
+    }
 }
 
 }  // namespace
@@ -258,13 +306,25 @@ void run_short_time(const options& o, const file_job& job, const std::string& na
                     frontend::readers::input_file& input, memory_budget::place& budget, progress& status,
                     table_sink& out)
 {
+    // Frames that cannot fit are refused before the samples are read.
+    if (const std::string ahead = refusal_before_reading<R>(o, job, name, input.figures(), status); !ahead.empty()) {
+        const std::string refusal = ahead + " (estimated before reading the file)";
+        if (!o.estimate) throw data_error(name + ": " + refusal);
+        estimates().add({job.input, name, 0.0, 0.0, "reading", 0.0, refusal});
+        return;
+    }
     samples<R> s = input.read<R>();
     if (s.skipped) status.message(name + ": " + skipped_text(s.skipped, s.skipped_infinite));
+    if (!s.column_note.empty()) status.message(name + ": warning: " + s.column_note);
     const long long frame = o.short_time->whole ? static_cast<long long>(s.count) : o.short_time->nperseg;
     const int frame_p = o.exponent ? *o.exponent : frontend::default_exponent(frame);
     const mode_setup setup = set_up_mode(o, name, frame, frame_p, s.interval);
-    run_frames(o, job, name, s, frontend::constructor_values(o.mode, setup.values), frame_p, budget, status,
-               out);
+    int parts = 0;
+    for (const auto* v : {&s.re[0], &s.re[1], &s.im[0], &s.im[1]}) parts += !v->empty();
+    const double reading =
+        frontend::reading_bytes(job.input, input.figures(), static_cast<long long>(s.count), parts, sizeof(R));
+    run_frames(o, job, name, s, frontend::constructor_values(o.mode, setup.values), frame_p, reading, budget,
+               status, out);
 }
 
 template void settle_frames<double>(const options&, const std::string&, long long, const std::vector<double>&, int,

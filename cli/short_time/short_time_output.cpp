@@ -334,6 +334,7 @@ void plot_short_time(const options& o, const file_job& job, const short_time_res
         request.frequency_label = u.frequency_label;
         request.value_label = level;
         request.range = o.plot_range;
+        request.db_range = o.plot_range_db;
         request.log_frequency = o.plot_log_frequency;
         heat_map_data data;
         std::vector<double> values;
@@ -361,6 +362,7 @@ void plot_short_time(const options& o, const file_job& job, const short_time_res
     request.level_label = level;
     request.log_frequency = o.plot_log_frequency;
     request.range = o.plot_range;
+    request.level_range = o.plot_range_db;
     const std::vector<std::size_t> order = ascending(r.frequencies);
     // The level plotted: dB of psd or power and of a cross spectrum's magnitude, a coherence as it is.
     const auto level_of = [&](std::size_t k) {

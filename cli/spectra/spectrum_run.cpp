@@ -1,5 +1,7 @@
 // The spectrum run of one file, for each element type: the library is called
 // as any C++ caller would call it, and the table shows its bits.
+#include "cli/spectra/table_limit.hpp"
+#include "cli/plots/plot_range.hpp"
 #include "cli/spectra/spectrum_run.hpp"
 
 #include <cerrno>
@@ -108,6 +110,35 @@ std::optional<estimate> estimate_before_reading(const options& o, const file_job
 // The steps of one file's spectrum run, in order: refuse before reading,
 // read, refuse what the library refuses, estimate, construct, table (with the
 // peaks), plot.  Each step that ends the run returns false.
+// What to change when an analysis does not fit: for a segmented mode the
+// largest sigma and the largest exponent that fit (N = 2^round(log2(K1 sigma
+// 2^P)) grows with both), else a smaller exponent or a shorter block.
+template <class T>
+std::string segmented_advice(const options& o, const file_job& job, const frontend::readers::input_figures& input,
+                             const mode_setup& setup, long long n, int p, int parts, double interval)
+{
+    static const std::string plain = "; use a smaller --exponent or a shorter block (--start, --duration)";
+    const double limit = memory_budget::of_run(o).limit();
+    auto bytes_of = [&](const frontend::mode_values& values, int exponent) {
+        const frontend::analysis_plan plan = frontend::plan_analysis(o.mode, values, n, exponent, o.type);
+        return estimate_run<T>(o, job, input, plan, n, parts, interval).peak.bytes;
+    };
+    const std::string sigma = frontend::sigma_memory_advice(setup.plan.about, interval, limit, [&](double s) {
+        frontend::mode_values with = setup.values;
+        with.sigma = s;
+        return bytes_of(with, p);
+    });
+    if (sigma.empty() || !(limit > 0)) return plain;
+    for (int q = p - 1; q >= 0; --q) {
+        if (bytes_of(setup.values, q) > limit) continue;
+        const frontend::analysis_plan plan = frontend::plan_analysis(o.mode, setup.values, n, q, o.type);
+        return "; " + sigma + "; or keep the sigma with --exponent " + std::to_string(q) +
+               ", the largest that fits (N = " + std::to_string(frontend::estimate_cost(o.type, plan).nfft) +
+               " rows)";
+    }
+    return "; " + sigma + "; no --exponent fits this sigma";
+}
+
 template <class T>
 class spectrum_run {
 public:
@@ -135,7 +166,7 @@ private:
     {
         const std::optional<estimate> ahead = estimate_before_reading<T>(o_, job_, name_, input_.figures());
         if (!ahead || ahead->refusal.empty()) return true;
-        const std::string refusal = ahead->refusal + " (estimated before reading the file)" + advice;
+        const std::string refusal = ahead->refusal + " (estimated before reading the file)" + ahead_advice();
         if (!o_.estimate) throw data_error(name_ + ": " + refusal);
         estimates().add({job_.input, name_, ahead->peak.bytes, ahead->seconds, ahead->peak.phase, 0.0, refusal});
         return false;
@@ -145,6 +176,7 @@ private:
     {
         s_ = input_.read<R>();
         if (s_.skipped) status_.message(name_ + ": " + skipped_text(s_.skipped, s_.skipped_infinite));
+        if (!s_.column_note.empty()) status_.message(name_ + ": warning: " + s_.column_note);
         p_ = o_.exponent ? *o_.exponent : frontend::default_exponent(static_cast<long long>(s_.count));
         notes_ = condition_samples(o_, s_, p_);
         n_ = static_cast<long long>(s_.count);
@@ -162,7 +194,13 @@ private:
             estimates().add({job_.input, name_, 0.0, 0.0, "", 0.0, refusal});
             return false;
         }
-        if (!setup_.plan.warning.empty()) status_.message(name_ + ": warning: " + setup_.plan.warning);
+        if (!setup_.plan.warning.empty()) {
+            // Without --widths the user asked for no smoothing: say what to add.
+            const std::string hint = o_.inner ? "" : "; add --widths INNER,OUTER to smooth (e.g. --widths 1,2), or "
+                                                     "write the mode with raw (\"" + o_.mode.tag + " raw\") for "
+                                                     "the block's power";
+            status_.message(name_ + ": warning: " + setup_.plan.warning + hint);
+        }
         return true;
     }
 
@@ -172,23 +210,17 @@ private:
         for (const auto* v : {&s_.re[0], &s_.re[1], &s_.im[0], &s_.im[1]}) parts += !v->empty();
         e_ = estimate_run<T>(o_, job_, input_.figures(), setup_.plan, n_, parts, s_.interval);
         std::string refusal = e_.refusal;
-        if (!refusal.empty()) {
-            // A segmented mode: what its sigma needs and the largest that fits.
-            const std::string segments = frontend::sigma_memory_advice(
-                setup_.plan.about, s_.interval, memory_budget::of_run(o_).limit(), [&](double sigma) {
-                    frontend::mode_values with = setup_.values;
-                    with.sigma = sigma;
-                    const frontend::analysis_plan plan = frontend::plan_analysis(o_.mode, with, n_, p_, o_.type);
-                    return estimate_run<T>(o_, job_, input_.figures(), plan, n_, parts, s_.interval).peak.bytes;
-                });
-            refusal += segments.empty() ? advice : "; " + segments;
-        }
+        if (!refusal.empty())
+            refusal += segmented_advice<T>(o_, job_, input_.figures(), setup_, n_, p_, parts, s_.interval);
         if (o_.estimate) {
             estimates().add({job_.input, name_, e_.peak.bytes, e_.seconds, e_.peak.phase,
                              job_.table_path.empty() ? e_.table_bytes : 0.0, refusal});
             return false;
         }
         if (!refusal.empty()) throw data_error(name_ + ": " + refusal);
+        const std::size_t nfft = e_.cost.nfft;
+        const double rows = o_.peaks ? 0.0 : static_cast<double>(onesided(o_) ? nfft / 2 + 1 : nfft);
+        check_piped_rows(name_, rows, "N = " + std::to_string(nfft) + " bins", job_.table_path);
         // In a batch the analyses side by side stay within the bound together.
         budget_.hold(e_.peak.bytes);
         return true;
@@ -263,6 +295,8 @@ private:
     void table()
     {
         rows();
+        if (!job_.plot_path.empty())
+            check_plot_range(o_.plot_range, sp_.frequency, o_.plot_log_frequency, u_.frequency_unit, name_);
         if (o_.peaks) peaks();
         // Written row by row where nothing needs it whole: a file, or standard
         // output when it is the only table or would not fit the bound whole;
@@ -293,6 +327,7 @@ private:
         request.frequency_label = u_.frequency_label;
         request.log_frequency = o_.plot_log_frequency;
         request.range = o_.plot_range;
+        request.level_range = o_.plot_range_db;
         const std::size_t rows = sp_.frequency.size();
         std::vector<double> f = sp_.frequency, level = sp_.power_db;
         if (!sp_.scaled.empty()) {
@@ -316,7 +351,20 @@ private:
         });
     }
 
-    static constexpr const char* advice = "; use a smaller --exponent or a shorter block (--start, --duration)";
+    // The advice of a refusal before reading: a segmented mode's, with the
+    // figures the input gives; else the plain one.
+    std::string ahead_advice() const
+    {
+        const frontend::readers::input_figures& input = input_.figures();
+        const long long n = frontend::expected_samples(job_.input, input);
+        const double interval = o_.rate ? 1.0 / *o_.rate : input.rate > 0 ? 1.0 / input.rate : 0.0;
+        const int p = o_.exponent ? *o_.exponent : frontend::default_exponent(n);
+        try {
+            return segmented_advice<T>(o_, job_, input, set_up_mode(o_, name_, n, p, interval), n, p, 1, interval);
+        } catch (const usage_error&) {
+            return "; use a smaller --exponent or a shorter block (--start, --duration)";
+        }
+    }
 
     const options& o_;
     const file_job& job_;

@@ -56,7 +56,8 @@ std::string memory_refusal(double bytes, double virtual_bytes, const memory_boun
     const bool above_space = bound.space && virtual_bytes > static_cast<double>(bound.space->left());
     if (!above_bound && !above_space) return "";  // the usual case: no text to make
     const std::string needs = subject + " needs about " + byte_text(bytes) + " of memory";
-    if (above_bound) {
+    // Above both: the smaller one binds, and is the one named.
+    if (above_bound && (!above_space || static_cast<double>(bound.bytes) <= static_cast<double>(bound.space->left()))) {
         if (!bound.name.empty()) return needs + ", more than " + bound.name + " " + byte_text(static_cast<double>(bound.bytes));
         return needs + ", but only " + byte_text(static_cast<double>(bound.bytes)) + " are available";
     }
@@ -64,6 +65,14 @@ std::string memory_refusal(double bytes, double virtual_bytes, const memory_boun
            (virtual_bytes > bytes ? " (" + byte_text(virtual_bytes) + " of address space with its threads)" : "") +
            ", but the address-space limit of " + byte_text(static_cast<double>(bound.space->limit)) +
            " (ulimit -v) leaves only " + byte_text(static_cast<double>(bound.space->left()));
+}
+
+double binding_bytes(const memory_bound& bound)
+{
+    double most = bound.bytes != 0 ? static_cast<double>(bound.bytes) : 0.0;
+    if (bound.space && (most == 0.0 || static_cast<double>(bound.space->left()) < most))
+        most = static_cast<double>(bound.space->left());
+    return most;
 }
 
 }  // namespace frontend

@@ -28,10 +28,15 @@ memory_bound current_bound(double request_bytes, std::optional<std::uint64_t> us
 
 /// "" when an analysis estimated at `bytes` of memory, `virtual_bytes` of
 /// address space (its memory and the stacks of the threads it starts), fits
-/// the bound; else a refusal naming the estimate and the figure it exceeds.
+/// the bound; else a refusal naming the estimate and the figure it exceeds
+/// (of two exceeded, the smaller: the one that binds).
 /// `subject` names what needs it.
 std::string memory_refusal(double bytes, double virtual_bytes, const memory_bound& bound,
                            const std::string& subject = "the analysis");
+
+/// The smaller of the bound's memory and what its address-space limit
+/// leaves: the figure that binds (0 when neither is known).
+double binding_bytes(const memory_bound& bound);
 
 /// Address space an analysis takes beyond its memory for threads: the
 /// library's worker threads not yet started (it starts them at its first

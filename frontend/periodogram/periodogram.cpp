@@ -1,6 +1,7 @@
 // The periodogram frame (periodogram.hpp): detrend a copy of the block,
 // weight it, transform it at nfft entries, scale X.
 #include "frontend/periodogram/periodogram.hpp"
+#include "frontend/text/printable.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,7 @@ std::string periodogram_tag(const periodogram_settings& s)
 {
     const mode_choice m = check_mode(s.mode);
     if (!makes_periodogram(m))
-        throw std::invalid_argument("mode \"" + s.mode + "\" makes no periodogram: its tag " + m.tag +
+        throw std::invalid_argument("mode \"" + printable(s.mode) + "\" makes no periodogram: its tag " + m.tag +
                                     " is not one of " + periodogram_tags_text());
     return m.tag;
 }
@@ -33,7 +34,7 @@ void check_periodogram(const periodogram_settings& s)
     if (s.weights.empty()) {
         const std::string tag = periodogram_tag(s);
         if (tag == "GX" && !vesk4::usable_gauss_width(gauss_width(s)))
-            throw std::invalid_argument("mode \"" + s.mode +
+            throw std::invalid_argument("mode \"" + printable(s.mode) +
                                         "\" needs its Gaussian width in samples, finite and positive, "
                                         "as its first value");
     }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "frontend/text/numbers.hpp"
 #include "frontend/text/printable.hpp"
@@ -22,6 +23,9 @@ struct array_file::array {
     std::string label;       // for messages: "file.npy" or "file.npz: x"
     header head;
     std::int64_t member = -1;  // index in the archive, or -1 for an .npy file
+    // The most values the stored bytes can give: what is reserved before
+    // reading, whatever the header claims.
+    std::uint64_t most_values = 0;
 };
 
 struct array_file::archive {
@@ -56,6 +60,37 @@ struct member_stream {
         return done;
     }
 };
+
+// The most bytes deflate (the method numpy's savez_compressed uses, and the
+// densest that libzip reads) makes of one stored byte.
+constexpr std::uint64_t most_expansion = 1032;
+
+// A member's values as its sizes in the archive allow: its header's count is
+// refused when the stated size cannot hold it, and the values reserved are
+// capped by the compressed size, which the stated size cannot exceed.
+std::uint64_t member_values(zip_t* zip, std::int64_t index, const header& h, const std::string& label)
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &st) != 0)
+        throw input_error(label + ": cannot read: " + zip_strerror(zip));
+    const std::uint64_t size = static_cast<std::uint64_t>(h.type.size);
+    std::uint64_t most = std::numeric_limits<std::uint64_t>::max() / size;
+    if (st.valid & ZIP_STAT_SIZE) {
+        const std::uint64_t room = st.size > h.data_offset ? st.size - h.data_offset : 0;
+        if (static_cast<std::uint64_t>(h.length) > room / size)
+            throw input_error(label + ": cut off: its header promises " + std::to_string(h.length) +
+                              " values, the member holds " + std::to_string(room / size));
+        most = room / size;
+    }
+    if (st.valid & ZIP_STAT_COMP_SIZE) {
+        const bool stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE;
+        const std::uint64_t factor = stored ? 1 : most_expansion;
+        if (st.comp_size <= std::numeric_limits<std::uint64_t>::max() / factor)
+            most = std::min(most, st.comp_size * factor / size);
+    }
+    return std::min(most, static_cast<std::uint64_t>(h.length));
+}
 
 std::string strip_npy(std::string name)
 {
@@ -162,6 +197,7 @@ std::unique_ptr<array_file> array_file::open(byte_source& source, bool is_archiv
                 a->member = index;
                 member_stream in(zip, index, a->label);
                 a->head = read_header([&](void* to, std::size_t n) { return in.read(to, n); }, a->label);
+                a->most_values = member_values(zip, index, a->head, a->label);
                 (list == &re ? file->re_ : file->im_).push_back(std::move(a));
             }
     }
@@ -178,6 +214,7 @@ std::unique_ptr<array_file> array_file::open(byte_source& source, bool is_archiv
         if (static_cast<std::uint64_t>(h.length) > room / static_cast<std::uint64_t>(h.type.size))
             throw input_error(shown + ": cut off: its header promises " + std::to_string(h.length) +
                               " values, the file holds " + std::to_string(room / h.type.size));
+        file->re_[0]->most_values = static_cast<std::uint64_t>(h.length);
     }
     file->source_ = &source;
     return file;
@@ -224,8 +261,12 @@ samples<R> array_file::read(const std::string& name, const read_request& q)
             throw request_error(a.label + " holds complex values; with " +
                                 (q.complex_elements ? "two arrays for the parts, each must be real"
                                                     : "imaginary parts named too, read them as complex elements"));
-        real->reserve(static_cast<std::size_t>(count));
-        if (complex) imaginary->reserve(static_cast<std::size_t>(count));
+        // Reserved as far as the stored bytes reach; beyond that the parts grow as values arrive.
+        const std::size_t reserved = static_cast<std::size_t>(std::min<std::uint64_t>(
+            static_cast<std::uint64_t>(count), a.most_values > static_cast<std::uint64_t>(w.first)
+                                                   ? a.most_values - static_cast<std::uint64_t>(w.first) : 0));
+        real->reserve(reserved);
+        if (complex) imaginary->reserve(reserved);
         std::unique_ptr<member_stream> member;
         std::uint64_t at = a.head.data_offset + static_cast<std::uint64_t>(w.first) * t.size;
         if (a.member >= 0) {

@@ -117,7 +117,12 @@ std::unique_ptr<audio_file> audio_file::open(byte_source& source, std::string& w
     }
     audio->rate_ = s.info.samplerate;
     audio->channels_ = std::max(s.info.channels, 1);
-    const double held = static_cast<double>(source.size) / least_bytes_per_frame(s.info.format, audio->channels_);
+    const double least = least_bytes_per_frame(s.info.format, audio->channels_);
+    const double held = static_cast<double>(source.size) / least;
+    // Encodings of a fixed width hold no more frames than their bytes; for
+    // those that compress the count is only a hint, and the samples grow as
+    // frames decode from a reservation of one frame a byte.
+    audio->reserve_bound_ = least >= 0.25 ? held : static_cast<double>(source.size);
     audio->frames_ = std::max<long long>(
         0, static_cast<long long>(std::min(static_cast<double>(s.info.frames), std::min(held, 9e18))));
     return audio;
@@ -152,7 +157,7 @@ samples<R> audio_file::read(const std::string& name, const read_request& q)
     if (w.first > 0 && sf_seek(st.file, w.first, SEEK_SET) < 0)
         throw input_error(shown + ": cannot seek to frame " + std::to_string(w.first) + ": " + sf_strerror(st.file));
     samples<R> s;
-    s.re[0].reserve(static_cast<std::size_t>(wanted));
+    s.re[0].reserve(static_cast<std::size_t>(std::min(static_cast<double>(wanted), reserve_bound_)));
     const int channels = channels_;
     constexpr sf_count_t block = 4096;
     std::vector<double> frames(static_cast<std::size_t>(block * channels));

@@ -66,6 +66,7 @@ private:
     audio_file() = default;
     std::unique_ptr<state> state_;
     long long frames_ = 0;
+    double reserve_bound_ = 0;  // the most frames reserved before they decode
     int rate_ = 0, channels_ = 0;
 };
 

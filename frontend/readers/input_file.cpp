@@ -12,6 +12,7 @@
 #include "frontend/text/printable.hpp"
 #include "frontend/readers/array_reader.hpp"
 #include "frontend/readers/audio_reader.hpp"
+#include "frontend/readers/retry_read.hpp"
 #include "frontend/readers/source.hpp"
 #include "frontend/readers/text_reader.hpp"
 
@@ -86,7 +87,7 @@ void input_file::parts::open(const std::string& path, const std::string& shown, 
     if (path == "-") {
         file = stdin;
     } else {
-        file = std::fopen(path.c_str(), "rb");
+        file = open_retrying(path.c_str());
         if (!file) throw open_error(shown + ": cannot open: " + std::strerror(errno), errno);
         owned = true;
     }
@@ -96,7 +97,7 @@ void input_file::parts::open(const std::string& path, const std::string& shown, 
         figures.bytes = static_cast<std::uint64_t>(info.st_size);
     }
     head.resize(head_bytes);
-    head.resize(std::fread(&head[0], 1, head_bytes, file));
+    head.resize(read_retrying(file, &head[0], head_bytes));
     if (std::ferror(file)) throw open_error(shown + ": cannot read: " + std::strerror(errno), errno);
 }
 
@@ -110,7 +111,7 @@ void input_file::parts::binary_source(const std::string& shown, input_figures& f
         source.memory = head;
         if (!whole()) {
             char chunk[1 << 16];
-            for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+            for (std::size_t got; (got = read_retrying(file, chunk, sizeof chunk)) > 0;)
                 source.memory.append(chunk, got);
             if (std::ferror(file)) throw open_error(shown + ": cannot read: " + std::strerror(errno), errno);
         }

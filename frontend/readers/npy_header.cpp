@@ -29,13 +29,18 @@ header read_header(const read_fn& read, const std::string& label)
     if (read(&dict[0], length) != length) throw input_error(bad + " (its header is cut off)");
     header h;
     h.data_offset = offset + length;
+    // Where the value of key starts (blanks skipped); a header cut off
+    // before it is an input_error, never an index past the text.
     auto value_of = [&](const char* key) -> std::size_t {
         const std::size_t at = dict.find(key);
         if (at == std::string::npos) throw input_error(bad + " (no " + key + " in its header)");
-        return dict.find(':', at) + 1;
+        const std::size_t colon = dict.find(':', at);
+        const std::size_t value = colon == std::string::npos ? colon : dict.find_first_not_of(" ", colon + 1);
+        if (value == std::string::npos) throw input_error(bad + " (its header is cut off after " + key + ")");
+        return value;
     };
-    std::size_t d = dict.find_first_not_of(" ", value_of("'descr'"));
-    if (d == std::string::npos || (dict[d] != '\'' && dict[d] != '"'))
+    const std::size_t d = value_of("'descr'");
+    if (dict[d] != '\'' && dict[d] != '"')
         throw input_error(label + ": an array of records, not of numbers");
     const std::size_t end = dict.find(dict[d], d + 1);
     const std::string descr = dict.substr(d + 1, end == std::string::npos ? 0 : end - d - 1);
@@ -46,9 +51,7 @@ header read_header(const read_fn& read, const std::string& label)
     }
     if (!supported(h.type))
         throw input_error(label + ": values of type '" + printable(descr) + "' are not numbers read here");
-    const std::size_t f = value_of("'fortran_order'");
-    const bool fortran = dict.compare(dict.find_first_not_of(" ", f), 4, "True") == 0;
-    (void)fortran;  // one dimension: both orders are the same
+    (void)value_of("'fortran_order'");  // one dimension: both orders are the same
     const std::size_t s = dict.find('(', value_of("'shape'"));
     const std::size_t close = dict.find(')', s);
     if (s == std::string::npos || close == std::string::npos) throw input_error(bad + " (no shape)");

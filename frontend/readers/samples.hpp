@@ -27,6 +27,7 @@ struct samples {
     long long skipped = 0;          ///< text lines left out by skip-bad
     long long skipped_infinite = 0; ///< of those, lines whose values were NaN or infinite
     std::string source;             ///< what was read: "column 2", "channel 1", "" for arrays
+    std::string column_note;        ///< text: why the default column was chosen, for a warning ("" when plain)
     long long first = 0;            ///< the file's sample at which the block read starts
 };
 

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "frontend/readers/retry_read.hpp"
+
 namespace vesk4 {
 namespace frontend {
 namespace readers {
@@ -28,7 +30,7 @@ struct byte_source {
             return n;
         }
         if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0) return fault = errno, 0;
-        const std::size_t got = std::fread(to, 1, n, file);
+        const std::size_t got = read_retrying(file, to, n);
         if (got < n && std::ferror(file)) fault = errno;
         return got;
     }

@@ -6,6 +6,7 @@
 #include "frontend/text/numbers.hpp"
 #include "frontend/text/printable.hpp"
 #include "frontend/text/trim.hpp"
+#include "frontend/readers/value_column.hpp"
 
 namespace vesk4 {
 namespace frontend {
@@ -61,15 +62,67 @@ struct layout {
 };
 
 layout resolve_layout(const std::string& name, const read_request& q, const std::vector<std::string>& header,
-                      std::size_t columns)
+                      std::size_t columns, std::size_t default_column)
 {
     layout l;
-    if (q.re.empty()) l.re[0] = columns >= 2 ? 1 : 0;
+    if (q.re.empty()) l.re[0] = default_column;
     for (std::size_t i = 0; i < q.re.size() && i < 2; ++i) l.re[i] = resolve(name, q, "re", q.re[i], header, columns);
     for (std::size_t i = 0; i < q.im.size() && i < 2; ++i) l.im[i] = resolve(name, q, "im", q.im[i], header, columns);
     if (q.time.given()) l.time = resolve(name, q, "time", q.time, header, columns);
     return l;
 }
+
+// The records of a text with the next few read ahead (to choose the column
+// of values on the first rows of data) and handed out again in their turn.
+class lookahead {
+public:
+    explicit lookahead(text_records& records) : records_(records) {}
+
+    bool next()
+    {
+        if (queue_.empty()) {
+            replayed_ = false;
+            return records_.next();
+        }
+        current_ = std::move(queue_.front());
+        queue_.erase(queue_.begin());
+        replayed_ = true;
+        views_.assign(current_.fields.begin(), current_.fields.end());
+        return true;
+    }
+    const std::vector<std::string_view>& fields() const { return replayed_ ? views_ : records_.fields(); }
+    long long line() const { return replayed_ ? current_.line : records_.line(); }
+
+    /// The fields of the current record and of up to n - 1 after it, which
+    /// next() then hands out in their turn.
+    std::vector<std::vector<std::string>> ahead(std::size_t n)
+    {
+        if (!replayed_) {
+            current_ = {std::vector<std::string>(records_.fields().begin(), records_.fields().end()), records_.line()};
+            views_.assign(current_.fields.begin(), current_.fields.end());
+            replayed_ = true;
+        }
+        std::vector<std::vector<std::string>> rows = {current_.fields};
+        for (const row& r : queue_) rows.push_back(r.fields);
+        while (rows.size() < n && records_.next()) {
+            queue_.push_back({std::vector<std::string>(records_.fields().begin(), records_.fields().end()),
+                              records_.line()});
+            rows.push_back(queue_.back().fields);
+        }
+        return rows;
+    }
+
+private:
+    struct row {
+        std::vector<std::string> fields;
+        long long line = 0;
+    };
+    text_records& records_;
+    std::vector<row> queue_;
+    row current_;
+    std::vector<std::string_view> views_;
+    bool replayed_ = false;
+};
 
 // The columns of the samples, for titles and comment lines: "column 2",
 // "column value", "columns a + i b" (header names as they are).
@@ -134,14 +187,33 @@ void check_text_request(const std::string& name, const read_request& q)
                             " both give the sample interval; use one");
 }
 
-// The first record is the header line when none of its fields is a number.
-bool header_line(const std::vector<std::string_view>& fields)
+// The first record is a header line when none of its fields is a number.
+bool names_columns(const std::vector<std::string_view>& fields)
 {
     for (std::string_view f : fields) {
         double v;
         if (parse_number(trim(f), v) != parsed::not_a_number) return false;
     }
     return true;
+}
+
+// The columns of the samples, chosen on the first line of data: the value
+// column, when the request names none, from the rows read ahead (fields are
+// then the current record's, kept apart by the look-ahead) with its note.
+layout choose_columns(const std::string& name, const read_request& q, const std::vector<std::string>& header,
+                      lookahead& rows, std::vector<std::string_view>& fields, std::string& note)
+{
+    std::size_t value = fields.size() >= 2 ? 1 : 0;
+    if (q.re.empty()) {
+        const std::size_t time = q.time.given() ? resolve(name, q, "time", q.time, header, fields.size())
+                                                : layout::none;
+        const value_column chosen =
+            choose_value_column(header, rows.ahead(value_column_rows), time, option_name(q, "re"));
+        fields = rows.fields();  // read ahead: the current record's fields are kept apart now
+        value = chosen.index;
+        note = chosen.note;
+    }
+    return resolve_layout(name, q, header, fields.size(), value);
 }
 
 // One line's components (re[0], re[1], im[0], im[1]) and time; fault is
@@ -188,6 +260,7 @@ samples<R> read_text(text_records& records, const std::string& name, const read_
 {
     check_text_request(name, q);
     samples<R> s;
+    std::vector<std::string> header;
     layout columns;
     time_track times;
     const bool windowed = q.start || q.duration;
@@ -198,30 +271,36 @@ samples<R> read_text(text_records& records, const std::string& name, const read_
     long long good = 0;  // lines that gave a sample, kept or not
     std::vector<R>* targets[4] = {&s.re[0], &s.re[1], &s.im[0], &s.im[1]};
 
-    while (records.next()) {
-        const std::vector<std::string_view>& fields = records.fields();
-        if (!started) {
+    lookahead rows(records);
+    bool header_line = false;
+    std::vector<std::string_view> fields;  // the current record's (views into the reader's text)
+    while (rows.next()) {
+        fields = rows.fields();
+        if (!started || header_line) {
+            if (!started && names_columns(fields)) {
+                // A header line: the columns are chosen on the first line of data.
+                started = header_line = true;
+                for (std::string_view f : fields) header.emplace_back(f);
+                continue;
+            }
             started = true;
-            const bool header = header_line(fields);
-            const std::vector<std::string> names =
-                header ? std::vector<std::string>(fields.begin(), fields.end()) : std::vector<std::string>();
-            columns = resolve_layout(name, q, names, fields.size());
-            s.source = column_names(columns, names);
-            if (header) continue;
+            header_line = false;
+            columns = choose_columns(name, q, header, rows, fields, s.column_note);
+            s.source = column_names(columns, header);
         }
         if (resolved && w.count >= 0 && good >= w.first + w.count) break;
         const line_values<R> line = parse_line<R>(fields, columns);
         if (!line.fault.empty()) {
             if (!q.skip_bad)
-                throw input_error(printable(name) + ":" + std::to_string(records.line()) + ": " + line.fault +
-                                  " (" + option_name(q, "skip_bad") + (q.python_names ? "True" : "") +
+                throw input_error(printable(name) + ":" + std::to_string(rows.line()) + ": " + line.fault + " (" +
+                                  option_name(q, "skip_bad") + (q.python_names ? "True" : "") +
                                   " skips such lines)");
             ++s.skipped;
             s.skipped_infinite += line.infinite;
             continue;
         }
         if (columns.time != layout::none) {
-            times.add(line.time, name, records.line());
+            times.add(line.time, name, rows.line());
             if (!resolved && times.count == 2) {
                 resolved = true;
                 w = resolve_window(q, 1.0 / times.step);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "frontend/text/printable.hpp"
+#include "frontend/readers/retry_read.hpp"
 
 namespace vesk4 {
 namespace frontend {
@@ -58,7 +59,7 @@ void text_records::refill()
         at_end_ = got == 0;
         return;
     }
-    const std::size_t got = std::fread(&buffer_[old], 1, want, rest_);
+    const std::size_t got = read_retrying(rest_, &buffer_[old], want);
     buffer_.resize(old + got);
     if (got < want) {
         if (std::ferror(rest_))

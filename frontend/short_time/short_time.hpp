@@ -6,6 +6,7 @@
 #ifndef VESK4_FRONTEND_SHORT_TIME_HPP
 #define VESK4_FRONTEND_SHORT_TIME_HPP
 
+#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <optional>
@@ -62,8 +63,9 @@ inline std::size_t frame_blocks(std::size_t frames)
 
 /// Runs body(block, first_frame, end_frame) once for every block of
 /// frames_per_block frames (the last may be shorter), on the calling thread
-/// and the library's workers.  The first exception by block is rethrown once
-/// every block has run.
+/// and the library's workers.  Once a block has thrown (a cancellation, a
+/// fault) the blocks not yet started are skipped; the first exception by
+/// block is rethrown when the running ones have finished.
 template <class Body>
 void for_each_frame_block(std::size_t frames, Body body)
 {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <complex>
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -73,14 +74,20 @@ double short_time_work_bytes(element type, const frame_cut& cut, const periodogr
     const double element = static_cast<double>(element_bytes(type));
     const double n = static_cast<double>(cut.length), bins = static_cast<double>(periodogram_bins(s));
     const double length = static_cast<double>(periodogram_length(s));
-    // frame_work: six arrays of nfft, the transform's own tables, the window.
+    // Per thread at work: frame_work (six arrays of nfft, the transform's own
+    // tables, the window), and the pages a worker's own malloc arena and stack
+    // touch beyond them (the arena's top pad of 128 KiB, and as much again of
+    // stack and arena headers).
+    constexpr double thread_touched_bytes = 256.0 * 1024;
     const double at_work = estimate_cost(type, frame_plan(type, cut, s)).bytes + 8 * n + 6 * length * element +
-                           2 * bins * element;
+                           2 * bins * element + thread_touched_bytes;
     const double threads = static_cast<double>(
         std::min<std::size_t>(static_cast<std::size_t>(vesk4::thread_count()), frame_blocks(cut.frames)));
     const double sums = average ? static_cast<double>(frame_blocks(cut.frames) + frames_per_block) * bins * element
                                 : 0.0;
-    return threads * at_work + sums;
+    // The frame loop's place for each block's exception.
+    const double faults = static_cast<double>(frame_blocks(cut.frames)) * sizeof(std::exception_ptr);
+    return threads * at_work + sums + faults;
 }
 
 double short_time_seconds(element type, const frame_cut& cut, const periodogram_settings& s)

@@ -1,6 +1,7 @@
 // Strict mode texts and the meaning of the constructor's trailing values, on
 // the library's own reading of a mode text.
 #include "frontend/spectra/mode.hpp"
+#include "frontend/text/printable.hpp"
 
 #include "frontend/spectra/gauss_width.hpp"
 
@@ -59,7 +60,7 @@ mode_choice check_mode(const std::string& text)
     // The refusal's text is made only when it is needed: a front end checks
     // the mode of every call, and most are valid.
     auto refuse = [&](const std::string& why) {
-        throw std::invalid_argument("mode \"" + text + "\": " + why + "; expected one of the tags " +
+        throw std::invalid_argument("mode \"" + printable(text) + "\": " + why + "; expected one of the tags " +
                                     known_tags_text() +
                                     ", optionally with \"raw\", separated by blanks");
     };

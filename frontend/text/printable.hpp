@@ -14,8 +14,16 @@ namespace frontend {
 
 // "\n", "\r", "\t" for those three; "\xHH" for the other C0 controls, DEL,
 // the C1 controls (U+0080 ... U+009F) and every byte that does not begin or
-// continue a valid UTF-8 sequence.  Printable text, UTF-8 included, passes
-// unchanged.
+// continue a valid UTF-8 sequence; "\xHH" for each byte of the bidirectional
+// controls too (U+200E, U+200F, U+202A ... U+202E, U+2066 ... U+2069, U+061C),
+// which would reorder the text around them.  Printable text, UTF-8 included,
+// passes unchanged.
+inline bool bidi_control(unsigned long point)
+{
+    return point == 0x200e || point == 0x200f || (point >= 0x202a && point <= 0x202e) ||
+           (point >= 0x2066 && point <= 0x2069) || point == 0x61c;
+}
+
 inline std::string printable(std::string_view text)
 {
     static const char digits[] = "0123456789abcdef";
@@ -57,7 +65,11 @@ inline std::string printable(std::string_view text)
             ++i;
             continue;
         }
-        out.append(text.substr(i, length));
+        if (bidi_control(point)) {
+            for (std::size_t k = 0; k < length; ++k) escape(static_cast<unsigned char>(text[i + k]));
+        } else {
+            out.append(text.substr(i, length));
+        }
         i += length;
     }
     return out;

@@ -18,6 +18,7 @@
 #include "frontend/spectra/axis.hpp"
 #include "frontend/budget/estimate.hpp"
 #include "frontend/spectra/mode.hpp"
+#include "frontend/text/printable.hpp"
 #include "periodograms.hpp"
 #include "windows.hpp"
 #include "frontend/spectra/value_names.hpp"
@@ -107,6 +108,9 @@ PYBIND11_MODULE(_vesk4, m)
             return py::make_tuple(choice.tag, choice.raw);
         },
         py::arg("text"), "(tag, raw) of a mode text; ValueError unless it is one tag and raw.");
+    m.def("printable", [](const std::string& text) { return frontend::printable(text); }, py::arg("text"),
+          "Text made safe to print in a message: control characters, bidirectional controls and "
+          "bytes that are not UTF-8 as escapes (the front ends' one rule).");
     m.def("known_tags", &frontend::known_tags, "The valid mode tags, in the library's order.");
     m.def("value_names", &python::mode_value_names, py::arg("mode"),
           "The names of the values the mode takes, in the constructor's order.");

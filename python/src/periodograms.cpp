@@ -6,6 +6,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -19,6 +20,9 @@
 #include "frontend/periodogram/periodogram.hpp"
 #include "frontend/spectra/plan.hpp"
 #include "frontend/threads/parallel_for.hpp"
+#include "interrupt.hpp"
+#include "frontend/text/printable.hpp"
+#include "vesk/cancel.hpp"
 #include "vesk/parallel.hpp"
 #include "vesk/window.hpp"
 
@@ -52,7 +56,7 @@ py::array_t<double> window(const std::string& mode, long long n, const std::vect
     const frontend::mode_choice choice = frontend::check_mode(mode);
     const double width = values.empty() ? 0.0 : values[0];
     if (choice.tag == "GX" && !(width > 0 && std::isfinite(width)))
-        raise(PyExc_ValueError, "mode \"" + mode + "\" needs its Gaussian width in samples, finite and "
+        raise(PyExc_ValueError, "mode \"" + frontend::printable(mode) + "\" needs its Gaussian width in samples, finite and "
                                 "positive, as its first value");
     std::vector<double> w(static_cast<std::size_t>(n));
     window_weights(mode, static_cast<int>(n), width, w.data());
@@ -72,9 +76,10 @@ py::array_t<double> frequencies(int p, bool onesided, double fs)
     return f;
 }
 
-// Refuses, before any row starts, what the rows analysed at once cannot fit.
-void check_memory(frontend::element type, const frontend::periodogram_settings& s, long long n,
-                  std::size_t rows)
+// Refuses, before any row starts, what the rows analysed at once cannot fit;
+// returns the rows' expected seconds.
+double check_memory(frontend::element type, const frontend::periodogram_settings& s, long long n,
+                    std::size_t rows)
 {
     frontend::mode_choice choice = frontend::check_mode(s.mode);
     choice.raw = true;  // the periodogram's construction
@@ -86,6 +91,7 @@ void check_memory(frontend::element type, const frontend::periodogram_settings& 
     const std::string refusal = frontend::memory_refusal(
         c.bytes, c.bytes + frontend::thread_address_space(), frontend::current_bound(c.bytes));
     if (!refusal.empty()) raise(PyExc_MemoryError, refusal);
+    return c.seconds / static_cast<double>(at_once == 0 ? 1 : at_once) * static_cast<double>(rows);
 }
 
 template <class R>
@@ -95,9 +101,11 @@ struct row_job {
     std::size_t n, bins;
     const frontend::periodogram_settings* settings;
     R* out;
+    const std::atomic<bool>* stop;  // raised: the rows not yet started are cancelled
 
     void run(std::size_t row) const
     {
+        if (stop->load(std::memory_order_relaxed)) throw vesk4::cancelled();
         frontend::periodogram(x + row * n, y ? y + row * n : nullptr, n, *settings, out + row * bins);
     }
 };
@@ -107,7 +115,8 @@ template <class R>
 py::array_t<R> periodogram_rows(const py::array_t<R, py::array::c_style | py::array::forcecast>& x,
                                 const py::object& y, const std::string& mode,
                                 const std::vector<double>& values, int p, double fs,
-                                const std::string& detrend, bool onesided, const std::string& scaling)
+                                const std::string& detrend, bool onesided, const std::string& scaling,
+                                const py::object& stop)
 {
     if (x.ndim() != 2) raise(PyExc_ValueError, "periodogram_rows: x must be two-dimensional");
     const frontend::periodogram_settings s =
@@ -122,15 +131,23 @@ py::array_t<R> periodogram_rows(const py::array_t<R, py::array::c_style | py::ar
         if (imag.ndim() != 2 || imag.shape(0) != x.shape(0) || imag.shape(1) != x.shape(1))
             raise(PyExc_ValueError, "periodogram_rows: y must have the shape of x");
     }
-    check_memory(sizeof(R) == sizeof(double) ? frontend::element::real : frontend::element::extended,
-                 s, static_cast<long long>(std::min(n, frontend::periodogram_length(s))), rows);
+    const double seconds = check_memory(
+        sizeof(R) == sizeof(double) ? frontend::element::real : frontend::element::extended, s,
+        static_cast<long long>(std::min(n, frontend::periodogram_length(s))), rows);
     const std::size_t bins = frontend::periodogram_bins(s);
     py::array_t<R> out({static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(bins)});
-    const row_job<R> job{x.data(), y.is_none() ? nullptr : imag.data(), n, bins, &s, out.mutable_data()};
-    {
-        py::gil_scoped_release unlocked;
-        frontend::parallel_for(rows, [&](std::size_t row) { job.run(row); });
-    }
+    // Without the GIL; Ctrl-C stops the rows (interrupt.hpp): no row starts
+    // once the flag is raised.
+    stop_flag own;
+    stop_flag* flag = stop.is_none() ? &own : stop.cast<stop_flag*>();
+    const row_job<R> job{x.data(), y.is_none() ? nullptr : imag.data(), n, bins, &s, out.mutable_data(),
+                         &flag->raised};
+    run_interruptible(
+        [&] {
+            frontend::parallel_for(rows, [&](std::size_t row) { job.run(row); });
+            return true;
+        },
+        seconds, flag);
     return out;
 }
 
@@ -167,12 +184,14 @@ void bind_spectra(py::module_& m)
           "The periodogram's frequencies: numpy.fft.rfftfreq or fftfreq(2**p, 1/fs), bit for bit.");
     m.def("periodogram_rows_double", &periodogram_rows<double>, py::arg("x"), py::arg("y"),
           py::arg("mode"), py::arg("values"), py::arg("p"), py::arg("fs"), py::arg("detrend"),
-          py::arg("onesided"), py::arg("scaling"),
-          "The periodogram of each row of a (rows, n) float64 array, rows in parallel.");
+          py::arg("onesided"), py::arg("scaling"), py::arg("stop") = py::none(),
+          "The periodogram of each row of a (rows, n) float64 array, rows in parallel; Ctrl-C "
+          "or a set StopFlag stops them.");
     m.def("periodogram_rows_long_double", &periodogram_rows<long double>, py::arg("x"), py::arg("y"),
           py::arg("mode"), py::arg("values"), py::arg("p"), py::arg("fs"), py::arg("detrend"),
-          py::arg("onesided"), py::arg("scaling"),
-          "The periodogram of each row of a (rows, n) longdouble array, rows in parallel.");
+          py::arg("onesided"), py::arg("scaling"), py::arg("stop") = py::none(),
+          "The periodogram of each row of a (rows, n) longdouble array, rows in parallel; Ctrl-C "
+          "or a set StopFlag stops them.");
     m.def("find_peaks_double", &peaks<double>, py::arg("f"), py::arg("values"), py::arg("count"),
           "(bins, offsets, frequencies, periods) of the count strongest local maxima.");
     m.def("find_peaks_long_double", &peaks<long double>, py::arg("f"), py::arg("values"),

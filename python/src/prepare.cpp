@@ -80,7 +80,7 @@ prepared prepare(frontend::element type, const std::string& mode,
         c.bytes, c.bytes + frontend::thread_address_space(1), frontend::current_bound(c.bytes));
     if (!refusal.empty()) {
         const std::string advice = frontend::memory_advice(
-            type, choice, named, n, p, 0.0, static_cast<double>(frontend::current_bound(c.bytes).bytes));
+            type, choice, named, n, p, 0.0, frontend::binding_bytes(frontend::current_bound(c.bytes)));
         raise(PyExc_MemoryError, refusal + (advice.empty() ? "" : "; " + advice));
     }
     if (plan.about.smooths && c.seconds > long_construction_seconds)

@@ -16,6 +16,7 @@
 #include "frontend/budget/estimate.hpp"
 #include "prepare.hpp"
 #include "frontend/readers/input_file.hpp"
+#include "frontend/readers/retry_read.hpp"
 
 namespace py = pybind11;
 
@@ -90,6 +91,7 @@ py::dict parts_of(readers::samples<R>& s, frontend::element type)
     d["skipped"] = s.skipped;
     d["skipped_infinite"] = s.skipped_infinite;
     d["skipped_text"] = s.skipped ? readers::skipped_text(s.skipped, s.skipped_infinite) : std::string();
+    d["column_note"] = s.column_note;
     return d;
 }
 
@@ -167,10 +169,20 @@ py::dict file_figures(const std::string& path, const read_texts& t)
     });
 }
 
+// A read interrupted by a signal: the interpreter's handlers run (the
+// reading thread holds no GIL then), and a handler that raised
+// (KeyboardInterrupt) stops the read with its exception.
+void check_signals_during_read()
+{
+    py::gil_scoped_acquire locked;
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+}
+
 }  // namespace
 
 void bind_readers(py::module_& m)
 {
+    readers::read_interruption_check() = check_signals_during_read;
     py::class_<read_texts>(m, "ReadOptions", "The reading options as text, as vesk4.files builds them.")
         .def(py::init<>())
         .def_readwrite("re", &read_texts::re)
@@ -184,7 +196,8 @@ void bind_readers(py::module_& m)
         .def_readwrite("skip_bad", &read_texts::skip_bad);
     m.def("read_file", &read_file, py::arg("path"), py::arg("element"), py::arg("options"),
           "The samples of one file by the shared readers: a dict of the parts re0, re1, im0, im1 "
-          "(arrays or None), element, interval, skipped, skipped_infinite, skipped_text.");
+          "(arrays or None), element, interval, skipped, skipped_infinite, skipped_text, column_note "
+          "(why the default column was chosen, or \"\").");
     m.def("file_figures", &file_figures, py::arg("path"), py::arg("options"),
           "What is known of a file before its samples are read: kind, bytes, most_samples, "
           "rate, channels.");

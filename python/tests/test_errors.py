@@ -21,10 +21,14 @@ REFUSALS = [
     ((X, None, None, "f0"), ValueError, TAG_LIST),
     ((X, None, None, "F0 F1"), ValueError, "more than one tag"),
     ((X, None, None, "F0 raw raw"), ValueError, '"raw" more than once'),
+    # Mode text in a message as the front ends print untrusted text: escapes
+    # for controls and bidirectional controls.
+    ((X, None, None, "F0 \x1b[31m"), ValueError, 'mode "F0 \\x1b[31m"'),
+    ((X, None, None, "F0 \u202eraw"), ValueError, 'mode "F0 \\xe2\\x80\\xaeraw"'),
     ((X, None, None, "F0", 1, 2, 3, 4, 5), TypeError,
-     "mode 'F0' takes at most 2 values (inner, outer), got 5"),
+     'mode "F0" takes at most 2 values (inner, outer), got 5'),
     ((X, None, None, "GX", 1, 2, 3, 4), TypeError,
-     "mode 'GX' takes at most 3 values (gauss, inner, outer), got 4"),
+     'mode "GX" takes at most 3 values (gauss, inner, outer), got 4'),
     ((X, None, None, "F0", "1", 2), TypeError, "inner must be a real number, got str"),
     ((X, None, None, "F0", 1, 2j), TypeError, "outer must be a real number, got complex"),
     ((X, None, 31, "F0 raw"), ValueError, "vesk: transform exponent p = 31 exceeds the limit 30"),

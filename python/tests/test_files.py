@@ -214,3 +214,65 @@ def test_figures_before_the_read(tmp_path):
     write_audio(tmp_path / "a.flac", tones(100, 2), 8000, "flac")
     f = vesk4._vesk4.file_figures(str(tmp_path / "a.flac"), o)
     assert (f["kind"], f["most_samples"], f["rate"], f["channels"]) == ("audio", 100, 8000, 2)
+
+
+def _slow_fifo(tmp_path, signals, handler):
+    """A FIFO whose writer sends half the text, then SIGUSR1 to the main
+    thread (reading it) `signals` times, then the rest; the reader's result."""
+    import signal
+    import threading
+    import time
+
+    fifo = tmp_path / "slow"
+    os.mkfifo(fifo)
+    main = threading.main_thread().ident
+    done = threading.Event()
+
+    def write():
+        try:
+            with open(fifo, "w") as f:
+                f.write("1\n2\n")
+                f.flush()
+                for _ in range(signals):
+                    time.sleep(0.02)
+                    if done.is_set():
+                        return  # the reader gave up
+                    signal.pthread_kill(main, signal.SIGUSR1)
+                f.write("3\n4\n")
+        except BrokenPipeError:
+            pass
+
+    previous = signal.signal(signal.SIGUSR1, handler)
+    writer = threading.Thread(target=write)
+    writer.start()
+    try:
+        return vesk4.read_file(str(fifo))
+    finally:
+        done.set()
+        writer.join()
+        signal.signal(signal.SIGUSR1, previous)
+
+
+def test_a_signal_during_a_slow_pipe_read_is_retried_or_raises_what_its_handler_raises(tmp_path):
+    seen = []
+    samples = _slow_fifo(tmp_path, 5, lambda *_: seen.append(1))
+    assert list(samples.x) == [1, 2, 3, 4]
+    assert seen, "no signal reached the handler"
+
+    def interrupt(*_):
+        raise KeyboardInterrupt
+
+    (tmp_path / "slow").unlink()
+    with pytest.raises(KeyboardInterrupt):
+        _slow_fifo(tmp_path, 5, interrupt)
+
+
+def test_the_default_column_passes_over_a_pandas_index_and_the_time_with_a_warning(tmp_path):
+    path = tmp_path / "yearly.csv"
+    activity = [5.0, 11.0, 16.0, 23.0, 36.0, 58.0, 29.0, 20.0, 10.0, 8.0]
+    path.write_text(",YEAR,SUNACTIVITY\n" +
+                    "".join(f"{j},{1700 + j}.0,{v}\n" for j, v in enumerate(activity)))
+    with pytest.warns(UserWarning, match=r"the values are read from column 3 \(SUNACTIVITY\); "
+                                         r"column 1 \(unnamed\) counts the rows"):
+        samples = vesk4.read_file(str(path), time="YEAR")
+    assert list(samples.x) == activity

@@ -1,8 +1,9 @@
 """Ctrl-C during an analysis: SIGINT to a Python process running a long
 analysis ends it with KeyboardInterrupt within a second (the analysis alone
-would run for about 15 s), for ``analyze`` (of one block or of the slices
-of an N-D array), ``analyze_many`` and ``fft`` (whose length's tables take
-seconds to make); and the
+would run for about 15 s; welch's 8 M frames for some 4 s), for ``analyze``
+(of one block or of the slices of an N-D array), ``analyze_many``, ``welch``
+and ``fft`` (whose length's tables take seconds to make); a raised flag stops
+an N-D periodogram before its rows; and the
 long-analysis path gives the bits of the short one."""
 
 import os
@@ -21,6 +22,7 @@ _LONG = {
     "analyze": "vesk4.analyze(x, None, 21, 'F0', 1.0, 2.0)",
     "analyze_many": "vesk4.analyze_many([x, x], 21, 'F0', 1.0, 2.0, workers=2)",
     "analyze of slices": "vesk4.analyze(numpy.stack([x] * 4), None, 21, 'F0', 1.0, 2.0)",
+    "welch": "vesk4.welch(numpy.cos(0.3 * numpy.arange(2**23)), nperseg=16, noverlap=15)",
     # A chirp length: its tables (a long double transform of 2^22) take seconds.
     "fft": "vesk4.fft(numpy.ones(2 ** 20 + 1))",
 }
@@ -67,3 +69,16 @@ def test_a_set_stop_flag_stops_the_analysis():
     x = numpy.cos(0.3 * numpy.arange(100))
     with pytest.raises(KeyboardInterrupt):
         vesk4._vesk4.analyze_double(x, None, 8, "F0 raw", [0.0, 0.0], 0, stop)
+
+
+def test_a_set_stop_flag_stops_an_n_d_periodogram_before_its_rows():
+    stop = vesk4._vesk4.StopFlag()
+    stop.set()
+    rows = numpy.cos(0.3 * numpy.arange(64 * 4096)).reshape(64, 4096)
+    with pytest.raises(KeyboardInterrupt):
+        vesk4._vesk4.periodogram_rows_double(rows, None, "F0", [], 12, 1.0, "constant", True,
+                                             "density", stop)
+    # Without the flag the same call runs.
+    power = vesk4._vesk4.periodogram_rows_double(rows, None, "F0", [], 12, 1.0, "constant", True,
+                                                 "density")
+    assert power.shape == (64, 2049)

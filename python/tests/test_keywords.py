@@ -45,11 +45,11 @@ def test_positional_and_keyword_values_mix_and_missing_ones_are_zero():
 
 # (mode, positional values, keywords, text of the TypeError)
 MISTAKES = [
-    ("F0", (), dict(gauss=3.0), "mode 'F0' takes the keywords inner, outer; gauss= is not one of them"),
+    ("F0", (), dict(gauss=3.0), "mode \"F0\" takes the keywords inner, outer; gauss= is not one of them"),
     ("F4 raw", (), dict(sigma=3.0), "takes the keywords inner, outer; sigma="),
-    ("GX", (), dict(freq=0.1), "mode 'GX' takes the keywords gauss, inner, outer; freq="),
+    ("GX", (), dict(freq=0.1), "mode \"GX\" takes the keywords gauss, inner, outer; freq="),
     ("FX", (), dict(gauss=1.0), "takes the keywords freq, sigma, inner, outer; gauss="),
-    ("F0", (1.0,), dict(inner=1.0), "inner given both by position (value 1 of mode 'F0') and by keyword"),
+    ("F0", (1.0,), dict(inner=1.0), "inner given both by position (value 1 of mode \"F0\") and by keyword"),
     ("GX", (100.0,), dict(gauss=100.0), "gauss given both by position"),
     ("FX", (0.1, 40.0, 1.0), dict(inner=1.0), "inner given both by position (value 3"),
     ("F0", (), dict(inner="1"), "inner must be a real number, got str"),

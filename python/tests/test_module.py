@@ -25,14 +25,31 @@ def test_set_threads_sets_the_count_and_none_restores_the_default():
     default = vesk4.get_threads()
     assert default == min(4, len(os.sched_getaffinity(0)))
     reference = vesk4.analyze(X, None, 14, "F0", 1.0, 2.0)
+    cap = len(os.sched_getaffinity(0))
     try:
         for count in (1, 3, 7):
-            vesk4.set_threads(count)
-            assert vesk4.get_threads() == count
+            with warnings.catch_warnings():
+                warnings.simplefilter("ignore", RuntimeWarning)  # a count above the cap
+                vesk4.set_threads(count)
+            assert vesk4.get_threads() == min(count, cap)
             assert_same_result(vesk4.analyze(X, None, 14, "F0", 1.0, 2.0), reference)
     finally:
         vesk4.set_threads(None)
     assert vesk4.get_threads() == default
+
+
+def test_a_thread_count_above_the_processors_is_capped_with_a_warning_naming_the_cap():
+    cap = len(os.sched_getaffinity(0))
+    try:
+        with pytest.warns(RuntimeWarning, match=rf"set_threads\(100000\): capped at {cap} threads, "
+                                                "the processors this process may run on"):
+            vesk4.set_threads(100000)
+        assert vesk4.get_threads() == cap
+        with warnings.catch_warnings():
+            warnings.simplefilter("error")
+            vesk4.set_threads(cap)  # at the cap: no word
+    finally:
+        vesk4.set_threads(None)
 
 
 @pytest.mark.parametrize("count,error", [(0, ValueError), (-2, ValueError), (2**40, ValueError),

@@ -1,6 +1,6 @@
 """N-D input: every slice along the axis analysed in one call, on the
-library's threads, with the bits of a single call in result arrays of shape
-(..., N)."""
+library's threads, with the bits of a single call in result arrays that keep
+the analysed axis in place (as numpy.fft.fft does)."""
 
 import re
 import warnings
@@ -25,9 +25,10 @@ def samples(shape, dtype):
     return x.astype(dtype)
 
 
-def assert_slice_is_single_call(whole, index, single):
+def assert_slice_is_single_call(whole, at, index, single):
+    """Slice `at` of the arrays (the entries along the axis), `index` of rms."""
     for name in ("re", "im", "out_re", "out_im"):
-        assert_same_bits(getattr(whole, name)[index], getattr(single, name), f"{name}{index}")
+        assert_same_bits(getattr(whole, name)[at], getattr(single, name), f"{name}{index}")
     assert numpy.float64(whole.rms[index]).tobytes() == numpy.float64(single.rms).tobytes()
     assert (whole.nfft, whole.pad_factor, whole.raw, whole.mode, whole.element) == \
         (single.nfft, single.pad_factor, single.raw, single.mode, single.element)
@@ -51,16 +52,21 @@ def test_every_slice_has_the_bits_of_a_single_call(shape, axis, p, mode, values,
     x = samples(shape, dtype)
     y = samples(shape, dtype) if numpy.dtype(dtype).kind == "c" and mode != "F0 raw" else None
     whole = vesk4.analyze(x, y, p, mode, *values, axis=axis)
-    others = tuple(numpy.delete(numpy.array(shape), axis % len(shape)))
-    assert whole.shape == others
-    assert whole.out_re.shape == others + (whole.nfft,)
+    where = axis % len(shape)
+    others = tuple(numpy.delete(numpy.array(shape), where))
+    assert whole.shape == others and whole.axis == where
+    # The analysed axis stays in place, as numpy.fft.fft(x, axis=axis) keeps it.
+    placed = list(shape)
+    placed[where] = whole.nfft
+    assert whole.out_re.shape == tuple(placed)
+    assert whole.magnitude().shape == tuple(placed)
     assert whole.rms.shape == others
     for index in numpy.ndindex(*others):
         at = list(index)
-        at.insert(axis % len(shape), slice(None))
+        at.insert(where, slice(None))
         at = tuple(at)
         single = vesk4.analyze(x[at], None if y is None else y[at], p, mode, *values)
-        assert_slice_is_single_call(whole, index, single)
+        assert_slice_is_single_call(whole, at, index, single)
 
 
 def test_the_bits_do_not_depend_on_the_thread_count_or_the_layout():
@@ -74,6 +80,10 @@ def test_the_bits_do_not_depend_on_the_thread_count_or_the_layout():
         vesk4.set_threads(None)
     # The same samples transposed (a strided axis) and as a Fortran-ordered copy.
     strided = vesk4.analyze(numpy.ascontiguousarray(x.T), mode="F0", inner=1.0, outer=2.0, axis=0)
+    assert strided.out_re.shape == (256, 40)
+    strided = vesk4.Result(*(getattr(strided, name).T for name in ("re", "im", "out_re", "out_im")),
+                           strided.nfft, strided.pad_factor, strided.rms, strided.raw, strided.mode,
+                           strided.element, strided.real_input)
     fortran = vesk4.analyze(numpy.asfortranarray(x), mode="F0", inner=1.0, outer=2.0)
     for other in (four, strided, fortran):
         for name in ("re", "im", "out_re", "out_im", "rms"):
@@ -174,3 +184,21 @@ def test_a_sigma_too_large_fails_as_a_single_call_does(capfd):
     with pytest.raises(RuntimeError, match="VESK4: sigma too large"):
         vesk4.analyze(numpy.ones((6, 100)), None, 8, "FX raw", 0.25, 300.5)
     assert capfd.readouterr().out == single
+
+
+def test_the_analysed_axis_stays_where_numpy_keeps_it():
+    import pickle
+
+    x = samples((64, 5), numpy.float64)
+    whole = vesk4.analyze(x, axis=0)
+    reference = numpy.fft.fft(x, axis=0)
+    assert whole.transform.shape == reference.shape == (64, 5)
+    numpy.testing.assert_allclose(whole.transform, reference, rtol=1e-12, atol=1e-12)
+    assert whole.onesided_spectrum.shape == (33, 5)
+    assert whole.rfreqs().shape == (33,)
+    for j in range(5):
+        single = vesk4.analyze(x[:, j])
+        assert_same_bits(whole.onesided_spectrum[:, j], single.onesided_spectrum, f"column {j}")
+    restored = pickle.loads(pickle.dumps(whole))
+    assert restored.axis == 0 and restored.out_re.shape == (64, 5)
+    assert_same_bits(restored.out_re, whole.out_re, "restored")

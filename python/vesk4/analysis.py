@@ -125,7 +125,7 @@ class Call:
         construct = getattr(_vesk4, "analyze_slices_" + self.element)
         members = construct(_rows(self.x, self.axis, rows), _rows(self.y, self.axis, rows), self.p,
                             self.mode, self.values, level, stop)
-        return Result._from_slices(members, others, self.mode, self.real_input)
+        return Result._from_slices(members, others, self.mode, self.real_input, self.axis)
 
 
 def run(x, y, p, mode, values, stacklevel, keywords=None, axis=-1):
@@ -174,8 +174,9 @@ def analyze(x, y=None, p=None, mode="F0 raw", *values, inner=None, outer=None, g
         The axis along which an N-D array holds its blocks.  Every slice
         along it is analysed, in parallel on the library's threads (see
         ``set_threads``), each with the bits of a single call; the result's
-        arrays have the shape of the other axes followed by their own length,
-        (..., N), and its ``rms`` the shape of the other axes.  The slices
+        arrays keep the analysed axis in place, as numpy.fft.fft(x,
+        axis=axis) does (its length becomes the arrays' own, N), and its
+        ``rms`` has the shape of the other axes.  The slices
         are read in place (do not change the array from another thread
         meanwhile); one block is copied first.
 

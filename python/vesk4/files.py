@@ -104,7 +104,10 @@ def read_file(path, *, re=None, im=None, time=None, rate=None, channel=None, sta
       ``"blank"``), fields quoted as CSV quotes them, an optional header
       line of names, ``#`` comment lines, a UTF-8 byte-order mark and CRLF
       line ends.  ``re=``/``im=``/``time=`` choose columns by 1-based
-      number or header name (default: the second column, or the only one).
+      number or header name (default: the first numeric column that is neither
+      the time column nor one counting the rows, an index 0, 1, 2 ... or
+      times in even steps; a UserWarning names it when others were passed
+      over).
       Every number is parsed exactly; a field that is not a finite number
       is a ValueError naming file, line and column, unless ``skip_bad``
       skips its line (a UserWarning says how many).
@@ -138,6 +141,8 @@ def _read(path, re, im, time, rate, channel, start, duration, skip_bad, delimite
     parts = _vesk4.read_file(path, element, options)
     if parts["skipped"]:
         warnings.warn(f"{path}: {parts['skipped_text']}", UserWarning, stacklevel=stacklevel)
+    if parts["column_note"]:
+        warnings.warn(f"{path}: {parts['column_note']}", UserWarning, stacklevel=stacklevel)
     if parts["element"].startswith("complex"):
         x = _complex(parts["re0"], parts["re1"])
         y = _complex(parts["im0"], parts["im1"]) if parts["im0"] is not None \

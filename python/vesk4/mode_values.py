@@ -40,18 +40,19 @@ def ordered(mode, values, keywords):
         return [0.0] * len(names)
     taken = ", ".join(names)
     if len(values) > len(names):
-        raise TypeError(f"mode {mode!r} takes at most {len(names)} values ({taken}), "
-                        f"got {len(values)}")
+        raise TypeError(f"mode \"{_vesk4.printable(mode)}\" takes at most {len(names)} values "
+                        f"({taken}), got {len(values)}")
     merged = [_number(names[i], v) for i, v in enumerate(values)]
     merged += [0.0] * (len(names) - len(merged))
     for name, value in keywords.items():
         if value is None:
             continue
         if name not in names:
-            raise TypeError(f"mode {mode!r} takes the keywords {taken}; {name}= is not one of them")
+            raise TypeError(f"mode \"{_vesk4.printable(mode)}\" takes the keywords {taken}; "
+                            f"{name}= is not one of them")
         at = names.index(name)
         if at < len(values):
-            raise TypeError(f"{name} given both by position (value {at + 1} of mode {mode!r}) "
-                            "and by keyword")
+            raise TypeError(f"{name} given both by position (value {at + 1} of mode "
+                            f"\"{_vesk4.printable(mode)}\") and by keyword")
         merged[at] = _number(name, value)
     return merged

@@ -99,7 +99,7 @@ def result_rfreqs(result, d):
 
 def result_axis(result, d, one):
     """Frequencies and magnitudes of a Result, one-sided or centred."""
-    magnitude = result.magnitude()
+    magnitude = numpy.moveaxis(result.magnitude(), result.axis, -1)
     if one:
         return result_rfreqs(result, d), onesided(magnitude)
     return result.freqs(d), magnitude

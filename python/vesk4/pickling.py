@@ -34,6 +34,15 @@ def _refuse(what):
     raise ValueError(f"not a vesk4 result: {what}")
 
 
+def checked_axis(axis, ndim):
+    """The axis of a result's arrays that holds each slice's entries, made
+    non-negative; ValueError when it is not an axis of ndim dimensions."""
+    if isinstance(axis, (bool, numpy.bool_)) or not isinstance(axis, numbers.Integral) or \
+            not -max(ndim, 1) <= axis < max(ndim, 1):
+        _refuse(f"axis = {axis!r} is not an axis of arrays of {ndim} dimensions")
+    return int(axis) % max(ndim, 1)
+
+
 def checked_fields(re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode, element,
                    real_input=False):
     """The fields of a result, checked against each other; the arrays as
@@ -107,6 +116,7 @@ def state(result):
     fields = {name: getattr(result, name) for name in FIELDS}
     for name in (_ARRAYS + ("rms",)) if result.shape else _ARRAYS:
         fields[name] = numpy.asarray(fields[name])
+    fields["axis"] = result.axis
     fields["format"] = FORMAT
     return fields
 
@@ -119,9 +129,9 @@ def restore(fields):
         _refuse("the pickled form is not a dict")
     if fields.get("format") != FORMAT:
         _refuse(f"pickle format {fields.get('format')!r}, this version reads {FORMAT}")
-    names = set(fields) - {"format"}
+    names = set(fields) - {"format", "axis"}  # pickles without an axis hold it last
     if names != set(FIELDS):
         missing, extra = set(FIELDS) - names, names - set(FIELDS)
         _refuse("fields " + ", ".join(sorted(missing)) + " missing" if missing
                 else "unknown fields " + ", ".join(sorted(extra)))
-    return Result(*(fields[name] for name in FIELDS))
+    return Result(*(fields[name] for name in FIELDS), axis=fields.get("axis", -1))

@@ -41,10 +41,12 @@ class Result:
     mode, element
         The mode text and the library's element type ("double",
         "long-double", "complex", "complex-long-double").
-    shape
+    shape, axis
         The shape of the slices: () for one block; for an N-D input the
-        shape of its other axes, which the four arrays and ``rms`` carry in
-        front of their own length, (..., N).
+        shape of its other axes, which ``rms`` has.  The four arrays keep
+        the input's layout, as numpy.fft.fft(x, axis=axis) does: each
+        slice's entries lie along ``axis`` (the input's analysed axis, made
+        non-negative; the last for one block), the other axes around it.
     real_input
         Whether the samples were real (a real array, no y): then
         ``onesided_spectrum``, ``rfreqs``, ``peaks`` and ``plot`` take the
@@ -66,14 +68,20 @@ class Result:
     """
 
     __slots__ = ("_re", "_im", "_out_re", "_out_im", "_nfft", "_pad_factor", "_rms", "_raw",
-                 "_mode", "_element", "_real_input")
+                 "_mode", "_element", "_real_input", "_axis")
 
     def __init__(self, re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode, element,
-                 real_input=False):
+                 real_input=False, axis=-1):
         """A result from its fields, checked against each other (ValueError
-        when they do not fit); the arrays become read-only copies."""
-        self._set(*pickling.checked_fields(re, im, out_re, out_im, nfft, pad_factor, rms, raw,
-                                           mode, element, real_input))
+        when they do not fit); the arrays become read-only copies.  ``axis``
+        is the axis of the four arrays along which each slice's entries lie."""
+        ndim = numpy.ndim(out_re)
+        axis = pickling.checked_axis(axis, ndim)
+        moved = [numpy.moveaxis(a, axis, -1) if isinstance(a, numpy.ndarray) and a.ndim == ndim
+                 else a for a in (re, im, out_re, out_im)]
+        self._set(*pickling.checked_fields(*moved, nfft, pad_factor, rms, raw, mode, element,
+                                           real_input))
+        self._axis = None if axis == ndim - 1 else axis
 
     def _set(self, re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode, element,
              real_input=False):
@@ -83,6 +91,7 @@ class Result:
         self._rms = float(rms) if numpy.ndim(rms) == 0 else _read_only(rms)
         self._mode, self._element = str(mode), str(element)
         self._real_input = bool(real_input)
+        self._axis = None
 
     @classmethod
     def _from_analysis(cls, a, real_input=False):
@@ -93,28 +102,40 @@ class Result:
         (r._re, r._im, r._out_re, r._out_im, r._nfft, r._pad_factor, r._rms, r._raw, r._mode,
          r._element) = a.fields()
         r._real_input = bool(real_input)
+        r._axis = None
         return r
 
     @classmethod
-    def _from_slices(cls, members, shape, mode, real_input=False):
+    def _from_slices(cls, members, shape, mode, real_input=False, axis=-1):
         """The members of analyze_slices_* (arrays of one row per slice) with
-        the rows laid out in `shape`."""
+        the rows laid out in `shape`, each row's entries along `axis` of the
+        arrays (normalised)."""
         arrays = [members[name].reshape(shape + members[name].shape[1:])
                   for name in ("re", "im", "out_re", "out_im")]
         result = cls.__new__(cls)
         result._set(*arrays, members["nfft"], members["pad_factor"], members["rms"].reshape(shape),
                     members["raw"], mode, members["element"], real_input)
+        result._axis = None if axis in (-1, len(shape)) else axis
         return result
 
     def __reduce__(self):
         return (pickling.restore, (pickling.state(self),))
 
-    re = property(lambda self: self._re, doc="Real parts of the transform (natural order).")
-    im = property(lambda self: self._im, doc="Imaginary parts of the transform (natural order).")
-    out_re = property(lambda self: self._out_re,
-                      doc="Real parts of the finished spectrum (centred order).")
-    out_im = property(lambda self: self._out_im,
-                      doc="Imaginary parts of the finished spectrum (centred order).")
+    def _placed(self, a):
+        """An array of entries last, with them moved to ``axis`` (a view)."""
+        return a if self._axis is None else numpy.moveaxis(a, -1, self._axis)
+
+    re = property(lambda self: self._placed(self._re),
+                  doc="Real parts of the transform (natural order, along ``axis``).")
+    im = property(lambda self: self._placed(self._im),
+                  doc="Imaginary parts of the transform (natural order, along ``axis``).")
+    out_re = property(lambda self: self._placed(self._out_re),
+                      doc="Real parts of the finished spectrum (centred order, along ``axis``).")
+    out_im = property(lambda self: self._placed(self._out_im),
+                      doc="Imaginary parts of the finished spectrum (centred order, along ``axis``).")
+    axis = property(lambda self: self._out_re.ndim - 1 if self._axis is None else self._axis,
+                    doc="The axis of the four arrays along which each slice's entries lie "
+                        "(non-negative; the last for one block).")
     nfft = property(lambda self: self._nfft, doc="Transform length (segment length if segmented).")
     pad_factor = property(lambda self: self._pad_factor,
                           doc="N / n for a zero-padded block, else 1.0.")
@@ -161,7 +182,8 @@ class Result:
         """re + 1j*im: the transform in natural order, as numpy.fft.fft(x, nfft)
         orders it (a new complex128 or clongdouble array; real elements only)."""
         if any(tag in self.mode.split() for tag in _SEGMENTED):
-            raise ValueError(f"mode {self.mode!r} keeps the samples in re and im, not a transform")
+            raise ValueError(f"mode \"{_vesk4.printable(self.mode)}\" keeps the samples in re and "
+                             "im, not a transform")
         return self._complex(self.re, self.im, "transform")
 
     @property
@@ -188,11 +210,12 @@ class Result:
     @property
     def onesided_spectrum(self):
         """The finished spectrum at frequencies 0 ... fs/2 (``nfft // 2 + 1``
-        entries, as numpy.fft.rfft orders them; the last is the centred bin
-        0 read as +fs/2), for real input (ValueError otherwise)."""
+        entries along ``axis``, as numpy.fft.rfft orders them; the last is
+        the centred bin 0 read as +fs/2), for real input (ValueError otherwise)."""
         from .periodograms import result_onesided
 
-        return result_onesided(self, self.spectrum)
+        centred = numpy.moveaxis(self.spectrum, self.axis, -1)
+        return numpy.moveaxis(result_onesided(self, centred), -1, self.axis)
 
     def rfreqs(self, d=1.0):
         """The frequencies of ``onesided_spectrum``: numpy.fft.rfftfreq(nfft, d)."""

@@ -30,7 +30,6 @@ struct spawn_setup {
     bool stderr_on_terminal = false;               // a pseudo-terminal, read back as err
     std::optional<std::pair<uid_t, gid_t>> user;   // run as this user (needs root)
     std::vector<std::pair<int, rlim_t>> limits;    // setrlimit before exec
-    bool ignore_file_size_signal = false;          // writes past RLIMIT_FSIZE fail with EFBIG
     std::vector<std::string> environment;          // NAME=VALUE, added or replacing
 };
 
@@ -80,7 +79,6 @@ inline started_vesk start_vesk(const temp_dir& dir, const std::vector<std::strin
         const int o = open(v.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int e = slave >= 0 ? slave : open(v.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(i, 0), dup2(o, 1), dup2(e, 2);
-        if (s.ignore_file_size_signal) signal(SIGXFSZ, SIG_IGN);
         for (const auto& [resource, value] : s.limits) {
             const struct rlimit limit {value, value};
             setrlimit(resource, &limit);
@@ -125,6 +123,20 @@ inline finished_vesk finish_vesk(started_vesk& v)
     if (fs::is_regular_file(v.out_path, fault)) r.out = slurp(v.out_path);  // not /dev/full
     r.err = v.terminal >= 0 ? screen : slurp(v.err_path);
     return r;
+}
+
+// Whether process pid holds an unnamed file (O_TMPFILE) of folder open: its
+// descriptor's link reads "<folder>/#<inode> (deleted)".
+inline bool writes_unnamed_file(pid_t pid, const fs::path& folder)
+{
+    std::error_code fault;
+    const std::string prefix = fs::canonical(folder, fault).string() + "/#";
+    if (fault) return false;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", fault)) {
+        const std::string target = fs::read_symlink(entry.path(), fault).string();
+        if (!fault && target.compare(0, prefix.size(), prefix) == 0) return true;
+    }
+    return false;
 }
 
 inline finished_vesk run_vesk_with(const temp_dir& dir, const std::vector<std::string>& args, const spawn_setup& s)
