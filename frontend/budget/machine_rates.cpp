@@ -57,18 +57,20 @@ T sample(std::size_t j)
         return T(v, -v);
 }
 
-// The fastest of a few constructions, in seconds.
+// The fastest of a few constructions, in seconds: at least `runs` of them,
+// and more while they take under 2 ms in all (at most 40), so that a busy
+// moment of the machine is not taken for its speed.
 template <class T>
 double fastest(int n, int p, const char* mode, int runs)
 {
     std::vector<T> x(static_cast<std::size_t>(n)), y(static_cast<std::size_t>(n));
     for (std::size_t j = 0; j < x.size(); ++j) x[j] = sample<T>(j), y[j] = sample<T>(j + 7);
-    double best = 1e30;
-    for (int r = 0; r <= runs; ++r) {  // the first (the plan's making) untimed
+    double best = 1e30, total = 0.0;
+    for (int r = 0; r <= runs || (total < 2e-3 && r <= 40); ++r) {  // the first (the plan's making) untimed
         const auto start = std::chrono::steady_clock::now();
         { vesk<T> a(x.data(), y.data(), n, p, mode, 1.0, 1.5); }
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (r > 0) best = std::min(best, s);
+        if (r > 0) best = std::min(best, s), total += s;
     }
     return best;
 }
