@@ -185,6 +185,10 @@ TEST(CliEstimate, EachRunStaysWithinItsEstimate)
                     "|---|---|---|---|---|---|\n");
     for (const estimate_case& c : estimate_cases()) {
         SCOPED_TRACE(c.name);
+        // A bound counts the process's own memory, which the sanitizers' shadow
+        // and quarantine inflate far beyond a user's process.
+        if (sanitized && std::find(c.options.begin(), c.options.end(), "--max-memory") != c.options.end())
+            continue;
         temp_dir dir;
         std::vector<std::string> args;
         for (std::size_t i = 0; i < c.inputs.size(); ++i)
