@@ -165,6 +165,13 @@ void bind_element(py::module_& m)
         }, "re, im, out_re, out_im, nfft, pad_factor, rms, raw, mode and element in one call "
            "(each attribute read on its own costs a call of the binding).");
 
+    m.def(("analyze_slices_" + name).c_str(), &analyze_slices<T>, py::arg("x"), py::arg("y"),
+          py::arg("p"), py::arg("mode"), py::arg("values"), py::arg("stacklevel"),
+          py::arg("stop") = static_cast<stop_flag*>(nullptr),
+          ("Constructions on elements of type " + name +
+           " of every row of a two-dimensional array, on the library's threads; a StopFlag, "
+           "when given, stops them once set.")
+              .c_str());
     // The flag is taken as an object: pybind11 would look for a foreign type
     // (an AttributeError made and cleared) on every None passed as a pointer.
     using samples = py::array_t<typename element_traits<T>::scalar, 0>;
