@@ -33,8 +33,18 @@ esac
     fail "the installed module does not work"
 ldd "$installed"/_vesk4*.so | grep -E 'lib(vesk4|duon4)' | grep -v "=> $installed/" &&
     fail "the installed extension loads a library from outside the package"
+# The whole suite has run on the build tree; on the installed package the
+# tests of what the package carries: the extension and its libraries, every
+# module's entry points, the readers, plots and the docstrings.
+installed_tests() {
+    local t
+    for t in test_module test_reference test_files test_fft test_scipy_family test_stream \
+             test_plot_and_docs test_errors test_pickle; do
+        [ -e "$OLDPWD/python/tests/$t.py" ] && echo "$OLDPWD/python/tests/$t.py"
+    done
+}
 (cd "$scratch" && env -u PYTHONPATH VESK4_REFERENCE_DUMP="$build/python/reference_dump" \
-    MPLBACKEND=Agg "$python" -m pytest -q -p no:cacheprovider "$OLDPWD/python/tests" \
+    MPLBACKEND=Agg "$python" -m pytest -q -p no:cacheprovider $(installed_tests) \
     >"$scratch/pytest.log" 2>&1) || fail "the tests on the installed package: $(tail -n 30 "$scratch/pytest.log")"
 tests=$(grep -oE '[0-9]+ passed' "$scratch/pytest.log" | tail -n 1)
 "$python" -m pip uninstall -y vesk4 >"$scratch/uninstall.log" 2>&1 || fail "pip uninstall"

@@ -46,7 +46,9 @@ for variant in release sanitize plain; do
     case "$variant" in
         # The C++ tests alone: the Python module and the benchmarks are built
         # and run in the release variant only.
-        sanitize) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK4_SANITIZE=ON "-DVESK4_PARTS=$cxx_parts") ;;
+        # Line tables only (-g1): the reports keep their lines at a fraction
+        # of the full debug information's compile time.
+        sanitize) flags=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g1 -DVESK4_SANITIZE=ON "-DVESK4_PARTS=$cxx_parts") ;;
         plain) flags=(-DCMAKE_BUILD_TYPE=Release -DVESK4_FAST_FORMS=OFF "-DVESK4_PARTS=$cxx_parts") ;;
         *) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
     esac

@@ -9,6 +9,7 @@
 
 #include "frontend/spectra/axis.hpp"
 #include "frontend/budget/estimate.hpp"
+#include "frontend/budget/machine_rates.hpp"
 #include "frontend/budget/memory_bound.hpp"
 #include "frontend/spectra/mode.hpp"
 #include "frontend/spectra/plan.hpp"
@@ -221,12 +222,13 @@ cost cost_of(element type, const char* mode, const std::vector<double>& values, 
 TEST(FrontendEstimate, TakesTheLibrarysDescriptionOfTheConstruction)
 {
     // 100 samples at exponent 21, "F0" smoothed with widths 1, 2: K = 50331,
-    // about 2.0e11 divisions, some 17 s on four threads.
+    // about 2.0e11 divisions, on every thread at the rate measured on them
+    // (the transform's fraction of a second besides).
     const cost c = cost_of(element::real, "F0", {1.0, 2.0}, 100, 21);
     EXPECT_EQ(c.divisions, (2097152.0 - 2 * 50331) * (2 * 50331 + 1));
-    if (vesk4::thread_count() == 4) {
-        EXPECT_NEAR(c.seconds, 17.0, 2.0);
-    }
+    const double smoothing = c.divisions / rates_of(element::real, vesk4::thread_count()).divisions_per_second;
+    EXPECT_GE(c.seconds, smoothing);
+    EXPECT_LE(c.seconds, 1.05 * smoothing);
     const struct {
         element type;
         int n, p;

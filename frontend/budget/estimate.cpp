@@ -1,11 +1,9 @@
 // Memory and time of a construction: the memory from the library's own
-// description of it (vesk4::describe), the time from rates measured on the
-// library (bench/resource_costs: divisions per second and thread of "F0"
-// smoothed with four threads; entries per second of "F0 raw" constructions
-// of 2^18 to 2^22 entries, and of the segments of "FX raw" at 2^19 entries,
-// on four threads of a busy 15-core machine).
+// description of it (vesk4::describe), the time from this machine's rates
+// per thread (machine_rates.hpp) on the threads each stage really runs on.
 #include "frontend/budget/estimate.hpp"
 
+#include "frontend/budget/machine_rates.hpp"
 #include "frontend/spectra/construct.hpp"
 
 #include <algorithm>
@@ -22,20 +20,71 @@ namespace frontend {
 
 namespace {
 
-struct rates {
-    double divisions_per_second;  // per thread
-    double entries_per_second;    // of a transform and its finishing
-    double segment_entries_per_second;
-};
-
-rates measured(element type)
+// The segments of the segmented modes go this many times faster per entry
+// than one transform (bench/resource_costs: segments at 2^19 entries beside
+// transforms of 2^18 to 2^22).
+double segment_speedup(element type)
 {
     switch (type) {
-    case element::real: return {2.98e9, 5.5e7, 1.2e8};
-    case element::extended: return {2.28e9, 1.4e7, 2.5e7};
-    case element::complex: return {2.93e9, 8e6, 5.3e7};
-    default: return {2.71e9, 3.4e6, 7.5e6};
+    case element::real: return 2.2;
+    case element::extended: return 1.8;
+    case element::complex: return 6.6;
+    default: return 2.2;
     }
+}
+
+// A transform of 2^18 entries or more, whose arrays leave the caches the
+// calibration's fit in, is this many times slower per entry again than the
+// logarithm of its length says (bench/estimate_bench, 2^20 and 2^22 entries
+// beside the calibration: the types of 8 and 16 bytes whose arithmetic is
+// fast wait on memory; long double's arithmetic hides it).
+double out_of_cache(element type, double N)
+{
+    if (N < 262144) return 1.0;
+    switch (type) {
+    case element::real: return 1.5;
+    case element::complex: return 3.0;
+    default: return 1.0;
+    }
+}
+
+// Threads of a loop the library cuts into at most `threads` chunks of at
+// least `min_chunk` items (vesk/support/threads.hpp).
+double loop_threads(double items, double min_chunk, int threads)
+{
+    return std::max(1.0, std::min<double>(threads, std::floor(items / min_chunk)));
+}
+
+// Seconds of the construction d on `threads` threads (1 or thread_count()),
+// at the rates measured on those threads.  A transform of 2^15 entries or
+// more runs on every thread (vesk/transform/schedule.cpp), as do the
+// segmented modes' segments; per entry it slows as its length's logarithm
+// grows.  The smoothing's bins are cut into chunks of at least 2^18 / terms
+// bins (vesk/finish/smoothing.cpp): between one thread's rate and all of
+// theirs by the chunks it has.
+double seconds_on(element type, const vesk4::description& d, int threads)
+{
+    const machine_rates one = rates_of(type, 1);
+    const machine_rates all = threads > 1 ? rates_of(type, threads) : one;
+    const double length = static_cast<double>(d.out_length);
+    const double K = static_cast<double>(d.half_width), terms = 2 * K + 1;
+    const double divisions = d.smooths && 2 * K < length ? (length - 2 * K) * terms : 0.0;
+    const double used = loop_threads(length - 2 * K, std::max(1.0, std::floor(262144.0 / terms)), all.threads);
+    const double smoothing_rate =
+        all.threads > 1 ? one.divisions_per_second +
+                              (all.divisions_per_second - one.divisions_per_second) * (used - 1) / (all.threads - 1)
+                        : one.divisions_per_second;
+    double transforms;
+    if (d.segment_count > 0) {
+        transforms = static_cast<double>(d.segment_count) * d.segment_length /
+                     (all.entries_per_second * segment_speedup(type));
+    } else {
+        const double N = static_cast<double>(d.transform_length);
+        const machine_rates& r = N >= 32768 ? all : one;
+        transforms = N * std::max(1.0, std::log2(std::max(N, 2.0)) / std::log2(r.entries)) *
+                     out_of_cache(type, N) / r.entries_per_second;
+    }
+    return divisions / std::max(smoothing_rate, 1.0) + transforms;
 }
 
 std::uint64_t read_number(const std::string& path)
@@ -64,15 +113,13 @@ cost estimate_cost(element type, const analysis_plan& plan)
     const double length = static_cast<double>(d.out_length);
     const double K = static_cast<double>(d.half_width);
     if (d.smooths && 2 * K < length) c.divisions = (length - 2 * K) * (2 * K + 1);
-    // The segmented modes transform every segment at the segment length.
-    const rates r = measured(type);
-    const double transforms =
-        d.segment_count > 0
-            ? static_cast<double>(d.segment_count) * d.segment_length / r.segment_entries_per_second
-            : static_cast<double>(d.transform_length) / r.entries_per_second;
-    const double threads = std::max(1, vesk4::thread_count());
-    c.seconds = c.divisions / (r.divisions_per_second * threads) + transforms;
+    c.seconds = seconds_on(type, d, std::max(1, vesk4::thread_count()));
     return c;
+}
+
+double one_thread_seconds(element type, const analysis_plan& plan)
+{
+    return seconds_on(type, type == plan.type ? plan.about : describe_as(plan, type), 1);
 }
 
 std::uint64_t available_memory()

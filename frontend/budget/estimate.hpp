@@ -35,8 +35,13 @@ struct cost {
 // counts the memory of the element type it was made for, or one made for
 // `type`) with the front end's two arrays of samples, its time from the
 // smoothing's divisions and the entries transformed (every segment's in the
-// segmented modes) on the library's threads.
+// segmented modes) at this machine's rates (machine_rates.hpp), divided by
+// the threads each stage runs on at vesk4::thread_count().
 cost estimate_cost(element type, const analysis_plan& plan);
+
+// The seconds of that construction on one thread: for loops that run
+// constructions side by side, one a thread.
+double one_thread_seconds(element type, const analysis_plan& plan);
 
 // Memory this process may still use: the system's available memory, or less
 // under a control group's limit.  0 when neither can be read.

@@ -92,8 +92,11 @@ double short_time_work_bytes(element type, const frame_cut& cut, const periodogr
 
 double short_time_seconds(element type, const frame_cut& cut, const periodogram_settings& s)
 {
-    const double frame = 2 * estimate_cost(type, frame_plan(type, cut, s)).seconds;
-    return static_cast<double>(cut.frames) * frame / std::max(1, vesk4::thread_count());
+    // The frame loop runs its blocks side by side, a frame on one thread.
+    const double frame = 2 * one_thread_seconds(type, frame_plan(type, cut, s));
+    const double threads = static_cast<double>(std::max<std::size_t>(
+        1, std::min<std::size_t>(static_cast<std::size_t>(std::max(1, vesk4::thread_count())), frame_blocks(cut.frames))));
+    return static_cast<double>(cut.frames) * frame / threads;
 }
 
 namespace {

@@ -91,7 +91,9 @@ double check_memory(frontend::element type, const frontend::periodogram_settings
     const std::string refusal = frontend::memory_refusal(
         c.bytes, c.bytes + frontend::thread_address_space(), frontend::current_bound(c.bytes));
     if (!refusal.empty()) raise(PyExc_MemoryError, refusal);
-    return c.seconds / static_cast<double>(at_once == 0 ? 1 : at_once) * static_cast<double>(rows);
+    // The rows run side by side, one a thread.
+    return frontend::one_thread_seconds(type, plan) / static_cast<double>(at_once == 0 ? 1 : at_once) *
+           static_cast<double>(rows);
 }
 
 template <class R>

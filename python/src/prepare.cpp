@@ -71,7 +71,8 @@ prepared prepare(frontend::element type, const std::string& mode,
                               static_cast<double>(2 * ready.about.work_length + 2 * ready.about.out_length) *
                               static_cast<double>(many.element_size);
         c.bytes = c.bytes * at_once + copies;
-        c.seconds *= std::ceil(static_cast<double>(many.count) / std::max(at_once, 1.0));
+        c.seconds = frontend::one_thread_seconds(type, plan) *
+                    std::ceil(static_cast<double>(many.count) / std::max(at_once, 1.0));
     }
     ready.bytes = c.bytes;
     ready.seconds = c.seconds;

@@ -146,10 +146,12 @@ def test_widths_of_a_few_1e_39_bins_still_smooth():
 
 
 def test_a_long_smoothing_warns_before_it_starts():
-    # 2^22 bins with a kernel of about 29500 terms: over a minute of divisions.
-    # As an error the warning stops the analysis before it runs.
+    # 2^22 bins with a kernel of about 236000 terms: 9e11 divisions, over a
+    # minute even at the 1.2e10 a second four fast threads manage (the
+    # estimate follows the machine's measured rate). As an error the warning
+    # stops the analysis before it runs.
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         with pytest.raises(UserWarning, match=r"smoothing 4194304 bins with a kernel of \d+ "
                                               r"terms will take about \d+ s"):
-            vesk4.analyze(numpy.ones(1024), None, 22, "F0", 1.0, 3.0)
+            vesk4.analyze(numpy.ones(128), None, 22, "F0", 1.0, 3.0)
