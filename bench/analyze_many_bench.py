@@ -6,7 +6,9 @@
 
 Times the whole batch (fastest of the repetitions, interleaved) for each
 worker count and prints the speed-up over one worker; checks that every
-worker count gives the same bits.
+worker count gives the same bits.  One JSON result line
+(bench/result_line.py) per worker count above the first, its time over the
+first's (no target).
 """
 
 import argparse
@@ -15,6 +17,7 @@ import time
 import numpy
 
 import vesk4
+from result_line import emit
 
 
 def batch_time(signals, mode, values, workers):
@@ -52,6 +55,9 @@ def main():
     for workers in args.workers:
         s = best[workers]
         print(f"{workers:>8} {s:>9.3f} {1e3 * s / args.signals:>16.2f} {base / s:>9.2f}")
+    for workers in args.workers[1:]:
+        emit("analyze_many", f"{args.signals} signals of n = {args.n}, mode {args.mode!r}: "
+             f"{workers} workers", best[workers], base, f"{args.workers[0]} worker(s)")
 
 
 if __name__ == "__main__":

@@ -7,7 +7,8 @@ one call) against numpy.fft.fft(X, axis=-1) and a loop of single calls.
 
 Times each (fastest of the repetitions, interleaved in turn) and prints the
 ratio to numpy; checks that every thread count and the loop give the same
-bits.
+bits.  One JSON result line (bench/result_line.py) per vesk4 timing, over
+numpy's (no target).
 """
 
 import argparse
@@ -16,6 +17,7 @@ import time
 import numpy
 
 import vesk4
+from result_line import emit
 
 
 def fastest(call, repeats):
@@ -67,6 +69,10 @@ def main():
     for name, values in timings.items():
         best = min(values)
         print(f"{name:44} {1e3 * best:>8.2f} {best / numpy_time:>8.2f}")
+    for name, values in timings.items():
+        if not name.startswith("numpy"):
+            emit("axis", f"{args.rows} x {args.n} float64, mode {args.mode!r}: {name}",
+                 min(values), numpy_time, "numpy.fft.fft(X, axis=-1)")
 
 
 if __name__ == "__main__":

@@ -12,6 +12,8 @@ are the fastest of the repetitions, run interleaved; the peak memory of each
 call is measured in a fresh process (its own high-water mark, VmHWM, above
 what it held before) and shown as a multiple of input plus output.  The
 last table gives the ratios scipy / vesk4 (above 1: vesk4 is faster).
+One JSON result line per mode and call (bench/result_line.py): vesk4's
+time over scipy's, target 1.0 on one thread and 0.35 on four.
 """
 
 import argparse
@@ -25,6 +27,7 @@ import numpy
 import scipy.signal
 
 import vesk4
+from result_line import emit
 
 
 def threads():
@@ -133,6 +136,12 @@ def main():
         ratio = [times[mode, f"scipy.{kind}"] / times[mode, f"vesk4.{kind}"]
                  for kind in ("spectrogram", "welch")]
         print(f"{mode:<5} {'':<26} {ratio[0]:>11.2f} {ratio[1]:>7.2f}")
+    target = 0.35 if args.threads >= 4 else 1.0 if args.threads == 1 else None
+    for mode in args.modes:
+        for kind in ("spectrogram", "welch"):
+            emit("short time", f"{kind} window={mode!r}, {args.seconds:g} s at {args.rate:g} Hz, "
+                 f"nperseg {args.nperseg}, noverlap {args.noverlap}, {args.threads} threads",
+                 times[mode, f"vesk4.{kind}"], times[mode, f"scipy.{kind}"], "scipy", target)
 
 
 if __name__ == "__main__":

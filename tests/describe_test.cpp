@@ -303,6 +303,13 @@ TEST(DescribeMode, RolesAndTagsFollowTheLibrarysReading)
          {value_role::freq, value_role::sigma, value_role::inner_width, value_role::outer_width}},
         {"f0 raw", "", vesk4::mode_family::none, true,
          {value_role::unused, value_role::unused, value_role::unused, value_role::unused}},
+        // A tag inside a longer one, cut by a blank, or cut by the text's end.
+        {"F1 6 G", "F1", vesk4::mode_family::derivative, false,
+         {value_role::inner_width, value_role::outer_width, value_role::unused, value_role::unused}},
+        {"F16F1", "F16", vesk4::mode_family::windowed, false,
+         {value_role::inner_width, value_role::outer_width, value_role::unused, value_role::unused}},
+        {"rawF", "", vesk4::mode_family::none, true,
+         {value_role::unused, value_role::unused, value_role::unused, value_role::unused}},
     };
     for (const auto& c : cases) {
         const vesk4::mode_reading m = vesk4::describe_mode(c.mode);

@@ -14,20 +14,23 @@ namespace frontend {
 namespace {
 
 // Why the finishing stage will leave the output as computed (or zero), or "".
+// The texts are made only when there is a warning (every call asks).
 std::string warning_of(const vesk4::description& d)
 {
-    const std::string widths =
-        "widths inner = " + short_number_text(d.finish_inner) + ", outer = " + short_number_text(d.finish_outer);
-    const std::string effect = ": the output is neither smoothed nor scaled";
+    const auto widths = [&d] {
+        return "widths inner = " + short_number_text(d.finish_inner) +
+               ", outer = " + short_number_text(d.finish_outer);
+    };
+    const char* const effect = ": the output is neither smoothed nor scaled";
     switch (d.finish) {
     case vesk4::finishing::ratio_refused:
-        return widths + ": the ratio outer / inner lies outside [" +
+        return widths() + ": the ratio outer / inner lies outside [" +
                short_number_text(vesk4::lowest_width_ratio) + ", " + short_number_text(vesk4::highest_width_ratio) +
                "]" + effect;
-    case vesk4::finishing::no_kernel: return widths + " define no smoothing kernel" + effect;
+    case vesk4::finishing::no_kernel: return widths() + " define no smoothing kernel" + effect;
     case vesk4::finishing::smoothed:
         if (!d.blanks_every_bin) return "";
-        return widths + " give a smoothing kernel of half-width " +
+        return widths() + " give a smoothing kernel of half-width " +
                std::to_string(d.half_width) + " bins, which covers all " +
                std::to_string(d.out_length) + " bins: every bin is blanked and the output is zero";
     default: return "";

@@ -39,17 +39,24 @@ struct analysis {
     std::string mode;
 };
 
-// A read-only array over `length` elements at `data`, owned by `owner`.
+// A read-only array over `length` elements at `data`, owned by `owner`:
+// made with numpy's own constructor, without the WRITEABLE flag (pybind11's
+// array_t costs more than the small construction it shows).
 template <class T>
 py::object view(const T* data, std::size_t length, py::handle owner)
 {
     if (data == nullptr) return py::none();
     using scalar = typename element_traits<T>::scalar;
-    py::array_t<scalar> a({length}, {sizeof(T)}, reinterpret_cast<const scalar*>(data), owner);
-    // Read-only as numpy's own PyArray_CLEARFLAGS makes it: on the new array,
-    // which nothing else holds yet (a call of setflags costs more than the view).
-    py::detail::array_proxy(a.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
-    return std::move(a);
+    static const py::dtype type = py::dtype::of<scalar>();  // kept for the process
+    const auto& api = py::detail::npy_api::get();
+    Py_ssize_t shape[1] = {static_cast<Py_ssize_t>(length)};
+    Py_ssize_t strides[1] = {static_cast<Py_ssize_t>(sizeof(T))};
+    auto a = py::reinterpret_steal<py::object>(api.PyArray_NewFromDescr_(
+        api.PyArray_Type_, type.inc_ref().ptr(), 1, shape, strides,
+        const_cast<void*>(static_cast<const void*>(data)), 0, nullptr));
+    if (!a) throw py::error_already_set();
+    if (api.PyArray_SetBaseObject_(a.ptr(), owner.inc_ref().ptr()) != 0) throw py::error_already_set();
+    return a;
 }
 
 // The samples of a one-dimensional numpy array (any strides), as elements;
@@ -165,9 +172,17 @@ void bind_element(py::module_& m)
            " of every row of a two-dimensional array, on the library's threads; a StopFlag, "
            "when given, stops them once set.")
               .c_str());
-    m.def(("analyze_" + name).c_str(), &analyze<T>, py::arg("x"), py::arg("y"), py::arg("p"),
-          py::arg("mode"), py::arg("values"), py::arg("stacklevel"),
-          py::arg("stop") = static_cast<stop_flag*>(nullptr),
+    // The flag is taken as an object: pybind11 would look for a foreign type
+    // (an AttributeError made and cleared) on every None passed as a pointer.
+    using samples = py::array_t<typename element_traits<T>::scalar, 0>;
+    m.def(("analyze_" + name).c_str(),
+          [](const samples& x, const py::object& y, int p, const std::string& mode,
+             const std::vector<double>& values, int stacklevel, const py::object& stop) {
+              return analyze<T>(x, y, p, mode, values, stacklevel,
+                                stop.is_none() ? nullptr : stop.cast<stop_flag*>());
+          },
+          py::arg("x"), py::arg("y"), py::arg("p"), py::arg("mode"), py::arg("values"),
+          py::arg("stacklevel"), py::arg("stop") = py::none(),
           ("One construction on elements of type " + name +
            " (vesk4.analyze checks and converts the arguments); a StopFlag, when"
            " given, stops it once set.")

@@ -13,7 +13,7 @@ import operator
 import numpy
 
 from . import _elements, _vesk4
-from .mode_values import ordered
+from .mode_values import names_of, ordered
 from .result import Result
 
 try:  # numpy 2
@@ -24,6 +24,11 @@ except ImportError:
 _ELEMENT_OF_DTYPE = _elements.IDENTIFIER_OF_DTYPE
 
 _INT_LIMIT = 2**31
+
+# One block of float64 or complex128 samples with the mode's defaults takes
+# the short way of analyze(): the same calls as Call, without its general
+# checks (they cost more than a small construction).
+_FAST_DTYPES = {numpy.dtype(numpy.float64): True, numpy.dtype(numpy.complex128): False}
 
 
 def _samples(a, name):
@@ -195,5 +200,15 @@ def analyze(x, y=None, p=None, mode="F0 raw", *values, inner=None, outer=None, g
     relative RMS error of about 1e-14 at N = 2**10,
     5e-11 at 2**20).
     """
+    if y is None and p is None and not values and type(x) is numpy.ndarray and x.ndim == 1 \
+            and type(mode) is str and type(axis) is int and axis in (-1, 0) and inner is None \
+            and outer is None and gauss is None and freq is None and sigma is None:
+        real = _FAST_DTYPES.get(x.dtype)
+        if real is not None and x.shape[0] < _INT_LIMIT:
+            zeros = [0.0] * len(names_of(mode))
+            exponent = _vesk4.default_exponent(x.shape[0])
+            a = _vesk4.analyze_double(x, None, exponent, mode, zeros, 2, None) if real else \
+                _vesk4.analyze_double(x.real, x.imag, exponent, mode, zeros, 2, None)
+            return Result._from_analysis(a, real)
     keywords = dict(inner=inner, outer=outer, gauss=gauss, freq=freq, sigma=sigma)
     return run(x, y, p, mode, values, stacklevel=2, keywords=keywords, axis=axis)

@@ -23,7 +23,7 @@ def _number(name, value):
 
 
 @functools.lru_cache(maxsize=64)
-def _names_of(mode):
+def names_of(mode):
     """The value names of a mode text, asked of the front ends' code once per
     text (a refused text raises, and is not kept)."""
     return tuple(_vesk4.value_names(mode))
@@ -35,7 +35,7 @@ def ordered(mode, values, keywords):
     given); missing ones count as 0.  TypeError for more positional values
     than the mode takes, a keyword it does not take, or a value given both
     by position and by keyword; ValueError for a mode text that is refused."""
-    names = _names_of(mode)
+    names = names_of(mode)
     if not values and not any(v is not None for v in keywords.values()):
         return [0.0] * len(names)
     taken = ", ".join(names)

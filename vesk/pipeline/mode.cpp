@@ -23,12 +23,25 @@ constexpr named_tag tags[] = {{tag::f0, "F0"},   {tag::f1, "F1"}, {tag::f2, "F2"
 
 }  // namespace
 
+// The last tag of the list whose text occurs anywhere in the mode text (one
+// pass over the text: every call reads its mode a few times).
 mode read_mode(const std::string& text)
 {
     mode m;
     m.raw = text.find("raw") != std::string::npos;
-    for (const named_tag& t : tags)
-        if (text.find(t.text) != std::string::npos) m.chosen = t.value;
+    bool found[sizeof tags / sizeof tags[0]] = {};
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const char first = text[i], second = text[i + 1];
+        if (first != 'F' && first != 'G') continue;
+        for (std::size_t k = 0; k < sizeof tags / sizeof tags[0]; ++k) {
+            const char* t = tags[k].text;
+            if (t[0] == first && t[1] == second && (t[2] == '\0' || (i + 2 < n && text[i + 2] == t[2])))
+                found[k] = true;
+        }
+    }
+    for (std::size_t k = 0; k < sizeof tags / sizeof tags[0]; ++k)
+        if (found[k]) m.chosen = tags[k].value;
     return m;
 }
 
