@@ -174,6 +174,13 @@ TEST_F(PlanCache, ThreadsAskingAtOnceGetPlansWithTheBitsOfFreshOnes)
 
 TEST_F(PlanCache, AChildAfterForkFindsAWorkingCache)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // This compiler's AddressSanitizer does not hold its allocator across
+    // fork(), so a child forked while the other threads allocate may wait for
+    // ever on the sanitizer's own lock (seen in 2 of 3 full runs); the release,
+    // plain and thread-sanitizer builds run this test.
+    GTEST_SKIP() << "fork() while threads allocate is not safe under this AddressSanitizer";
+#endif
     set_plan_cache_bound({2, std::size_t(1) << 30});
     const std::vector<double> expected = run_bits(transform_plan<double>(2048));
     std::atomic<bool> stop{false};
