@@ -76,10 +76,14 @@ struct outcome {
     bool operator==(const outcome& o) const { return text == o.text; }
 };
 
-inline std::string named_as_input(std::string text, const std::string& name)
+// Both scratch names become "<input>", wherever they stand: an input's bytes
+// may quote either path, and the file's and the pipe's readings of the same
+// bytes must then still read alike.
+inline std::string named_as_input(std::string text, const std::string& name, const std::string& other = "")
 {
-    for (std::size_t at; !name.empty() && (at = text.find(name)) != std::string::npos;)
-        text.replace(at, name.size(), "<input>");
+    for (const std::string* n : {&name, &other})
+        for (std::size_t at; !n->empty() && (at = text.find(*n)) != std::string::npos;)
+            text.replace(at, n->size(), "<input>");
     return text;
 }
 
@@ -101,7 +105,7 @@ std::string bits_of(const fr::samples<R>& s, long long total_bytes)
 }
 
 template <class Read>
-outcome outcome_of(Read read, const std::string& name)
+outcome outcome_of(Read read, const std::string& name, const std::string& other = "")
 {
     try {
         return {read()};
@@ -109,9 +113,9 @@ outcome outcome_of(Read read, const std::string& name)
         const std::string text = e.what();
         if (text.find(name) == std::string::npos && text.find("standard input") == std::string::npos)
             throw readers_promise("an input_error that does not name the input: " + text);
-        return {"input_error: " + named_as_input(text, name)};
+        return {"input_error: " + named_as_input(text, name, other)};
     } catch (const fr::request_error& e) {
-        return {"request_error: " + named_as_input(e.what(), name)};
+        return {"request_error: " + named_as_input(e.what(), name, other)};
     }
 }
 
@@ -155,7 +159,8 @@ void run_readers_as(const fr::read_request& q, const std::uint8_t* data, std::si
     static const scratch_pair scratch;
     const long long total = static_cast<long long>(size);
     const std::string& file = scratch.write(data, size);
-    const outcome as_file = outcome_of([&] { return bits_of(fr::read_input<R>(file, q), total); }, file);
+    const outcome as_file =
+        outcome_of([&] { return bits_of(fr::read_input<R>(file, q), total); }, file, scratch.fifo());
 
     // The same bytes through a pipe, written by a thread as the reader takes
     // them; it gives up once the reader has finished, however it finished.
@@ -178,7 +183,8 @@ void run_readers_as(const fr::read_request& q, const std::uint8_t* data, std::si
     });
     outcome as_pipe;
     try {
-        as_pipe = outcome_of([&] { return bits_of(fr::read_input<R>(scratch.fifo(), q), total); }, scratch.fifo());
+        as_pipe = outcome_of([&] { return bits_of(fr::read_input<R>(scratch.fifo(), q), total); }, scratch.fifo(),
+                             file);
     } catch (...) {
         finished = true;
         writer.join();
