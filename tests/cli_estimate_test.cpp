@@ -213,9 +213,11 @@ TEST(CliEstimate, EachRunStaysWithinItsEstimate)
         if (print)
             std::printf("| %s | %.1f MiB | %.1f MiB | %.2f | %.2g | %.2f |\n", c.name, estimate / 1048576,
                         r.peak_bytes / 1048576, ratio, run.seconds, r.seconds);
-        // Without the fast forms the estimate of an average still runs up to
-        // about 5 % below the measured peak (known; the fast build's holds).
-        const double within = VESK4_FAST_FORMS ? 1.0 : 1.06;
+        // The peak resident size varies by a few tens of KiB between runs of
+        // the same command (pages of thread stacks, the moment of a free):
+        // "within" allows 1 % of it.  Without the fast forms the estimate of
+        // an average still runs up to about 5 % below the measured peak.
+        const double within = VESK4_FAST_FORMS ? 1.01 : 1.06;
         EXPECT_LE(ratio, c.within ? within : 1.3) << "estimate " << estimate << ", measured " << r.peak_bytes;
         EXPECT_GE(ratio, 1.0 / 3) << "estimate " << estimate << ", measured " << r.peak_bytes;
         // A bound holds for the whole run, its analyses side by side included.

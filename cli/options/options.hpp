@@ -16,7 +16,7 @@
 #include "frontend/short_time/short_time.hpp"
 #include "frontend/readers/request.hpp"
 #include "frontend/short_time/value_forms.hpp"
-#include "frontend/windows/window_spec.hpp"
+#include "frontend/windows/window_choice.hpp"
 
 namespace vesk4 {
 namespace cli {
@@ -83,7 +83,7 @@ struct options {
     std::optional<frontend::scaling_kind> scaling;  // the psd or power column
     std::optional<short_time_request> short_time;   // frames instead of one block
     bool mode_given = false;         // --mode was on the command line
-    std::optional<frontend::window_spec> window;    // --window; none: the mode's or scipy's default
+    std::optional<frontend::window_choice> window;    // --window; none: the mode's or scipy's default
     std::optional<std::size_t> nfft;                // --nfft: the frames' transform length
     bool median = false;             // --average-method median
     frontend::spectrogram_form spectrogram_form = frontend::spectrogram_form::psd;

@@ -96,7 +96,7 @@ void check_window_options(options& o, const option_texts& t)
             throw usage_error("--window and --mode both choose the frames' weights: give --window alone "
                               "(F0, F8, F16 and GX,WIDTH are windows too)");
         try {
-            o.window = frontend::parse_window_spec(trimmed(t.window));
+            o.window = frontend::parse_window_choice(trimmed(t.window));
         } catch (const std::invalid_argument& e) {
             throw usage_error(std::string("--window: ") + e.what());
         }

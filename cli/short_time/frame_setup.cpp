@@ -37,26 +37,26 @@ long long frame_length(const options& o, const std::string& name, std::size_t co
     return r.nperseg;
 }
 
-std::optional<frontend::window_spec> frame_window(const options& o)
+std::optional<frontend::window_choice> frame_window(const options& o)
 {
     if (o.window) return o.window;
     if (o.mode_given) return std::nullopt;
     const short_time_request& r = *o.short_time;
-    if (r.whole) return frontend::window_spec{"boxcar", {}};
-    if (r.kind == frontend::short_time_kind::spectrogram) return frontend::window_spec{"tukey", {0.25}};
-    return frontend::window_spec{"hann", {}};
+    if (r.whole) return frontend::window_choice{"boxcar", {}};
+    if (r.kind == frontend::short_time_kind::spectrogram) return frontend::window_choice{"tukey", {0.25}};
+    return frontend::window_choice{"hann", {}};
 }
 
 std::string window_description(const options& o)
 {
-    const std::optional<frontend::window_spec> w = frame_window(o);
+    const std::optional<frontend::window_choice> w = frame_window(o);
     return w ? frontend::window_text(*w) : "the mode's (" + o.mode.tag + ")";
 }
 
 void set_up_frames(const options& o, const std::string& name, long long nperseg, frontend::periodogram_settings& s)
 {
     s.nfft = o.nfft ? *o.nfft : o.exponent ? 0 : static_cast<std::size_t>(std::max(nperseg, 1LL));
-    const std::optional<frontend::window_spec> w = frame_window(o);
+    const std::optional<frontend::window_choice> w = frame_window(o);
     if (!w || nperseg < 1) return;
     try {
         s.weights = frontend::window_weights(*w, static_cast<std::size_t>(nperseg), true);

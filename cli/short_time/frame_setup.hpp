@@ -23,7 +23,7 @@ long long frame_length(const options& o, const std::string& name, std::size_t co
 
 /// The window the run's frames take: --window, else scipy.signal's default
 /// for the analysis; none when an explicit --mode gives the weights.
-std::optional<frontend::window_spec> frame_window(const options& o);
+std::optional<frontend::window_choice> frame_window(const options& o);
 
 /// The window's weights for nperseg samples and the transform length into
 /// the settings (nfft: --nfft, else nperseg, or 0 for --exponent's 2^P).  Throws usage_error (naming the input and --window) for a

@@ -116,25 +116,25 @@ std::vector<double> dpss_window(std::size_t n, double nw, bool fftbins)
 
 }  // namespace
 
-std::vector<double> window_weights(const window_spec& spec, std::size_t n, bool fftbins)
+std::vector<double> window_weights(const window_choice& choice, std::size_t n, bool fftbins)
 {
-    const std::string name = canonical_window_name(spec.name);
-    const std::vector<double>& q = spec.parameters;
-    const std::pair<std::size_t, std::size_t> counts = window_parameter_counts(spec.name);
+    const std::string name = canonical_window_name(choice.name);
+    const std::vector<double>& q = choice.parameters;
+    const std::pair<std::size_t, std::size_t> counts = window_parameter_counts(choice.name);
     if (q.size() < counts.first || q.size() > counts.second)
-        throw window_arity_error("window " + spec.name + " takes " + std::to_string(counts.first) +
+        throw window_arity_error("window " + choice.name + " takes " + std::to_string(counts.first) +
                                  (counts.first == counts.second ? "" : " to " + std::to_string(counts.second)) +
                                  " parameters, got " + std::to_string(q.size()));
     if (name == "F0" || name == "F8" || name == "F16" || name == "GX") return own_weights(name, q, n);
     const bool sym = !fftbins;
     if (name == "kaiser_bessel_derived") {
-        if (sym == false) refuse(spec.name, "the window is defined only symmetric (fftbins false)");
+        if (sym == false) refuse(choice.name, "the window is defined only symmetric (fftbins false)");
         if (n == 0) return {};
-        if (n % 2 == 1) refuse(spec.name, "the window is defined only for an even length, got " + std::to_string(n));
+        if (n % 2 == 1) refuse(choice.name, "the window is defined only for an even length, got " + std::to_string(n));
         return shapes::kaiser_bessel_derived(n, q[0]);
     }
     if (name == "exponential" && sym && !q.empty() && !std::isnan(q[0]))
-        refuse(spec.name, "a symmetric window has its center in the middle: give no center");
+        refuse(choice.name, "a symmetric window has its center in the middle: give no center");
     if (n <= 1) return std::vector<double>(n, 1.0);
     if (name == "dpss") {
         return dpss_window(n, q[0], fftbins);
@@ -142,7 +142,7 @@ std::vector<double> window_weights(const window_spec& spec, std::size_t n, bool 
     if (name == "tukey" && !q.empty()) {
         if (q[0] <= 0) return std::vector<double>(n, 1.0);
         if (q[0] >= 1.0) return window_weights({"hann", {}}, n, fftbins);
-        if (std::isnan(q[0])) refuse(spec.name, "alpha must be a number, got nan");
+        if (std::isnan(q[0])) refuse(choice.name, "alpha must be a number, got nan");
     }
     std::vector<double> w = shape(name, q, sym ? n : n + 1);
     w.resize(n);

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "frontend/windows/window_spec.hpp"
+#include "frontend/windows/window_choice.hpp"
 
 namespace vesk4 {
 namespace frontend {
@@ -21,7 +21,7 @@ namespace frontend {
 /// periodic kaiser_bessel_derived, taylor's nbar not a whole number >= 1,
 /// exponential's center of a symmetric window, a GX width not positive and
 /// finite).
-std::vector<double> window_weights(const window_spec& spec, std::size_t n, bool fftbins = true);
+std::vector<double> window_weights(const window_choice& choice, std::size_t n, bool fftbins = true);
 
 /// Whether every weight is finite (a window the analyses can use).
 bool finite_weights(const std::vector<double>& weights);

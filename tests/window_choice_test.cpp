@@ -1,5 +1,5 @@
 // The front ends' windows (frontend/windows): the command line's text
-// NAME[,P[,P..]] read into a window_spec, every refusal in words, and the
+// NAME[,P[,P..]] read into a window_choice, every refusal in words, and the
 // weights' shared rules (lengths 0 and 1, periodic = the first n of n + 1
 // symmetric weights, symmetry to rounding, a few exact values).  The weights themselves
 // are compared with scipy's by the Python tests (test_get_window.py).
@@ -15,12 +15,12 @@
 
 namespace {
 
-using vesk4::frontend::parse_window_spec;
+using vesk4::frontend::parse_window_choice;
 using vesk4::frontend::window_arity_error;
-using vesk4::frontend::window_spec;
+using vesk4::frontend::window_choice;
 using vesk4::frontend::window_weights;
 
-TEST(WindowSpec, ReadsNameAndParameters)
+TEST(WindowChoice, ReadsNameAndParameters)
 {
     struct row {
         const char* text;
@@ -38,7 +38,7 @@ TEST(WindowSpec, ReadsNameAndParameters)
         {"chebwin,1e2", "chebwin", {100}},
     };
     for (const row& r : rows) {
-        const window_spec s = parse_window_spec(r.text);
+        const window_choice s = parse_window_choice(r.text);
         EXPECT_EQ(s.name, r.name) << r.text;
         EXPECT_EQ(s.parameters, r.parameters) << r.text;
         EXPECT_EQ(vesk4::frontend::window_text(s), r.text[0] == 'k' ? "kaiser,8.6"
@@ -46,14 +46,14 @@ TEST(WindowSpec, ReadsNameAndParameters)
                                                                                           : r.text);
     }
     // An empty field is NaN: exponential's center in the middle.
-    const window_spec e = parse_window_spec("exponential,,3");
+    const window_choice e = parse_window_choice("exponential,,3");
     ASSERT_EQ(e.parameters.size(), 2u);
     EXPECT_TRUE(std::isnan(e.parameters[0]));
     EXPECT_EQ(e.parameters[1], 3.0);
     EXPECT_EQ(vesk4::frontend::window_text(e), "exponential,,3");
 }
 
-TEST(WindowSpec, RefusesInWords)
+TEST(WindowChoice, RefusesInWords)
 {
     struct row {
         const char* text;
@@ -75,7 +75,7 @@ TEST(WindowSpec, RefusesInWords)
     };
     for (const row& r : rows) {
         try {
-            parse_window_spec(r.text);
+            parse_window_choice(r.text);
             ADD_FAILURE() << r.text << " was accepted";
         } catch (const window_arity_error& e) {
             EXPECT_TRUE(r.arity) << r.text << ": " << e.what();
@@ -90,7 +90,7 @@ TEST(WindowSpec, RefusesInWords)
 TEST(WindowWeights, RefusesWhatTheWindowCannotTake)
 {
     struct row {
-        window_spec spec;
+        window_choice choice;
         std::size_t n;
         bool fftbins;
         const char* words;
@@ -111,8 +111,8 @@ TEST(WindowWeights, RefusesWhatTheWindowCannotTake)
     };
     for (const row& r : rows) {
         try {
-            window_weights(r.spec, r.n, r.fftbins);
-            ADD_FAILURE() << r.spec.name << " was accepted";
+            window_weights(r.choice, r.n, r.fftbins);
+            ADD_FAILURE() << r.choice.name << " was accepted";
         } catch (const std::invalid_argument& e) {
             EXPECT_NE(std::string(e.what()).find(r.words), std::string::npos) << e.what();
         }
@@ -125,14 +125,14 @@ TEST(WindowWeights, RefusesWhatTheWindowCannotTake)
 // the periodic window the first n weights of the symmetric window of n + 1.
 TEST(WindowWeights, SharedRules)
 {
-    const window_spec specs[] = {
+    const window_choice choices[] = {
         {"boxcar", {}}, {"triang", {}}, {"blackman", {}}, {"hamming", {}}, {"hann", {}},
         {"bartlett", {}}, {"flattop", {}}, {"parzen", {}}, {"bohman", {}}, {"blackmanharris", {}},
         {"nuttall", {}}, {"barthann", {}}, {"cosine", {}}, {"exponential", {}}, {"tukey", {}},
         {"taylor", {}}, {"lanczos", {}}, {"kaiser", {8.6}}, {"gaussian", {2.5}},
         {"general_gaussian", {1.5, 3}}, {"general_cosine", {0.5, 0.5}}, {"general_hamming", {0.6}},
         {"dpss", {0.9}}, {"chebwin", {80}}, {"tukey", {0.3}}};
-    for (const window_spec& s : specs) {
+    for (const window_choice& s : choices) {
         EXPECT_TRUE(window_weights(s, 0).empty()) << s.name;
         EXPECT_EQ(window_weights(s, 1), std::vector<double>{1.0}) << s.name;
         for (std::size_t n : {2u, 7u, 8u, 31u}) {
@@ -166,10 +166,10 @@ TEST(WindowWeights, ExactValues)
 // threads: the same bits on one thread and on four.
 TEST(WindowWeights, SameBitsOnAnyThreadCount)
 {
-    const window_spec specs[] = {{"hann", {}}, {"kaiser", {14}}, {"chebwin", {100}}, {"taylor", {}},
+    const window_choice choices[] = {{"hann", {}}, {"kaiser", {14}}, {"chebwin", {100}}, {"taylor", {}},
                                  {"general_gaussian", {1.5, 9000}}, {"exponential", {}}, {"cosine", {}}};
     const std::size_t n = 100003;  // several blocks, and an odd length
-    for (const window_spec& s : specs) {
+    for (const window_choice& s : choices) {
         vesk4::set_thread_count(1);
         const std::vector<double> one = window_weights(s, n);
         vesk4::set_thread_count(4);

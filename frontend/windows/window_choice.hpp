@@ -1,6 +1,6 @@
 // A window by name and numeric parameters, as both front ends take it: the
 // command line's text NAME[,P[,P..]] and the Python module's strings, tuples
-// and floats all come down to one window_spec.
+// and floats all come down to one window_choice.
 #ifndef VESK4_FRONTEND_WINDOWS_WINDOW_SPEC_HPP
 #define VESK4_FRONTEND_WINDOWS_WINDOW_SPEC_HPP
 
@@ -16,7 +16,7 @@ namespace frontend {
 
 /// A window: its name (any of the accepted spellings) and its parameters in
 /// the order the window's function takes them after the length.
-struct window_spec {
+struct window_choice {
     std::string name;
     std::vector<double> parameters;
 };
@@ -45,10 +45,10 @@ std::pair<std::size_t, std::size_t> window_parameter_counts(const std::string& n
 /// std::invalid_argument, in words for the user, for an unknown name, a
 /// field that is not a number, and a window that needs parameters given none
 /// or given the wrong number (window_arity_error).
-window_spec parse_window_spec(std::string_view text);
+window_choice parse_window_choice(std::string_view text);
 
-/// The spec as the text parse_window_spec reads back ("tukey,0.25").
-std::string window_text(const window_spec& spec);
+/// The choice as the text parse_window_choice reads back ("tukey,0.25").
+std::string window_text(const window_choice& choice);
 
 }  // namespace frontend
 }  // namespace vesk4

@@ -1,7 +1,7 @@
 // The window names (every spelling scipy.signal.get_window accepts, and the
 // library's own tags), how many parameters each takes, and the command
 // line's text NAME[,P[,P..]].
-#include "frontend/windows/window_spec.hpp"
+#include "frontend/windows/window_choice.hpp"
 
 #include <cmath>
 #include <limits>
@@ -109,12 +109,12 @@ std::pair<std::size_t, std::size_t> window_parameter_counts(const std::string& n
     return {w.fewest, w.most};
 }
 
-window_spec parse_window_spec(std::string_view text)
+window_choice parse_window_choice(std::string_view text)
 {
-    window_spec spec;
+    window_choice choice;
     const std::size_t comma = text.find(',');
-    spec.name = std::string(text.substr(0, comma));
-    const window_name& w = known(spec.name);
+    choice.name = std::string(text.substr(0, comma));
+    const window_name& w = known(choice.name);
     if (comma != std::string_view::npos) {
         std::string_view rest = text.substr(comma + 1);
         for (;;) {
@@ -124,28 +124,28 @@ window_spec parse_window_spec(std::string_view text)
             if (!field.empty() && parse_number(field, value) != parsed::ok)
                 throw std::invalid_argument("window \"" + std::string(text) + "\": parameter \"" +
                                             std::string(field) + "\" is not a number");
-            spec.parameters.push_back(value);
+            choice.parameters.push_back(value);
             if (next == std::string_view::npos) break;
             rest = rest.substr(next + 1);
         }
     }
-    const std::size_t given = spec.parameters.size();
+    const std::size_t given = choice.parameters.size();
     if (w.needs_parameters && given == 0)
-        throw window_arity_error("window \"" + spec.name + "\" needs parameters: give them after "
-                                 "its name, e.g. \"" + spec.name + ",P\"");
+        throw window_arity_error("window \"" + choice.name + "\" needs parameters: give them after "
+                                 "its name, e.g. \"" + choice.name + ",P\"");
     if (given < w.fewest || given > w.most)
-        throw window_arity_error("window \"" + spec.name + "\" takes " +
+        throw window_arity_error("window \"" + choice.name + "\" takes " +
                                  (w.fewest == w.most ? count_text(w.most)
                                                      : "from " + std::to_string(w.fewest) + " to " +
                                                            std::to_string(w.most) + " parameters") +
                                  ", got " + std::to_string(given));
-    return spec;
+    return choice;
 }
 
-std::string window_text(const window_spec& spec)
+std::string window_text(const window_choice& choice)
 {
-    std::string text = spec.name;
-    for (double p : spec.parameters) {
+    std::string text = choice.name;
+    for (double p : choice.parameters) {
         text += ',';
         if (!std::isnan(p)) append_number(text, p);
     }
